@@ -1,0 +1,15 @@
+// Frame pacing and the palette that the scenes share.
+#pragma once
+#include <cstdint>
+
+#include "engine/video/palette.h"
+
+extern std::uint16_t frame_period;  // ticks of 1/256 s a frame lasts
+extern Palette master_palette;      // the full-brightness palette, read after start-up
+
+// Waits until tick_count reaches frame_period, then clears it.
+void wait_frame();
+
+// Until the scenes are in: a screen of the palette's colours for up to
+// `frames` frames of 21 ticks; any key ends it early.
+void show_palette_card(int frames);

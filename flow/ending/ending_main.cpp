@@ -1,0 +1,18 @@
+#include "flow/ending/ending_main.h"
+
+#include "engine/video/palette.h"
+#include "flow/common/scene.h"
+#include "flow/common/startup.h"
+
+int ending_main(int argc, char**) {
+  if (!launch_guard_passes(argc)) return 0;
+  program_name = "ending";
+  ending_program = true;
+  if (!required_files_present()) return 1;
+  startup();
+  get_palette(master_palette);
+
+  show_palette_card(40);
+  shutdown();
+  return 0;
+}

@@ -1,0 +1,39 @@
+#include "platform/devices/keyboard_controller.h"
+
+#include <algorithm>
+
+#include "platform/machine/machine.h"
+
+namespace vpc {
+
+void KeyboardController::send(std::uint8_t byte) {
+  queue_.push_back(byte);
+  machine_.reschedule();
+}
+
+Time KeyboardController::next_event() const {
+  if (full_ || queue_.empty()) return kNever;
+  return ready_;
+}
+
+void KeyboardController::on_event(Time now) {
+  output_ = queue_.front();
+  queue_.pop_front();
+  full_ = true;
+  ready_ = now + kByteGap;
+  machine_.pic.raise(1);
+}
+
+std::uint8_t KeyboardController::port_read(std::uint16_t port) {
+  if (port == 0x64) return full_ ? 0x1D : 0x1C;  // output buffer full, system flag
+  if (full_) {
+    full_ = false;
+    ready_ = std::max(ready_, machine_.now() + kByteGap);
+    machine_.reschedule();
+  }
+  return output_;
+}
+
+void KeyboardController::port_write(std::uint16_t, std::uint8_t) {}
+
+}  // namespace vpc

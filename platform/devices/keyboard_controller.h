@@ -1,0 +1,37 @@
+// The keyboard side of the 8042: scan code bytes (set 1) wait in a queue;
+// each one in turn is put in the output buffer (port 0x60) and raises
+// IRQ 1. The next byte follows once the program has read this one.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "platform/machine/port_device.h"
+
+namespace vpc {
+
+class Machine;
+
+class KeyboardController : public PortDevice, public TimedDevice {
+ public:
+  explicit KeyboardController(Machine& machine) : machine_(machine) {}
+
+  // About what a real keyboard needs to send one byte.
+  static constexpr Time kByteGap = 500 * kMicrosecond;
+
+  void send(std::uint8_t byte);         // a byte from the keyboard, now
+  bool idle() const { return queue_.empty() && !full_; }
+
+  std::uint8_t port_read(std::uint16_t port) override;
+  void port_write(std::uint16_t port, std::uint8_t value) override;
+  Time next_event() const override;
+  void on_event(Time now) override;
+
+ private:
+  Machine& machine_;
+  std::deque<std::uint8_t> queue_;
+  std::uint8_t output_ = 0;
+  bool full_ = false;        // output buffer holds a byte nobody has read
+  Time ready_ = 0;           // earliest time for the next byte
+};
+
+}  // namespace vpc

@@ -1,0 +1,21 @@
+// What a machine shows and hears: a window, or files for a headless run.
+#pragma once
+#include "platform/devices/vga.h"
+#include "platform/machine/time.h"
+
+namespace vpc {
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Called at every 70 Hz refresh with the card as the beam saw it.
+  virtual void show_frame(const Vga& vga, Time t) = 0;
+  virtual void mode_changed(VideoMode) {}
+  virtual void speaker_changed(Time) {}
+  // The program is about to be replaced by another: give the screen up.
+  virtual void release() {}
+  // The run is over: finish files, say where they went.
+  virtual void finish() {}
+};
+
+}  // namespace vpc

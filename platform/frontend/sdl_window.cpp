@@ -1,0 +1,235 @@
+#include "platform/frontend/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/frontend/frame.h"
+#include "platform/frontend/keys.h"
+#include "platform/machine/machine.h"
+
+namespace vpc {
+
+namespace {
+
+// The host's key in the PC's terms: set-1 make code, and whether it is
+// one of the extended keys that come after E0.
+std::optional<KeyInfo> pc_key(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
+    return find_key(std::string(1, static_cast<char>('a' + (s - SDL_SCANCODE_A))));
+  }
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) {
+    return find_key(std::string(1, static_cast<char>('1' + (s - SDL_SCANCODE_1))));
+  }
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return find_key("f" + std::to_string(1 + s - SDL_SCANCODE_F1));
+  switch (s) {
+    case SDL_SCANCODE_0: return find_key("0");
+    case SDL_SCANCODE_ESCAPE: return find_key("esc");
+    case SDL_SCANCODE_RETURN: return find_key("enter");
+    case SDL_SCANCODE_BACKSPACE: return find_key("backspace");
+    case SDL_SCANCODE_TAB: return find_key("tab");
+    case SDL_SCANCODE_SPACE: return find_key("space");
+    case SDL_SCANCODE_MINUS: return find_key("minus");
+    case SDL_SCANCODE_EQUALS: return find_key("equals");
+    case SDL_SCANCODE_LEFTBRACKET: return find_key("lbracket");
+    case SDL_SCANCODE_RIGHTBRACKET: return find_key("rbracket");
+    case SDL_SCANCODE_BACKSLASH: return find_key("backslash");
+    case SDL_SCANCODE_SEMICOLON: return find_key("semicolon");
+    case SDL_SCANCODE_APOSTROPHE: return find_key("quote");
+    case SDL_SCANCODE_GRAVE: return find_key("backquote");
+    case SDL_SCANCODE_COMMA: return find_key("comma");
+    case SDL_SCANCODE_PERIOD: return find_key("period");
+    case SDL_SCANCODE_SLASH: return find_key("slash");
+    case SDL_SCANCODE_CAPSLOCK: return find_key("capslock");
+    case SDL_SCANCODE_F11: return find_key("f11");
+    case SDL_SCANCODE_F12: return find_key("f12");
+    case SDL_SCANCODE_SCROLLLOCK: return find_key("scrolllock");
+    case SDL_SCANCODE_INSERT: return find_key("insert");
+    case SDL_SCANCODE_HOME: return find_key("home");
+    case SDL_SCANCODE_PAGEUP: return find_key("pageup");
+    case SDL_SCANCODE_DELETE: return find_key("delete");
+    case SDL_SCANCODE_END: return find_key("end");
+    case SDL_SCANCODE_PAGEDOWN: return find_key("pagedown");
+    case SDL_SCANCODE_RIGHT: return find_key("right");
+    case SDL_SCANCODE_LEFT: return find_key("left");
+    case SDL_SCANCODE_DOWN: return find_key("down");
+    case SDL_SCANCODE_UP: return find_key("up");
+    case SDL_SCANCODE_NUMLOCKCLEAR: return find_key("numlock");
+    case SDL_SCANCODE_KP_DIVIDE: return find_key("kp_divide");
+    case SDL_SCANCODE_KP_MULTIPLY: return find_key("kp_multiply");
+    case SDL_SCANCODE_KP_MINUS: return find_key("kp_minus");
+    case SDL_SCANCODE_KP_PLUS: return find_key("kp_plus");
+    case SDL_SCANCODE_KP_ENTER: return find_key("kp_enter");
+    case SDL_SCANCODE_KP_1: return find_key("kp1");
+    case SDL_SCANCODE_KP_2: return find_key("kp2");
+    case SDL_SCANCODE_KP_3: return find_key("kp3");
+    case SDL_SCANCODE_KP_4: return find_key("kp4");
+    case SDL_SCANCODE_KP_5: return find_key("kp5");
+    case SDL_SCANCODE_KP_6: return find_key("kp6");
+    case SDL_SCANCODE_KP_7: return find_key("kp7");
+    case SDL_SCANCODE_KP_8: return find_key("kp8");
+    case SDL_SCANCODE_KP_9: return find_key("kp9");
+    case SDL_SCANCODE_KP_0: return find_key("kp0");
+    case SDL_SCANCODE_KP_PERIOD: return find_key("kp_period");
+    case SDL_SCANCODE_LCTRL: return find_key("lctrl");
+    case SDL_SCANCODE_LSHIFT: return find_key("lshift");
+    case SDL_SCANCODE_LALT: return find_key("lalt");
+    case SDL_SCANCODE_LGUI: return find_key("lgui");
+    case SDL_SCANCODE_RCTRL: return find_key("rctrl");
+    case SDL_SCANCODE_RSHIFT: return find_key("rshift");
+    case SDL_SCANCODE_RALT: return find_key("ralt");
+    case SDL_SCANCODE_RGUI: return find_key("rgui");
+    case SDL_SCANCODE_APPLICATION: return find_key("menu");
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct SdlWindowFrontend::Impl {
+  Machine& machine;
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen = nullptr;    // 320x200, what the DAC makes of the window
+  SDL_Texture* prescaled = nullptr; // an integer multiple of it, for smooth scaling
+  int prescale = 0;
+  bool shown = false;
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
+
+  explicit Impl(Machine& m, const WindowOptions& o) : machine(m), options(o) {}
+  ~Impl() {
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    if (screen) SDL_DestroyTexture(screen);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SDL_Rect picture_rect() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (options.scaling == Scaling::integer) {
+      const int k = std::max(1, std::min(w / kScreenWidth, h / 240));
+      return {(w - kScreenWidth * k) / 2, (h - 240 * k) / 2, kScreenWidth * k, 240 * k};
+    }
+    // The largest 4:3 rectangle that fits.
+    int pw = w, ph = w * 3 / 4;
+    if (ph > h) {
+      ph = h;
+      pw = h * 4 / 3;
+    }
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+  }
+
+  void ensure_prescaled(const SDL_Rect& dst) {
+    const int want = std::max(1, static_cast<int>(std::ceil(std::max(dst.w / 320.0, dst.h / 200.0))));
+    if (want == prescale && prescaled) return;
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth * want,
+                                  kScreenHeight * want);
+    if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+    prescale = want;
+  }
+
+  void draw() {
+    SDL_UpdateTexture(screen, nullptr, pixels.data(), kScreenWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect dst = picture_rect();
+    if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
+    if (options.scaling == Scaling::smooth && prescaled) {
+      SDL_SetRenderTarget(renderer, prescaled);
+      SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_RenderCopy(renderer, prescaled, nullptr, &dst);
+    } else {
+      SDL_RenderCopy(renderer, screen, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  void send(const std::vector<std::uint8_t>& bytes) {
+    for (std::uint8_t b : bytes) machine.keyboard.send(b);
+  }
+
+  void poll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          machine.request_quit();
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const bool down = e.type == SDL_KEYDOWN;
+          if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+            if (!e.key.repeat) {
+              const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+              SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            break;  // the window's, not the program's
+          }
+          if (const auto key = pc_key(e.key.keysym.scancode)) send(down ? make_bytes(*key) : break_bytes(*key));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+};
+
+std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, const WindowOptions& options,
+                                                           std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(machine, options);
+  const int scale = std::clamp(options.scale, 1, 16);
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kScreenWidth * scale, 240 * scale,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED);
+  if (impl->window && !impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+  if (impl->renderer) {
+    impl->screen = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     kScreenWidth, kScreenHeight);
+  }
+  if (!impl->screen) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
+  return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));
+}
+
+SdlWindowFrontend::SdlWindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlWindowFrontend::~SdlWindowFrontend() = default;
+
+void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
+  if (!impl_) return;
+  if (impl_->shown) {
+    convert_frame(vga, impl_->pixels.data());
+    impl_->draw();
+  }
+  impl_->poll();
+}
+
+void SdlWindowFrontend::mode_changed(VideoMode mode) {
+  if (!impl_) return;
+  impl_->shown = mode == VideoMode::graphics;
+  if (impl_->shown) {
+    SDL_ShowWindow(impl_->window);
+    SDL_RaiseWindow(impl_->window);
+  } else {
+    SDL_HideWindow(impl_->window);
+  }
+}
+
+void SdlWindowFrontend::release() { impl_.reset(); }
+
+}  // namespace vpc

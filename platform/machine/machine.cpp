@@ -1,0 +1,211 @@
+#include "platform/machine/machine.h"
+
+#include <algorithm>
+
+#include "platform/bios/bios.h"
+#include "platform/frontend/frontend.h"
+#include "platform/machine/host_clock.h"
+
+namespace vpc {
+
+namespace {
+Machine* g_current = nullptr;
+
+// Real clock: machine time may run this far ahead of the wall clock before
+// a safe point sleeps, and fall this far behind (a stalled host) before the
+// machine stops trying to catch up and simply resumes from now.
+constexpr Time kAheadSlack = 2 * kMillisecond;
+constexpr Time kMaxLag = 200 * kMillisecond;
+constexpr std::uint32_t kPaceEvery = 64;  // port accesses between wall clock checks
+
+void ignore_interrupt() {}
+}  // namespace
+
+Machine* Machine::current() { return g_current; }
+void Machine::set_current(Machine* m) { g_current = m; }
+
+Machine::Machine(ClockMode clock) : clock_(clock) {
+  vectors_.fill(ignore_interrupt);
+  map_ports(0x20, 0x21, &pic);
+  map_ports(0xA0, 0xA1, &pic);
+  map_ports(0x40, 0x43, &pit);
+  map_ports(0x60, 0x60, &keyboard);
+  map_ports(0x64, 0x64, &keyboard);
+  map_ports(0x61, 0x61, &system_port);
+  map_ports(0x70, 0x71, &rtc);
+  map_ports(0x3C7, 0x3C9, &vga);
+  map_ports(0x3DA, 0x3DA, &vga);
+  add_timed(&pit);
+  add_timed(&rtc);
+  add_timed(&vga);
+  add_timed(&keyboard);
+  bios_install(*this);
+  wall_origin_ = host_now();
+}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void Machine::map_ports(std::uint16_t first, std::uint16_t last, PortDevice* device) {
+  for (std::uint32_t p = first; p <= last; ++p) ports_[p] = device;
+}
+
+std::uint8_t Machine::in(std::uint16_t port) {
+  now_ += kPortAccessCost;
+  safe_point();
+  PortDevice* d = ports_[port];
+  return d ? d->port_read(port) : 0xFF;  // open bus
+}
+
+void Machine::out(std::uint16_t port, std::uint8_t value) {
+  now_ += kPortAccessCost;
+  safe_point();
+  if (PortDevice* d = ports_[port]) d->port_write(port, value);
+}
+
+void Machine::call_chained(Isr isr) {
+  const bool saved = if_;
+  isr();
+  if_ = saved;  // its iret pops the flags pushed for it
+}
+
+bool Machine::disable_interrupts() {
+  const bool was = if_;
+  if_ = false;
+  return was;
+}
+
+void Machine::restore_interrupts(bool enabled) {
+  if_ = enabled;
+  if (if_ && pic.deliverable()) deliver();
+}
+
+void Machine::add_timed(TimedDevice* device) {
+  timed_.push_back(device);
+  reschedule();
+}
+
+void Machine::remove_timed(TimedDevice* device) {
+  timed_.erase(std::remove(timed_.begin(), timed_.end(), device), timed_.end());
+  reschedule();
+}
+
+void Machine::reschedule() {
+  Time next = time_limit_;
+  for (const TimedDevice* d : timed_) next = std::min(next, d->next_event());
+  next_due_ = next;
+}
+
+inline void Machine::safe_point() {
+  if (now_ >= next_due_ && !servicing_) service_events();
+  if (if_ && pic.deliverable()) deliver();
+  if (clock_ == ClockMode::real && ++pace_counter_ % kPaceEvery == 0) pace();
+  if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
+}
+
+void Machine::service_events() {
+  servicing_ = true;
+  if (now_ >= time_limit_) {
+    request_quit();
+    time_limit_ = kNever;
+  }
+  for (;;) {
+    TimedDevice* due = nullptr;
+    Time at = kNever;
+    for (TimedDevice* d : timed_) {
+      const Time t = d->next_event();
+      if (t < at) {
+        at = t;
+        due = d;
+      }
+    }
+    if (!due || at > now_) break;
+    due->on_event(at);
+  }
+  servicing_ = false;
+  reschedule();
+}
+
+void Machine::deliver() {
+  while (if_ && depth_ < kMaxInterruptDepth) {
+    const int v = pic.acknowledge();
+    if (v < 0) break;
+    if_ = false;  // the CPU clears IF on entry; iret brings it back
+    ++depth_;
+    vectors_[v]();
+    --depth_;
+    if_ = true;
+  }
+}
+
+void Machine::advance_to(Time t) {
+  while (now_ < t) {
+    now_ = std::min(t, next_due_);
+    if (now_ >= next_due_) service_events();
+    if (if_ && pic.deliverable()) deliver();
+  }
+}
+
+void Machine::pace() {
+  const Time wall = host_now() - wall_origin_;
+  if (now_ > wall + kAheadSlack) {
+    host_sleep_until(wall_origin_ + now_ - kAheadSlack / 2);
+  } else if (wall - now_ > kMaxLag) {
+    wall_origin_ += wall - now_ - kMaxLag;  // the host stalled: do not replay it all
+  }
+}
+
+void Machine::idle() {
+  if (now_ >= next_due_ && !servicing_) service_events();
+  if (if_ && pic.deliverable()) {
+    deliver();
+    if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
+    return;
+  }
+  if (clock_ == ClockMode::virtual_time) {
+    if (next_due_ != kNever) advance_to(next_due_);
+    if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
+    return;
+  }
+  // Real clock: catch up with the wall clock, or sleep until the next event.
+  Time wall = host_now() - wall_origin_;
+  if (wall - now_ > kMaxLag) {
+    wall_origin_ += wall - now_ - kMaxLag;
+    wall = now_ + kMaxLag;
+  }
+  if (now_ < wall) {
+    advance_to(wall);
+  } else {
+    const Time target = std::min(next_due_, now_ + 10 * kMillisecond);
+    host_sleep_until(wall_origin_ + target);
+    advance_to(target);
+  }
+  if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
+}
+
+void Machine::check_quit() {
+  if (quit_thrown_ || quit_deferred_ > 0 || depth_ > 0) return;
+  quit_thrown_ = true;
+  if_ = true;
+  throw QuitRequest{};
+}
+
+void Machine::frame_ready(Time t) {
+  if (frontend) frontend->show_frame(vga, t);
+}
+
+void Machine::speaker_changed() {
+  if (frontend) frontend->speaker_changed(now_);
+}
+
+bool Machine::speaker_output_high() const {
+  const Pit::Channel& c = pit.channel(2);
+  const __int128 elapsed = static_cast<__int128>(now_ - c.start) * kPitInputHz / kSecond;
+  return static_cast<std::uint32_t>(elapsed % c.divisor) < c.divisor / 2;
+}
+
+QuitDeferral::QuitDeferral() { Machine::current()->defer_quit(true); }
+QuitDeferral::~QuitDeferral() { Machine::current()->defer_quit(false); }
+
+}  // namespace vpc

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the tests. QZ_SANITIZE=1 ./test.sh runs them
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/tools/setup-debian.sh"
+build="$here/build"
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${QZ_SANITIZE:-0}" = 1 ]; then
+  build="$here/build-sanitize"
+  flags+=(-DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF)
+fi
+cmake -S "$here" -B "$build" "${flags[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
