@@ -110,6 +110,8 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   g_signalled_machine = nullptr;
+  // The screen as the program left it stays up: show it once more.
+  if (headless) frontend->show_frame(machine->vga, machine->now());
   frontend->finish();
   if (fell_back) {
     auto* h = static_cast<HeadlessFrontend*>(frontend.get());

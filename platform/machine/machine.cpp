@@ -51,17 +51,22 @@ void Machine::map_ports(std::uint16_t first, std::uint16_t last, PortDevice* dev
   for (std::uint32_t p = first; p <= last; ++p) ports_[p] = device;
 }
 
+// An access sees every event due by its time; interrupts are taken at the
+// instruction boundary after it.
 std::uint8_t Machine::in(std::uint16_t port) {
   now_ += kPortAccessCost;
-  safe_point();
+  if (now_ >= next_due_ && !servicing_) service_events();
   PortDevice* d = ports_[port];
-  return d ? d->port_read(port) : 0xFF;  // open bus
+  const std::uint8_t value = d ? d->port_read(port) : 0xFF;  // open bus
+  safe_point();
+  return value;
 }
 
 void Machine::out(std::uint16_t port, std::uint8_t value) {
   now_ += kPortAccessCost;
-  safe_point();
+  if (now_ >= next_due_ && !servicing_) service_events();
   if (PortDevice* d = ports_[port]) d->port_write(port, value);
+  safe_point();
 }
 
 void Machine::call_chained(Isr isr) {
@@ -133,6 +138,7 @@ void Machine::deliver() {
     if (v < 0) break;
     if_ = false;  // the CPU clears IF on entry; iret brings it back
     ++depth_;
+    ++deliveries_;
     vectors_[v]();
     --depth_;
     if_ = true;
@@ -168,15 +174,16 @@ void Machine::idle() {
     if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
     return;
   }
-  // Real clock: catch up with the wall clock, or sleep until the next event.
+  // Real clock: catch up with the wall clock; if that brought no interrupt,
+  // sleep until the next event.
   Time wall = host_now() - wall_origin_;
   if (wall - now_ > kMaxLag) {
     wall_origin_ += wall - now_ - kMaxLag;
     wall = now_ + kMaxLag;
   }
-  if (now_ < wall) {
-    advance_to(wall);
-  } else {
+  const std::uint64_t delivered = deliveries_;
+  if (now_ < wall) advance_to(wall);
+  if (deliveries_ == delivered) {
     const Time target = std::min(next_due_, now_ + 10 * kMillisecond);
     host_sleep_until(wall_origin_ + target);
     advance_to(target);

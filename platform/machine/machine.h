@@ -105,6 +105,7 @@ class Machine {
   std::uint32_t pace_counter_ = 0;
   bool if_ = true;
   int depth_ = 0;
+  std::uint64_t deliveries_ = 0;
   bool servicing_ = false;
   std::atomic<bool> quit_requested_{false};
   bool quit_thrown_ = false;
