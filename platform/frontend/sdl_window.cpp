@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/frontend/frame.h"
 #include "platform/frontend/keys.h"
@@ -183,8 +184,19 @@ struct SdlWindowFrontend::Impl {
 
 std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, const WindowOptions& options,
                                                            std::string& error) {
+  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driver_chosen && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "only SDL's " + driver + " video driver is available";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>(machine, options);
