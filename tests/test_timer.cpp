@@ -63,6 +63,7 @@ TEST_F(TimerTest, CallbackCatchesUpOnInterruptsThatCameWhileItRan) {
       {3, 3, -1, {1, 4, 7}},     // k = d: again at once
       {2, 5, -1, {1, 6, 8}},     // k > d: again at once, the surplus forgotten
       {5, 2, 0, {1, 16, 21}},    // restarted inside: 10 + d - k after it
+      {5, 12, 0, {1, 16, 21}},   // the countdown passes 0 during the call: busy, no nesting
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "d=" << c.result << " k=" << c.nested);
