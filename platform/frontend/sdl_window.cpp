@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/frontend/frame.h"
 #include "platform/frontend/keys.h"
@@ -86,6 +87,14 @@ std::optional<KeyInfo> pc_key(SDL_Scancode s) {
   }
 }
 
+std::string next_screenshot_name() {
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "qz-shot-%04d", n);
+    if (!std::filesystem::exists(std::string(name) + ".png")) return name;
+  }
+}
+
 }  // namespace
 
 struct SdlWindowFrontend::Impl {
@@ -155,6 +164,20 @@ struct SdlWindowFrontend::Impl {
     for (std::uint8_t b : bytes) machine.keyboard.send(b);
   }
 
+  // F12: the screen as the DAC shows it, 320x200; with Shift also the
+  // window as shown. Numbered files in the current folder.
+  void screenshot(bool with_window) {
+    const std::string base = next_screenshot_name();
+    write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
+    if (!with_window) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0) {
+      write_png(base + "-window.png", shown.data(), w, h);
+    }
+  }
+
   void poll() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -171,6 +194,10 @@ struct SdlWindowFrontend::Impl {
               SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
             break;  // the window's, not the program's
+          }
+          if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
+            if (down && !e.key.repeat) screenshot(e.key.keysym.mod & KMOD_SHIFT);
+            break;
           }
           if (const auto key = pc_key(e.key.keysym.scancode)) send(down ? make_bytes(*key) : break_bytes(*key));
           break;

@@ -1,0 +1,24 @@
+// The subcommands of qztool, each registered on the main command line.
+#pragma once
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/lib/png_io.h"
+
+namespace qz {
+
+void add_pcx_commands(CLI::App& app);
+void add_img_commands(CLI::App& app);
+
+// Shared helpers.
+std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// QZ.PAL (8-bit components) when given, else `fallback`.
+std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback);
+[[noreturn]] void fail(const std::string& message);  // one line on stderr, exit 1
+
+}  // namespace qz

@@ -1,0 +1,69 @@
+// qztool img: Image records (16-bit width, 16-bit height, pixels) to and from PNG.
+#include "engine/video/image.h"
+#include "platform/devices/vga.h"
+#include "tools/qztool/commands.h"
+
+namespace qz {
+
+namespace {
+
+struct ImgArgs {
+  std::string file, out, palette;
+};
+
+Palette8 default_palette() {
+  Palette8 p;
+  const auto& vga = vpc::default_vga_palette();
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(vga[i] << 2 | vga[i] >> 4);
+  return p;
+}
+
+void img_to_png(const ImgArgs& a) {
+  const auto bytes = read_whole_file(a.file);
+  if (!bytes) fail("cannot read " + a.file);
+  const Image& img = *bytes;
+  const int rows = image_rows_present(img);
+  if (image_width(img) == 0 || rows == 0) fail(a.file + ": not an Image record (or an empty one)");
+  if (rows < image_height(img)) {
+    std::fprintf(stderr, "qztool: %s holds %d of its %d rows; writing those\n", a.file.c_str(), rows, image_height(img));
+  }
+  const auto pal = palette_option(a.palette, default_palette());
+  if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
+  IndexedPicture pic;
+  pic.width = image_width(img);
+  pic.height = rows;
+  pic.pixels.assign(image_pixels(img), image_pixels(img) + std::size_t(pic.width) * rows);
+  pic.palette = *pal;
+  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+}
+
+void img_from_png(const ImgArgs& a) {
+  IndexedPicture pic;
+  std::string error;
+  if (!read_indexed_png(a.file, pic, error)) fail(error);
+  if (pic.width > 65535 || pic.height > 65535) fail(a.file + ": too large for an Image record");
+  ImagePtr img = image_new(static_cast<std::uint16_t>(pic.width), static_cast<std::uint16_t>(pic.height));
+  std::copy(pic.pixels.begin(), pic.pixels.end(), image_pixels(*img));
+  if (!write_whole_file(a.out, *img)) fail("cannot write " + a.out);
+}
+
+}  // namespace
+
+void add_img_commands(CLI::App& app) {
+  auto* img = app.add_subcommand("img", "Image records: 16-bit width, 16-bit height, then the pixels");
+  img->require_subcommand(1);
+  auto args = std::make_shared<ImgArgs>();
+
+  auto* to_png = img->add_subcommand("to-png", "an Image record to an indexed PNG");
+  to_png->add_option("FILE", args->file, "the Image record")->required();
+  to_png->add_option("OUT", args->out, "the PNG to write")->required();
+  to_png->add_option("--palette", args->palette, "colour it with this QZ.PAL (default: the VGA's own palette)");
+  to_png->callback([args] { img_to_png(*args); });
+
+  auto* from_png = img->add_subcommand("from-png", "an indexed PNG to an Image record");
+  from_png->add_option("IN", args->file, "the indexed PNG")->required();
+  from_png->add_option("OUT", args->out, "the Image record to write")->required();
+  from_png->callback([args] { img_from_png(*args); });
+}
+
+}  // namespace qz

@@ -1,0 +1,46 @@
+// qztool: inspect, convert and build the data files of intro and ending.
+#include "tools/qztool/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qz {
+
+std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback) {
+  if (path.empty()) return fallback;
+  const auto bytes = read_whole_file(path);
+  if (!bytes || bytes->size() < 768) return std::nullopt;
+  Palette8 p;
+  std::copy_n(bytes->begin(), 768, p.begin());
+  return p;
+}
+
+void fail(const std::string& message) {
+  std::fprintf(stderr, "qztool: %s\n", message.c_str());
+  std::exit(1);
+}
+
+}  // namespace qz
+
+int main(int argc, char** argv) {
+  CLI::App app{"qztool: inspect, convert and build the data files of intro and ending"};
+  app.require_subcommand(1);
+  qz::add_pcx_commands(app);
+  qz::add_img_commands(app);
+  CLI11_PARSE(app, argc, argv);
+  return 0;
+}

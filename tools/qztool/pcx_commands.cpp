@@ -1,0 +1,85 @@
+// qztool pcx: info, to-png, from-png.
+#include <cstdio>
+
+#include "engine/video/pcx.h"
+#include "tools/lib/pcx_writer.h"
+#include "tools/qztool/commands.h"
+
+namespace qz {
+
+namespace {
+
+struct PcxArgs {
+  std::string file, out, palette;
+};
+
+void pcx_info(const PcxArgs& a) {
+  const auto bytes = read_whole_file(a.file);
+  if (!bytes) fail("cannot read " + a.file);
+  if (bytes->size() < 128) fail(a.file + ": shorter than a PCX header (128 bytes)");
+  const auto& b = *bytes;
+  auto word = [&b](int o) { return b[o] | (b[o + 1] << 8); };
+  const int w = static_cast<std::uint16_t>(word(8) - word(4) + 1);
+  const int h = static_cast<std::uint16_t>(word(10) - word(6) + 1);
+  const bool subset = b[3] == 8 && b[65] == 1 && word(66) == w;
+  const bool marker = b.size() >= 128 + 769 && b[b.size() - 769] == 0x0C;
+  std::printf("file            %s (%zu bytes)\n", a.file.c_str(), b.size());
+  std::printf("maker/version   %d / %d, encoding %d\n", b[0], b[1], b[2]);
+  std::printf("window          (%d, %d) - (%d, %d): %d x %d\n", word(4), word(6), word(8), word(10), w, h);
+  std::printf("planes, bits    %d plane(s) of %d bits, %d bytes per line\n", b[65], b[3], word(66));
+  std::printf("loads as        %d x %d%s\n", std::min(w, 320), std::min(h, 200),
+              (w > 320 || h > 200) ? " (capped)" : "");
+  std::printf("engine subset   %s\n", subset ? "yes: one 8-bit plane, lines of the picture's width"
+                                            : "no: the engine will not decode this file correctly");
+  std::printf("256-colour pal  %s\n", marker ? "yes (0x0C marker before the last 768 bytes)" : "no marker");
+}
+
+void pcx_to_png(const PcxArgs& a) {
+  ImagePtr img = load_pcx(a.file.c_str());
+  if (!img) fail("cannot read " + a.file + " as a PCX picture");
+  Palette8 own{};
+  if (auto p = read_pcx_palette(a.file.c_str())) std::copy(p->begin(), p->end(), own.begin());
+  const auto pal = palette_option(a.palette, own);
+  if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
+  IndexedPicture pic;
+  pic.width = image_width(*img);
+  pic.height = image_height(*img);
+  pic.pixels.assign(image_pixels(*img), image_pixels(*img) + std::size_t(pic.width) * pic.height);
+  pic.palette = *pal;
+  if (pic.width == 0 || pic.height == 0) fail(a.file + ": the picture is empty");
+  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+}
+
+void pcx_from_png(const PcxArgs& a) {
+  IndexedPicture pic;
+  std::string error;
+  if (!read_indexed_png(a.file, pic, error)) fail(error);
+  const auto pcx = encode_pcx(pic);
+  if (pcx.empty()) fail(a.file + ": the picture is too large for a PCX file");
+  if (!write_whole_file(a.out, pcx)) fail("cannot write " + a.out);
+}
+
+}  // namespace
+
+void add_pcx_commands(CLI::App& app) {
+  auto* pcx = app.add_subcommand("pcx", "PCX pictures (one 8-bit plane, run-length coded)");
+  pcx->require_subcommand(1);
+  auto args = std::make_shared<PcxArgs>();
+
+  auto* info = pcx->add_subcommand("info", "describe a PCX file and whether the engine reads it");
+  info->add_option("FILE", args->file, "the PCX file")->required();
+  info->callback([args] { pcx_info(*args); });
+
+  auto* to_png = pcx->add_subcommand("to-png", "decode a PCX file as the engine does, to an indexed PNG");
+  to_png->add_option("FILE", args->file, "the PCX file")->required();
+  to_png->add_option("OUT", args->out, "the PNG to write")->required();
+  to_png->add_option("--palette", args->palette, "colour it with this QZ.PAL instead of the file's own palette");
+  to_png->callback([args] { pcx_to_png(*args); });
+
+  auto* from_png = pcx->add_subcommand("from-png", "an indexed PNG to a PCX file the engine reads, palette appended");
+  from_png->add_option("IN", args->file, "the indexed PNG")->required();
+  from_png->add_option("OUT", args->out, "the PCX file to write")->required();
+  from_png->callback([args] { pcx_from_png(*args); });
+}
+
+}  // namespace qz
