@@ -10,6 +10,7 @@ extern Palette master_palette;      // the full-brightness palette, read after s
 // Waits until tick_count reaches frame_period, then clears it.
 void wait_frame();
 
-// Until the scenes are in: a screen of the palette's colours for up to
-// `frames` frames of 21 ticks; any key ends it early.
-void show_palette_card(int frames);
+// Until the scenes are in: a test card drawn with the video operations,
+// faded in, shown for up to `frames` frames of 21 ticks (any key ends it
+// early) and faded out.
+void show_test_card(int frames);

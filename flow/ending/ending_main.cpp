@@ -12,7 +12,7 @@ int ending_main(int argc, char**) {
   startup();
   get_palette(master_palette);
 
-  show_palette_card(40);
+  show_test_card(40);
   shutdown();
   return 0;
 }

@@ -12,7 +12,7 @@ int intro_main(int argc, char**) {
   startup();
   get_palette(master_palette);
 
-  show_palette_card(40);
+  show_test_card(40);
   if (key_hit[kScanEsc]) {
     esc_exit();
     return 0;
