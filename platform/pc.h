@@ -6,6 +6,7 @@
 
 namespace vpc {
 using Isr = void (*)();
+struct MouseRegs;
 }
 
 using Isr = vpc::Isr;
@@ -22,3 +23,4 @@ void cpu_idle();                           // inside every busy wait
 std::uint8_t* vga_window();                // segment A000h, 65536 bytes
 std::uint8_t* bios_data_area();            // segment 0040h
 void bios_set_video_mode(std::uint16_t ax);  // interrupt 10h, function 0
+void mouse_interrupt(vpc::MouseRegs& regs);  // interrupt 33h

@@ -4,11 +4,13 @@
 
 #include <cinttypes>
 
+#include "platform/devices/mouse_driver.h"
 #include "platform/frontend/frame.h"
 
 namespace vpc {
 
-HeadlessFrontend::HeadlessFrontend(HeadlessOptions options) : options_(std::move(options)) {
+HeadlessFrontend::HeadlessFrontend(HeadlessOptions options, const MouseDriver* mouse)
+    : options_(std::move(options)), mouse_(mouse) {
   if (!options_.frames_dir.empty()) ::mkdir(options_.frames_dir.c_str(), 0777);
   if (!options_.hash_log.empty()) log_ = std::fopen(options_.hash_log.c_str(), "w");
   rgb_.resize(kScreenPixels);
@@ -29,6 +31,7 @@ void HeadlessFrontend::show_frame(const Vga& vga, Time t) {
   have_last_ = true;
   if (!wanted) return;
   convert_frame(vga, rgb_.data());
+  if (mouse_) mouse_->draw_cursor(rgb_.data());
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
   if (write_png(options_.frames_dir + name, rgb_.data(), kScreenWidth, kScreenHeight)) ++written_;

@@ -9,6 +9,8 @@
 
 namespace vpc {
 
+class MouseDriver;
+
 struct HeadlessOptions {
   std::string frames_dir;  // PNG frames; empty: none
   int frame_every = 0;     // 0: each frame that differs from the one before
@@ -17,7 +19,7 @@ struct HeadlessOptions {
 
 class HeadlessFrontend : public Frontend {
  public:
-  explicit HeadlessFrontend(HeadlessOptions options);
+  HeadlessFrontend(HeadlessOptions options, const MouseDriver* mouse = nullptr);
   ~HeadlessFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;
@@ -29,6 +31,7 @@ class HeadlessFrontend : public Frontend {
 
  private:
   HeadlessOptions options_;
+  const MouseDriver* mouse_;
   std::FILE* log_ = nullptr;
   std::uint64_t frames_ = 0;
   std::uint64_t written_ = 0;

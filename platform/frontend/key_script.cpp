@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/frontend/keys.h"
 #include "platform/machine/machine.h"
@@ -53,6 +54,21 @@ ScriptParse parse_key_script(std::string_view text) {
       result.events.push_back({at, {}, true});
       continue;
     }
+    if (action == "mouse") {
+      ScriptEvent e{at, {}};
+      e.mouse = true;
+      try {
+        if (w.size() != 5) throw std::invalid_argument("count");
+        e.mouse_x = std::stoi(w[2]);
+        e.mouse_y = std::stoi(w[3]);
+        e.mouse_buttons = static_cast<std::uint16_t>(std::stoi(w[4]) & 3);
+      } catch (...) {
+        return fail("expected: SECONDS mouse X Y BUTTONS");
+      }
+      result.events.push_back(e);
+      result.uses_mouse = true;
+      continue;
+    }
     if (w.size() < 3) return fail("expected: SECONDS tap|press|release|hold KEY");
     const auto key = find_key(w[2]);
     if (!key) return fail("unknown key '" + w[2] + "'");
@@ -88,6 +104,10 @@ Time KeyScript::next_event() const { return next_ < events_.size() ? events_[nex
 void KeyScript::on_event(Time) {
   const ScriptEvent& e = events_[next_++];
   if (e.quit) machine_.request_quit();
+  if (e.mouse) {
+    machine_.mouse.host_move(e.mouse_x * 2, e.mouse_y);
+    machine_.mouse.host_buttons(e.mouse_buttons);
+  }
   for (std::uint8_t b : e.bytes) machine_.keyboard.send(b);
 }
 

@@ -160,6 +160,17 @@ struct SdlWindowFrontend::Impl {
     SDL_RenderPresent(renderer);
   }
 
+  // Window coordinates to the driver's 640x200, through the picture's place.
+  void move_mouse(int wx, int wy) {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect r = picture_rect();
+    if (ww <= 0 || wh <= 0 || r.w <= 0 || r.h <= 0) return;
+    const double px = (wx * double(ow) / ww - r.x) / r.w, py = (wy * double(oh) / wh - r.y) / r.h;
+    machine.mouse.host_move(static_cast<int>(px * 640), static_cast<int>(py * 200));
+  }
+
   void send(const std::vector<std::uint8_t>& bytes) {
     for (std::uint8_t b : bytes) machine.keyboard.send(b);
   }
@@ -185,6 +196,16 @@ struct SdlWindowFrontend::Impl {
         case SDL_QUIT:
           machine.request_quit();
           break;
+        case SDL_MOUSEMOTION:
+          move_mouse(e.motion.x, e.motion.y);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          const std::uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+          const std::uint16_t b = machine.mouse.buttons();
+          machine.mouse.host_buttons(static_cast<std::uint16_t>(e.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit));
+          break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           const bool down = e.type == SDL_KEYDOWN;
@@ -243,6 +264,7 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, con
     return nullptr;
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
+  machine.mouse.installed = true;  // a window has a mouse
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));
 }
 
@@ -253,6 +275,8 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
   if (!impl_) return;
   if (impl_->shown) {
     convert_frame(vga, impl_->pixels.data());
+    impl_->machine.mouse.draw_cursor(impl_->pixels.data());
+    SDL_ShowCursor(impl_->machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
     impl_->draw();
   }
   impl_->poll();

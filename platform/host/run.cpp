@@ -78,7 +78,8 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
                    error.c_str(), o.headless.frames_dir.c_str());
     }
   }
-  if (!frontend) frontend = std::make_unique<HeadlessFrontend>(o.headless);
+  if (!frontend) frontend = std::make_unique<HeadlessFrontend>(o.headless, &machine->mouse);
+  if (script.uses_mouse) machine->mouse.installed = true;
   machine->frontend = frontend.get();
 
   const bool headless = o.video == VideoChoice::headless || fell_back;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/devices/keyboard_controller.h"
+#include "platform/devices/mouse_driver.h"
 #include "platform/devices/pic.h"
 #include "platform/devices/pit.h"
 #include "platform/devices/rtc.h"
@@ -84,6 +85,7 @@ class Machine {
   Vga vga{*this};
   SystemPort system_port{*this};
   KeyboardController keyboard{*this};
+  MouseDriver mouse;
   std::array<std::uint8_t, 256> bios_data{};  // segment 0040h
   bool break_pending = false;                 // Ctrl-Break seen, for DOS
 

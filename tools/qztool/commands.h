@@ -13,12 +13,15 @@ namespace qz {
 
 void add_pcx_commands(CLI::App& app);
 void add_img_commands(CLI::App& app);
+void add_pack_commands(CLI::App& app);
 
 // Shared helpers.
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
 bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // QZ.PAL (8-bit components) when given, else `fallback`.
 std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback);
+// The VGA's default palette in 8-bit components.
+Palette8 default_vga_palette8();
 [[noreturn]] void fail(const std::string& message);  // one line on stderr, exit 1
 
 }  // namespace qz

@@ -1,6 +1,5 @@
 // qztool img: Image records (16-bit width, 16-bit height, pixels) to and from PNG.
 #include "engine/video/image.h"
-#include "platform/devices/vga.h"
 #include "tools/qztool/commands.h"
 
 namespace qz {
@@ -11,13 +10,6 @@ struct ImgArgs {
   std::string file, out, palette;
 };
 
-Palette8 default_palette() {
-  Palette8 p;
-  const auto& vga = vpc::default_vga_palette();
-  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(vga[i] << 2 | vga[i] >> 4);
-  return p;
-}
-
 void img_to_png(const ImgArgs& a) {
   const auto bytes = read_whole_file(a.file);
   if (!bytes) fail("cannot read " + a.file);
@@ -27,7 +19,7 @@ void img_to_png(const ImgArgs& a) {
   if (rows < image_height(img)) {
     std::fprintf(stderr, "qztool: %s holds %d of its %d rows; writing those\n", a.file.c_str(), rows, image_height(img));
   }
-  const auto pal = palette_option(a.palette, default_palette());
+  const auto pal = palette_option(a.palette, default_vga_palette8());
   if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
   IndexedPicture pic;
   pic.width = image_width(img);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/devices/vga.h"
+
 namespace qz {
 
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
@@ -29,6 +31,13 @@ std::optional<Palette8> palette_option(const std::string& path, const Palette8& 
   return p;
 }
 
+Palette8 default_vga_palette8() {
+  Palette8 p;
+  const auto& vga = vpc::default_vga_palette();
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(vga[i] << 2 | vga[i] >> 4);
+  return p;
+}
+
 void fail(const std::string& message) {
   std::fprintf(stderr, "qztool: %s\n", message.c_str());
   std::exit(1);
@@ -41,6 +50,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   qz::add_pcx_commands(app);
   qz::add_img_commands(app);
+  qz::add_pack_commands(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -1,0 +1,108 @@
+// qztool pack: list, extract, build. Image entries go to and from indexed
+// PNG files by the file name's ending.
+#include <cstdio>
+
+#include "engine/resource/pack.h"
+#include "tools/lib/pack_writer.h"
+#include "tools/qztool/commands.h"
+
+namespace qz {
+
+namespace {
+
+struct PackArgs {
+  std::string file, out, palette;
+  int index = 0;
+  std::vector<std::string> inputs;
+};
+
+bool is_png(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
+
+std::vector<std::uint8_t> image_from_png(const std::string& path) {
+  IndexedPicture pic;
+  std::string error;
+  if (!read_indexed_png(path, pic, error)) fail(error);
+  if (static_cast<std::size_t>(pic.width) * pic.height + 4 > 65535) fail(path + ": too large for a pack entry");
+  std::vector<std::uint8_t> img = {static_cast<std::uint8_t>(pic.width), static_cast<std::uint8_t>(pic.width >> 8),
+                                   static_cast<std::uint8_t>(pic.height), static_cast<std::uint8_t>(pic.height >> 8)};
+  img.insert(img.end(), pic.pixels.begin(), pic.pixels.end());
+  return img;
+}
+
+void pack_list(const PackArgs& a) {
+  const auto bytes = read_whole_file(a.file);
+  if (!bytes || bytes->size() < 2) fail("cannot read " + a.file + " as a pack");
+  const int count = pack_count(a.file.c_str());
+  std::printf("%s: %d entries, %zu bytes, header byte %d\n", a.file.c_str(), count, bytes->size(),
+              pack_header_byte(a.file.c_str()));
+  std::printf("%5s %10s %7s  %s\n", "index", "offset", "length", "looks like");
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t off = pack_offset(a.file.c_str(), static_cast<std::int16_t>(i));
+    const BlockPtr entry = pack_load_entry(a.file.c_str(), static_cast<std::int16_t>(i));
+    std::printf("%5d %10u %7zu  %s\n", i, off, entry ? entry->size() : 0,
+                entry ? describe_entry(*entry).c_str() : "empty (or not in the file)");
+  }
+}
+
+void pack_extract(const PackArgs& a) {
+  const BlockPtr entry = pack_load_entry(a.file.c_str(), static_cast<std::int16_t>(a.index));
+  if (!entry) fail(a.file + ": no entry " + std::to_string(a.index));
+  if (!is_png(a.out)) {
+    if (!write_whole_file(a.out, *entry)) fail("cannot write " + a.out);
+    return;
+  }
+  if (describe_entry(*entry).rfind("Image", 0) != 0) fail("entry " + std::to_string(a.index) + " is not an Image");
+  const auto pal = palette_option(a.palette, default_vga_palette8());
+  if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
+  IndexedPicture pic;
+  pic.width = (*entry)[0] | ((*entry)[1] << 8);
+  pic.height = (*entry)[2] | ((*entry)[3] << 8);
+  pic.pixels.assign(entry->begin() + 4, entry->end());
+  pic.palette = *pal;
+  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+}
+
+void pack_build(const PackArgs& a) {
+  std::vector<PackEntry> entries;
+  for (const std::string& in : a.inputs) {
+    if (in == "-") {
+      entries.emplace_back(std::nullopt);
+    } else if (is_png(in)) {
+      entries.emplace_back(image_from_png(in));
+    } else {
+      auto bytes = read_whole_file(in);
+      if (!bytes) fail("cannot read " + in);
+      entries.emplace_back(std::move(*bytes));
+    }
+  }
+  std::string error;
+  const auto pack = build_pack(entries, error);
+  if (pack.empty()) fail(error);
+  if (!write_whole_file(a.out, pack)) fail("cannot write " + a.out);
+}
+
+}  // namespace
+
+void add_pack_commands(CLI::App& app) {
+  auto* pack = app.add_subcommand("pack", "resource packs (DEMO.IMG, QZ.MUS)");
+  pack->require_subcommand(1);
+  auto args = std::make_shared<PackArgs>();
+
+  auto* list = pack->add_subcommand("list", "list the entries: index, offset, length and what each looks like");
+  list->add_option("FILE", args->file, "the pack")->required();
+  list->callback([args] { pack_list(*args); });
+
+  auto* extract = pack->add_subcommand("extract", "write one entry's data to a file (an Image entry to OUT.png as PNG)");
+  extract->add_option("FILE", args->file, "the pack")->required();
+  extract->add_option("INDEX", args->index, "the entry")->required();
+  extract->add_option("OUT", args->out, "the file to write")->required();
+  extract->add_option("--palette", args->palette, "for PNG: colour it with this QZ.PAL (default: the VGA's own)");
+  extract->callback([args] { pack_extract(*args); });
+
+  auto* build = pack->add_subcommand("build", "a pack of the files given, in order (an indexed .png becomes an Image; - an empty slot)");
+  build->add_option("OUT", args->out, "the pack to write")->required();
+  build->add_option("IN", args->inputs, "the entries")->required();
+  build->callback([args] { pack_build(*args); });
+}
+
+}  // namespace qz
