@@ -11,7 +11,6 @@ class Frontend {
   // Called at every 70 Hz refresh with the card as the beam saw it.
   virtual void show_frame(const Vga& vga, Time t) = 0;
   virtual void mode_changed(VideoMode) {}
-  virtual void speaker_changed(Time) {}
   // The program is about to be replaced by another: give the screen up.
   virtual void release() {}
   // The run is over: finish files, say where they went.

@@ -41,6 +41,12 @@ ParsedOptions parse_port_options(int argc, char** argv, const char* program, con
       ->check(CLI::IsMember({"smooth", "integer"}));
   app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)");
   app.add_option("--data", o.data_dir, "run in DIR, where the data files are (default: the current directory)");
+  std::string opl = "nuked";
+  app.add_option("--opl", opl, "the AdLib card's chip: nuked (exact), mame, woody, ken (AdPlug's emulators), "
+                               "or none (no card: music falls back to the PC speaker)")
+      ->check(CLI::IsMember({"nuked", "mame", "woody", "ken", "none"}));
+  app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
+                                     "(default: sdl in a window on the real clock, else none)");
 
   try {
     std::vector<std::string> reversed(port_args.rbegin(), port_args.rend());
@@ -55,6 +61,12 @@ ParsedOptions parse_port_options(int argc, char** argv, const char* program, con
   o.video = video == "headless" ? VideoChoice::headless : VideoChoice::window;
   if (clock == "real") o.clock = ClockMode::real;
   if (clock == "virtual") o.clock = ClockMode::virtual_time;
+  o.opl = *opl_kind_from_name(opl);
+  const bool wav = o.audio.rfind("wav:", 0) == 0 && o.audio.size() > 4;
+  if (!o.audio.empty() && o.audio != "sdl" && o.audio != "none" && !wav) {
+    std::fprintf(stderr, "%s: --audio takes sdl, wav:FILE or none (try --help)\n", program);
+    return {std::nullopt, 2};
+  }
   o.window.scaling = scaling == "integer" ? Scaling::integer : Scaling::smooth;
   o.window.title = program;
   return {std::move(o), 0};

@@ -7,6 +7,7 @@
 #include "platform/frontend/headless.h"
 #include "platform/frontend/sdl_window.h"
 #include "platform/machine/machine.h"
+#include "platform/sound/opl_emulator.h"
 
 namespace vpc {
 
@@ -20,6 +21,8 @@ struct PortOptions {
   std::string keys;                    // a key script, or @FILE
   std::optional<double> time_limit;    // seconds of machine time
   std::string data_dir;
+  OplKind opl = OplKind::nuked;
+  std::string audio;                   // "sdl", "wav:FILE", "none"; empty: by the frontend
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };
 

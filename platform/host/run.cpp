@@ -14,6 +14,8 @@
 #include "platform/frontend/sdl_window.h"
 #include "platform/host/options.h"
 #include "platform/machine/machine.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/mixer.h"
 
 namespace vpc {
 
@@ -83,6 +85,31 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   machine->frontend = frontend.get();
 
   const bool headless = o.video == VideoChoice::headless || fell_back;
+
+  // Sound: the card (or none), and where the mixed sound goes.
+  machine->set_opl_card(o.opl != OplKind::none);
+  std::unique_ptr<AudioOutput> audio;
+  std::string audio_choice = o.audio.empty() ? (!headless && clock == ClockMode::real ? "sdl" : "none") : o.audio;
+  if (audio_choice == "sdl" && clock != ClockMode::real) {
+    std::fprintf(stderr, "%s: --audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)\n",
+                 program.name);
+    audio_choice = "none";
+  }
+  if (audio_choice == "sdl") {
+    std::string error;
+    audio = SdlAudioOutput::open(SoundMixer::kRate, error);
+    if (!audio) std::fprintf(stderr, "%s: no sound device (%s); playing silently\n", program.name, error.c_str());
+  } else if (audio_choice.rfind("wav:", 0) == 0) {
+    audio = WavOutput::open(audio_choice.substr(4), SoundMixer::kRate);
+    if (!audio) {
+      std::fprintf(stderr, "%s: cannot write %s\n", program.name, audio_choice.c_str() + 4);
+      return 1;
+    }
+  }
+  if (audio) {
+    machine->sound = std::make_unique<SoundMixer>(o.opl);
+    machine->audio = audio.get();
+  }
   const double limit = o.time_limit.value_or(headless ? kHeadlessTimeLimit : 0);
   if (limit > 0) machine->set_time_limit(static_cast<Time>(limit * kSecond));
   KeyScript keys(*machine, std::move(script.events));
@@ -114,11 +141,14 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // The screen as the program left it stays up: show it once more.
   if (headless) frontend->show_frame(machine->vga, machine->now());
   frontend->finish();
+  machine->pump_audio();
+  if (audio) audio->finish();
   if (fell_back) {
     auto* h = static_cast<HeadlessFrontend*>(frontend.get());
     std::fprintf(stderr, "%s: %llu frames shown, %llu written to %s/\n", program.name,
                  static_cast<unsigned long long>(h->frames_seen()), static_cast<unsigned long long>(h->frames_written()),
                  h->options().frames_dir.c_str());
+    if (audio) std::fprintf(stderr, "%s: sound went to %s\n", program.name, audio->where().c_str());
   }
   machine->remove_timed(&keys);
   Machine::set_current(nullptr);

@@ -5,6 +5,8 @@
 #include "platform/bios/bios.h"
 #include "platform/frontend/frontend.h"
 #include "platform/machine/host_clock.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/mixer.h"
 
 namespace vpc {
 
@@ -35,6 +37,7 @@ Machine::Machine(ClockMode clock) : clock_(clock) {
   map_ports(0x70, 0x71, &rtc);
   map_ports(0x3C7, 0x3C9, &vga);
   map_ports(0x3DA, 0x3DA, &vga);
+  set_opl_card(true);
   add_timed(&pit);
   add_timed(&rtc);
   add_timed(&vga);
@@ -198,12 +201,24 @@ void Machine::check_quit() {
   throw QuitRequest{};
 }
 
+void Machine::set_opl_card(bool present) { map_ports(0x388, 0x389, present ? &opl_card : nullptr); }
+
 void Machine::frame_ready(Time t) {
   if (frontend) frontend->show_frame(vga, t);
+  pump_audio();
+}
+
+void Machine::pump_audio() {
+  if (!sound || !audio) return;
+  audio_buffer_.clear();
+  sound->render_until(now_, audio_buffer_);
+  audio->play(audio_buffer_);
 }
 
 void Machine::speaker_changed() {
-  if (frontend) frontend->speaker_changed(now_);
+  if (!sound) return;
+  const Pit::Channel& c = pit.channel(2);
+  sound->speaker(now_, system_port.speaker_bits() == 3, c.divisor, c.start);
 }
 
 bool Machine::speaker_output_high() const {

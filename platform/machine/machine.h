@@ -7,11 +7,13 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
 #include "platform/devices/keyboard_controller.h"
 #include "platform/devices/mouse_driver.h"
+#include "platform/devices/opl2_card.h"
 #include "platform/devices/pic.h"
 #include "platform/devices/pit.h"
 #include "platform/devices/rtc.h"
@@ -27,6 +29,8 @@ using Isr = void (*)();
 enum class ClockMode { real, virtual_time };
 
 class Frontend;
+class SoundMixer;
+class AudioOutput;
 
 // Thrown at a safe point of the main flow once a quit was requested (the
 // window closed, SIGINT, the run's time limit). The program's runner
@@ -38,6 +42,7 @@ class Machine {
   explicit Machine(ClockMode clock = ClockMode::virtual_time);
   ~Machine();
   Machine(const Machine&) = delete;
+  Machine(Machine&&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   // The machine the engine's calls go to.
@@ -78,6 +83,12 @@ class Machine {
   bool speaker_output_high() const;
 
   Frontend* frontend = nullptr;
+  // Sound: the mixer renders what the card and the speaker do; the output
+  // takes it at every refresh. Either may be absent.
+  std::unique_ptr<SoundMixer> sound;
+  AudioOutput* audio = nullptr;
+  void set_opl_card(bool present);   // the AdLib card at 0x388 (present at power-on)
+  void pump_audio();                 // hand what was rendered to the output
 
   PicPair pic;
   Pit pit{*this};
@@ -86,6 +97,7 @@ class Machine {
   SystemPort system_port{*this};
   KeyboardController keyboard{*this};
   MouseDriver mouse;
+  Opl2Card opl_card{*this};
   std::array<std::uint8_t, 256> bios_data{};  // segment 0040h
   bool break_pending = false;                 // Ctrl-Break seen, for DOS
 
@@ -115,6 +127,7 @@ class Machine {
   std::array<Isr, 256> vectors_{};
   std::array<PortDevice*, 65536> ports_{};
   std::vector<TimedDevice*> timed_;
+  std::vector<std::int16_t> audio_buffer_;
 };
 
 // While alive, a quit request waits (the program's shutdown uses it).

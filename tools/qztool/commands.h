@@ -14,6 +14,7 @@ namespace qz {
 void add_pcx_commands(CLI::App& app);
 void add_img_commands(CLI::App& app);
 void add_pack_commands(CLI::App& app);
+void add_song_commands(CLI::App& app);
 
 // Shared helpers.
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);

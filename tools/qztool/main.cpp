@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   qz::add_pcx_commands(app);
   qz::add_img_commands(app);
   qz::add_pack_commands(app);
+  qz::add_song_commands(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }
