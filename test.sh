@@ -12,4 +12,10 @@ if [ "${QZ_SANITIZE:-0}" = 1 ]; then
 fi
 cmake -S "$here" -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# A MIDI reader we did not write, to check the sequencer against (npm's
+# midi-file); without npm those checks are skipped.
+if command -v npm >/dev/null && [ ! -d "$build/npm/node_modules/midi-file" ]; then
+  npm install --silent --no-audit --no-fund --prefix "$build/npm" midi-file@1.2.4 >/dev/null 2>&1 ||
+    echo "test: could not install midi-file from npm; its checks will be skipped"
+fi
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

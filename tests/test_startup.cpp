@@ -8,6 +8,7 @@
 #include "engine/video/pages.h"
 #include "flow/common/startup.h"
 #include "platform/bios/bios.h"
+#include "tests/sound_support.h"
 #include "tests/support.h"
 
 namespace {
@@ -92,22 +93,37 @@ TEST_F(StartupTest, EndingGoesBackToTextMode) {
   EXPECT_EQ(m().vga.mode, vpc::VideoMode::text);
 }
 
-TEST_F(StartupTest, SoundConfigurationOnAMachineWithoutFmChip) {
+TEST_F(StartupTest, SoundConfiguration) {
   struct Case {
     const char* cfg;  // nullptr: no QZ.CFG
-    bool music;
+    bool card;
+    bool music, fm;
+    int volume;
   };
-  for (const Case c : {Case{nullptr, false}, Case{"0 50 1", false}, Case{"1", true}, Case{"1 50 1", true}}) {
-    SCOPED_TRACE(c.cfg ? c.cfg : "no QZ.CFG");
+  const Case cases[] = {
+      {nullptr, true, false, false, 100},
+      {"0 50 1", true, false, false, 100},  // the chip is not even probed
+      {"1", true, true, false, 100},        // a chip, but the third number defaults to the speaker
+      {"1 50 1", true, true, true, 50},
+      {"1 80 0", true, true, false, 80},
+      {"1 50 1", false, true, false, 100},  // no chip: the speaker, and the volume not applied
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.cfg ? c.cfg : "no QZ.CFG") << (c.card ? " with" : " without") << " a card");
     std::filesystem::remove(dir.path() / "QZ.CFG");
     if (c.cfg) dir.write("QZ.CFG", c.cfg);
     sound_config = SoundConfig{};
     music_volume = 100;
+    m().set_opl_card(c.card);
+    OplRecorder rec(m(), c.card);
     startup();
     EXPECT_EQ(music_running, c.music ? 1 : 0);
     EXPECT_EQ(m().vector(0x08), c.music ? timer_interrupt : vpc::bios_timer_isr);
-    EXPECT_EQ(music_fm, 0);         // the speaker plays
-    EXPECT_EQ(music_volume, 100);  // the volume applies only with a chip
+    EXPECT_EQ(music_fm != 0, c.fm);
+    EXPECT_EQ(music_volume, c.volume);
+    if (!c.music) {
+      EXPECT_TRUE(rec.writes.empty());
+    }
     shutdown();
     EXPECT_EQ(music_running, 0);
     EXPECT_EQ(m().vector(0x08), vpc::bios_timer_isr);

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libcli11-dev libadplug-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox imagemagick netpbm
+  freedoom
 )
 
 missing=()

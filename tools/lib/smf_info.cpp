@@ -55,14 +55,17 @@ SmfInfo read_smf_info(const std::vector<std::uint8_t>& song) {
     std::uint8_t status = 0;
     while (r.pos < r.end && !r.bad) {
       tick += r.vlq();
+      // Running status carries over channel messages only.
       std::uint8_t b = r.byte();
-      if (b & 0x80) {
-        status = b;
-      } else {
+      if (!(b & 0x80)) {
         --r.pos;
+        b = status;
+      } else if (b < 0xF0) {
+        status = b;
       }
+      const std::uint8_t event = b;
       ++info.events;
-      if (status == 0xFF) {
+      if (event == 0xFF) {
         const std::uint8_t type = r.byte();
         const std::uint32_t n = r.vlq();
         const std::size_t at = r.pos;
@@ -79,10 +82,10 @@ SmfInfo read_smf_info(const std::vector<std::uint8_t>& song) {
           info.bend_ranges += code == 3;
         }
         r.pos = at + n;
-      } else if (status == 0xF0 || status == 0xF7) {
+      } else if (event == 0xF0 || event == 0xF7) {
         r.pos += r.vlq();
       } else {
-        const int kind = status >> 4;
+        const int kind = event >> 4;
         const int count = (kind == 0xC || kind == 0xD) ? 1 : 2;
         std::uint8_t d[2] = {};
         for (int i = 0; i < count; ++i) d[i] = r.byte();
