@@ -3,6 +3,10 @@
 # headless fallback), and ESC must end it with the credits.
 set -euo pipefail
 intro="$1"
+# Under the sanitizers: the GL and D-Bus libraries behind the window keep
+# memory of their own at exit (from modules already unloaded, past any
+# suppression); our own leaks are the other tests' business.
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 head -c 15616 /dev/zero >"$work/QZ.FNT"

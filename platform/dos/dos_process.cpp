@@ -54,7 +54,9 @@ void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
 bool dos_key_waiting() {
   Machine& m = *Machine::current();
   check_break(m);
-  return pending_scan != 0 || bios_key_head(m) != 0;
+  if (pending_scan != 0 || bda_word(m, kBdaKeyHead) != bda_word(m, kBdaKeyTail)) return true;
+  m.idle();  // a program polling this is waiting: let time go on
+  return false;
 }
 
 std::uint8_t dos_read_key() {
