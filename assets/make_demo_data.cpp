@@ -1,5 +1,5 @@
-// Writes the demo data set into a folder: for now a palette and an empty
-// font, enough for the programs to start.
+// Writes the demo data set into a folder: for now the palette (the font
+// comes from the font kit).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  if (!write_file(dir + "/QZ.PAL", palette()) || !write_file(dir + "/QZ.FNT", std::vector<unsigned char>(15616))) {
+  if (!write_file(dir + "/QZ.PAL", palette())) {
     std::fprintf(stderr, "make_demo_data: cannot write into %s\n", dir.c_str());
     return 1;
   }

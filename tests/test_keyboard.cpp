@@ -121,7 +121,8 @@ TEST(KeyboardWithoutHandler, CtrlCEndsAProgramThatDidNotTakeItOver) {
   vpc::Machine::set_current(&machine);
   for (std::uint8_t b : {0x1D, 0x2E}) machine.keyboard.send(b);
   for (int i = 0; i < 100; ++i) machine.idle();
-  vpc::dos_key_waiting();
+  // DOS's handler asks for the end; the next safe point carries it out.
+  EXPECT_THROW(vpc::dos_key_waiting(), vpc::QuitRequest);
   EXPECT_TRUE(machine.quit_requested());
   vpc::Machine::set_current(nullptr);
 }

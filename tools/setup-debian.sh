@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox imagemagick netpbm
   freedoom
+  libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "tools/lib/png_io.h"
 
 namespace qz {
@@ -15,6 +16,7 @@ void add_pcx_commands(CLI::App& app);
 void add_img_commands(CLI::App& app);
 void add_pack_commands(CLI::App& app);
 void add_song_commands(CLI::App& app);
+void add_font_commands(CLI::App& app);
 
 // Shared helpers.
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
