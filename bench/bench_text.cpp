@@ -30,7 +30,7 @@ struct Target {
 
 void BM_ShadedPrologueLine(benchmark::State& state) {
   Target t;
-  constexpr auto line = johab<" 1999년, 별들 사이의 긴 밤에 우리는">;
+  constexpr auto line = johab<" 별들 사이의 긴 밤에 1999년!">;
   for (auto _ : state) {
     text_draw_shaded(50, 100, line.data(), 136);
     benchmark::ClobberMemory();
@@ -41,7 +41,7 @@ BENCHMARK(BM_ShadedPrologueLine)->Unit(benchmark::kMicrosecond);
 
 void BM_OutlinedCrawlLine(benchmark::State& state) {
   Target t;
-  constexpr auto line = johab<"  그 날 이후로 하늘은 다시 조용해졌다  ">;
+  constexpr auto line = johab<"  그 날 이후로 하늘은 다시 조용해졌다   ">;
   for (auto _ : state) {
     text_draw(0, 100, line.data(), 15, 0x8080);
     benchmark::ClobberMemory();
