@@ -1,60 +1,59 @@
 #include "flow/common/scene.h"
 
-#include "engine/input/keyboard.h"
+#include <algorithm>
+#include <cstring>
+
+#include "engine/resource/pack.h"
+#include "engine/sound/music.h"
 #include "engine/sound/timer.h"
 #include "engine/video/clip.h"
 #include "engine/video/pages.h"
-#include "engine/video/primitives.h"
-#include "flow/common/fades.h"
+#include "engine/video/pcx.h"
 #include "platform/pc.h"
 
 std::uint16_t frame_period = 21;
 Palette master_palette{};
+ImagePtr demo_sprite[6];
+
+namespace {
+
+void play(const char* pack, std::int16_t index, std::uint16_t repeat) {
+  if (!music_running) return;
+  stop_song();
+  if (BlockPtr block = pack_load_entry(pack, index)) start_song(std::move(block), repeat);
+}
+
+}  // namespace
 
 void wait_frame() {
   while (static_cast<std::int32_t>(frame_period) > static_cast<std::int32_t>(tick_count)) cpu_idle();
   tick_count = 0;
 }
 
-void show_test_card(int frames) {
-  // A striped ball, drawn once, then moved across the edges of the screen.
-  ImagePtr ball = image_new(24, 24);
-  for (int y = 0; y < 24; ++y) {
-    for (int x = 0; x < 24; ++x) {
-      const int dx = x - 12, dy = y - 12;
-      if (dx * dx + dy * dy < 140) image_pixels(*ball)[y * 24 + x] = static_cast<std::uint8_t>(32 + ((x + y) / 3) % 24);
-    }
-  }
-  // The background: swatches of every colour, a bevelled frame, panels.
-  draw_target = pages[2];
-  draw_bevel_box(16, 24, 303, 119, 16, 0);
-  for (int i = 0; i < 256; ++i) {
-    const int x = 32 + (i % 32) * 8, y = 40 + (i / 32) * 8;
-    fill_rect(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x + 6),
-              static_cast<std::int16_t>(y + 6), static_cast<std::uint8_t>(i));
-  }
-  for (int i = 0; i < 4; ++i) {
-    draw_panel(static_cast<std::int16_t>(24 + i * 72), 132, static_cast<std::int16_t>(84 + i * 72), 180,
-               static_cast<std::uint8_t>(40 + 48 * i));
-  }
-  draw_frame(0, 0, 319, 199, 15);
-  draw_target = pages[1];
+void play_song(const char* pack, std::int16_t index) { play(pack, index, 1); }
+void play_song_once(const char* pack, std::int16_t index) { play(pack, index, 0); }
 
-  black_palette();
-  page_copy(pages[1], pages[2]);
-  present();
-  fade_in();
-  frame_period = 21;
-  tick_count = 0;
-  for (int i = 0; i < frames; ++i) {
-    page_copy(pages[1], pages[2]);
-    draw_sprite(static_cast<std::int16_t>(-24 + (i * 9) % 368), static_cast<std::int16_t>(150 + (i % 20) * 3 - 30),
-                ball.get());
-    draw_sprite_mirrored(static_cast<std::int16_t>(320 - (i * 7) % 344), -8, ball.get());
-    xor_frame(static_cast<std::int16_t>(24 + (i % 4) * 72), 132, static_cast<std::int16_t>(84 + (i % 4) * 72), 180, 0x0F);
-    present();
-    wait_frame();
-    if (bios_key_peek()) break;
+void load_scene_sprites() {
+  for (int i = 0; i < 6; ++i) {
+    BlockPtr b = pack_load_entry("DEMO.IMG", static_cast<std::int16_t>(i));
+    demo_sprite[i] = std::move(b);
   }
-  fade_out();
+}
+
+void load_picture_into(const char* name, Page* page) {
+  ImagePtr img = load_pcx(name);
+  if (img && img->size() == kImageHeaderBytes + kPageBytes) {
+    std::memcpy(page->pixels, image_pixels(*img), kPageBytes);
+    return;
+  }
+  page_fill(page, 0);
+  if (!img) return;
+  Page* target = draw_target;
+  draw_target = page;
+  draw_image(0, 0, img.get());
+  draw_target = target;
+}
+
+void draw_sprite_if(std::int16_t x, std::int16_t y, const ImagePtr& sprite) {
+  if (sprite) draw_sprite(x, y, sprite.get());
 }

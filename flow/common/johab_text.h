@@ -1,0 +1,30 @@
+// Text tables written in UTF-8 and stored in Johab, checked at compile
+// time: a line that breaks its form does not build.
+#pragma once
+#include <array>
+#include <cstddef>
+
+#include "engine/text/johab.h"
+
+// A zero-terminated slot of `Slot` bytes holding a line of Min..Max bytes.
+template <std::size_t Slot, std::size_t Min, std::size_t Max, johab_detail::Utf8Literal L>
+consteval std::array<char, Slot> johab_slot() {
+  constexpr auto text = johab<L>;
+  constexpr std::size_t length = text.size() - 1;
+  static_assert(length >= Min && length <= Max, "a line is outside its length");
+  static_assert(Max < Slot, "the slot has no room for the terminating zero");
+  std::array<char, Slot> slot{};
+  for (std::size_t i = 0; i < length; ++i) slot[i] = text[i];
+  return slot;
+}
+
+// A line padded with blanks to exactly Width bytes, in a slot one longer.
+template <std::size_t Width, johab_detail::Utf8Literal L>
+consteval std::array<char, Width + 1> johab_padded() {
+  constexpr auto text = johab<L>;
+  constexpr std::size_t length = text.size() - 1;
+  static_assert(length <= Width, "a line is longer than its width");
+  std::array<char, Width + 1> slot{};
+  for (std::size_t i = 0; i < Width; ++i) slot[i] = i < length ? text[i] : ' ';
+  return slot;
+}

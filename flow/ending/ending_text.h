@@ -1,0 +1,81 @@
+// The ending's texts: the 48-line crawl and the 12 closing lines, each
+// exactly 40 bytes of Johab padded with blanks, in slots of 41.
+#pragma once
+#include <array>
+
+#include "flow/common/johab_text.h"
+
+using EndingLine = std::array<char, 41>;
+
+template <johab_detail::Utf8Literal L>
+consteval EndingLine ending_line() {
+  return johab_padded<40, L>();
+}
+
+inline constexpr std::array<EndingLine, 48> kCrawl = {
+    ending_line<"[         T  O  L  V  A  N  E          ]">(),
+    ending_line<"">(),
+    // 2-35: from the makers
+    ending_line<" 긴 싸움이 끝났다.">(),
+    ending_line<" 달 뒤의 모선은 무너졌고,">(),
+    ending_line<" 검은 함대는 흩어졌다.">(),
+    ending_line<" 톨바네의 하늘에">(),
+    ending_line<" 다시 아침이 밝았다.">(),
+    ending_line<"">(),
+    ending_line<" 이 게임을 끝까지 즐겨 주신">(),
+    ending_line<" 여러분께 감사드립니다.">(),
+    ending_line<"">(),
+    ending_line<" 우리는 작은 방에서">(),
+    ending_line<" 이 이야기를 시작했습니다.">(),
+    ending_line<" 밤마다 그림을 그리고">(),
+    ending_line<" 음악을 만들고">(),
+    ending_line<" 코드를 고치며">(),
+    ending_line<" 많은 날을 보냈습니다.">(),
+    ending_line<"">(),
+    ending_line<" 느린 컴퓨터와 작은 화면,">(),
+    ending_line<" 그래도 즐거웠습니다.">(),
+    ending_line<" 한 점 한 점 찍은 별들이">(),
+    ending_line<" 여러분의 화면에서">(),
+    ending_line<" 빛났기를 바랍니다.">(),
+    ending_line<"">(),
+    ending_line<" 어려운 고비마다">(),
+    ending_line<" 도와주신 친구들,">(),
+    ending_line<" 밤늦게 게임을 시험해 준">(),
+    ending_line<" 동생들에게도">(),
+    ending_line<" 고마운 마음을 전합니다.">(),
+    ending_line<"">(),
+    ending_line<" 다음에는 더 멋진">(),
+    ending_line<" 이야기로 찾아오겠습니다.">(),
+    ending_line<" 그때까지 건강하세요.">(),
+    ending_line<"">(),
+    ending_line<" - 제작진 일동 -">(),
+    ending_line<"">(),
+    // 36-38
+    ending_line<"">(),
+    ending_line<"">(),
+    ending_line<"">(),
+    ending_line<"[ STAFF ]">(),
+    ending_line<"">(),
+    ending_line<" 기획, 프로그램 : 한 지우">(),
+    ending_line<" 그래픽, 음악 : 박 세윤">(),
+    ending_line<" 효과음 : 박 세윤">(),
+    ending_line<"">(),
+    ending_line<" 음악은 여러 작곡가의">(),
+    ending_line<" 도움을 받아">(),
+    ending_line<" 만들었습니다.">(),
+};
+
+inline constexpr std::array<EndingLine, 12> kClosing = {
+    ending_line<"[ THANK YOU ]">(),
+    ending_line<" 함께해 주셔서 고맙습니다.">(),
+    ending_line<" 별들은 다시 빛나고">(),
+    ending_line<" 바람은 다시 붑니다.">(),
+    ending_line<" 톨바네의 아이들은">(),
+    ending_line<" 오늘도 하늘을 봅니다.">(),
+    ending_line<" 그 하늘을 지킨 것은">(),
+    ending_line<" 바로 여러분입니다.">(),
+    ending_line<"">(),
+    ending_line<" 언젠가 다시 만나요.">(),
+    ending_line<" 모두 안녕히.">(),
+    ending_line<" ESC 키를 누르세요.">(),
+};

@@ -1,0 +1,49 @@
+// The story that rolls away over the opening picture: 32 lines, each
+// beginning with a blank, 11 to 28 bytes in Johab, in slots of 30.
+#pragma once
+#include <array>
+
+#include "flow/common/johab_text.h"
+
+using PrologueTable = std::array<std::array<char, 30>, 32>;
+
+template <johab_detail::Utf8Literal L>
+consteval std::array<char, 30> prologue_line() {
+  static_assert(L.text[0] == ' ', "a prologue line begins with a blank");
+  return johab_slot<30, 11, 28, L>();
+}
+
+inline constexpr PrologueTable kPrologue = {
+    prologue_line<" 서기 2150년.">(),
+    prologue_line<" 인류는 별의 바다로 나갔다.">(),
+    prologue_line<" 먼 변방의 행성 톨바네.">(),
+    prologue_line<" 그곳에 첫 개척민이 내렸다.">(),
+    prologue_line<" 푸른 하늘과 맑은 물,">(),
+    prologue_line<" 사람들은 새 집을 지었다.">(),
+    prologue_line<" 백 년 동안 평화가 이어졌다.">(),
+    prologue_line<" 그러나 2251년 겨울,">(),
+    prologue_line<" 하늘 끝에서 빛이 번졌다.">(),
+    prologue_line<" 검은 함대가 나타난 것이다.">(),
+    prologue_line<" 그들은 말이 없었다.">(),
+    prologue_line<" 도시는 하나씩 불탔고,">(),
+    prologue_line<" 통신은 모두 끊어졌다.">(),
+    prologue_line<" 남은 것은 작은 기지 하나.">(),
+    prologue_line<" 그리고 낡은 전투기 한 대.">(),
+    prologue_line<" 조종사의 이름은 한 별.">(),
+    prologue_line<" 아무도 그를 믿지 않았다.">(),
+    prologue_line<" 그러나 그는 알고 있었다.">(),
+    prologue_line<" 적의 모선은 달 뒤에 있다.">(),
+    prologue_line<" 그곳을 치면 길이 열린다.">(),
+    prologue_line<" 연료는 이틀 분량뿐.">(),
+    prologue_line<" 탄약도 넉넉하지 않았다.">(),
+    prologue_line<" 기지의 사람들은 말했다.">(),
+    prologue_line<" 돌아오지 못할 것이라고.">(),
+    prologue_line<" 그는 웃으며 대답했다.">(),
+    prologue_line<" 내일 아침에 다시 보자고.">(),
+    prologue_line<" 엔진이 깨어나고,">(),
+    prologue_line<" 활주로에 불이 켜졌다.">(),
+    prologue_line<" 이제 마지막 싸움이다.">(),
+    prologue_line<" 톨바네의 하늘을 위하여.">(),
+    prologue_line<" 별빛을 향해 날아라.">(),
+    prologue_line<" 지금, 출격한다!">(),
+};
