@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/frontend/frontend.h"
 #include "platform/machine/machine.h"
+#include "platform/sound/audio_output.h"
 
 namespace vpc {
 
@@ -82,6 +83,10 @@ void dos_exec_overlay(std::string_view program, const std::vector<std::string>& 
   if (!path) return;
   Machine* m = Machine::current();
   if (m && m->frontend) m->frontend->release();
+  if (m && m->audio) {  // the sound so far, and a WAV file made whole
+    m->pump_audio();
+    m->audio->finish();
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -24,6 +24,7 @@ class HeadlessFrontend : public Frontend {
 
   void show_frame(const Vga& vga, Time t) override;
   void finish() override;
+  void release() override { finish(); }
 
   std::uint64_t frames_seen() const { return frames_; }
   std::uint64_t frames_written() const { return written_; }
