@@ -1,0 +1,129 @@
+// Builds the free demo data set into a folder: QZ.PAL, the five pictures,
+// DEMO.IMG, QZ.MUS (from the scores in songs/) and QZ.CFG. Everything it
+// writes is read back the way the programs read it, and the build fails
+// if a piece does not come back as it was meant.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "assets/demo_kit/art.h"
+#include "assets/demo_kit/score.h"
+#include "engine/resource/pack.h"
+#include "engine/sound/music.h"
+#include "engine/video/pcx.h"
+#include "platform/machine/machine.h"
+#include "platform/pc.h"
+#include "tools/lib/pack_writer.h"
+#include "tools/lib/pcx_writer.h"
+
+namespace {
+
+std::string out_dir;
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "make_demo_kit: %s\n", why.c_str());
+  std::exit(1);
+}
+
+std::vector<std::uint8_t> read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) die("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(out_dir + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) die("cannot write " + name);
+}
+
+std::string path(const std::string& name) { return out_dir + "/" + name; }
+
+void picture(const std::string& name, const kit::Picture& pic, const kit::Palette8& pal) {
+  qz::IndexedPicture ip;
+  ip.width = pic.w;
+  ip.height = pic.h;
+  ip.pixels = pic.px;
+  std::copy(pal.begin(), pal.end(), ip.palette.begin());
+  write(name, qz::encode_pcx(ip));
+  const ImagePtr back = load_pcx(path(name).c_str());
+  if (!back || image_width(*back) != pic.w || image_height(*back) != pic.h ||
+      !std::equal(pic.px.begin(), pic.px.end(), image_pixels(*back))) {
+    die(name + " does not decode to its picture");
+  }
+}
+
+std::vector<std::uint8_t> image_entry(const kit::Picture& p) {
+  std::vector<std::uint8_t> e = {static_cast<std::uint8_t>(p.w), static_cast<std::uint8_t>(p.w >> 8),
+                                 static_cast<std::uint8_t>(p.h), static_cast<std::uint8_t>(p.h >> 8)};
+  e.insert(e.end(), p.px.begin(), p.px.end());
+  return e;
+}
+
+void pack(const std::string& name, const std::vector<qz::PackEntry>& entries) {
+  std::string error;
+  const auto bytes = qz::build_pack(entries, error);
+  if (bytes.empty()) die(name + ": " + error);
+  write(name, bytes);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const BlockPtr e = pack_load_entry(path(name).c_str(), static_cast<std::int16_t>(i));
+    if (!entries[i] ? e != nullptr : (!e || *e != *entries[i])) die(name + " entry " + std::to_string(i) + " does not load back");
+  }
+}
+
+// Plays the song to its end through the sequencer on a virtual machine.
+double play_through(const std::vector<std::uint8_t>& song) {
+  vpc::Machine machine;
+  vpc::Machine::set_current(&machine);
+  music_running = 0;
+  music_init();
+  if (!start_song(std::make_unique<Block>(song), 0)) die("a song has no track");
+  while (song_playing && machine.now() < 600 * vpc::kSecond) cpu_idle();
+  const bool ended = song_ended;
+  const double seconds = static_cast<double>(machine.now()) / vpc::kSecond;
+  stop_song();
+  music_off();
+  vpc::Machine::set_current(nullptr);
+  if (!ended) die("a song does not come to its end");
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: make_demo_kit OUTPUT_FOLDER FONT_FILE SONG_FOLDER\n");
+    return 2;
+  }
+  out_dir = argv[1];
+  const std::vector<std::uint8_t> font = read(argv[2]);
+  if (font.size() < 4096) die("the font is short");
+  const std::string songs = argv[3];
+
+  const kit::Palette8 pal = kit::make_palette();
+  write("QZ.PAL", std::vector<std::uint8_t>(pal.begin(), pal.end()));
+  picture("OPEN1.PCX", kit::open1(), pal);
+  picture("SPACE.PCX", kit::space(), pal);
+  picture("DEMO02.PCX", kit::demo02(), pal);
+  picture("DEMO03.PCX", kit::demo03(), pal);
+  picture("SPACE02.PCX", kit::space02(), pal);
+
+  std::vector<qz::PackEntry> images;
+  for (const kit::Picture& s : kit::sprites(font)) images.emplace_back(image_entry(s));
+  pack("DEMO.IMG", images);
+
+  // Entries 0-9 are not played by these programs: a bar of silence each.
+  const kit::ScoreResult rest = kit::compile_score("part 0 1: r/16\n");
+  std::vector<qz::PackEntry> music(10, rest.smf);
+  for (const char* name : {"opening", "space", "takeoff", "title", "ending"}) {
+    const auto text = read(songs + "/" + name + ".score");
+    const kit::ScoreResult s = kit::compile_score(std::string(text.begin(), text.end()));
+    if (!s.error.empty()) die(std::string(name) + ".score " + s.error);
+    std::printf("make_demo_kit: %s plays %.1f s\n", name, play_through(s.smf));
+    music.emplace_back(s.smf);
+  }
+  pack("QZ.MUS", music);
+  write("QZ.CFG", {'1', ' ', '1', '0', '0', ' ', '1', '\n'});
+  return 0;
+}
