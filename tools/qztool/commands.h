@@ -17,6 +17,7 @@ void add_img_commands(CLI::App& app);
 void add_pack_commands(CLI::App& app);
 void add_song_commands(CLI::App& app);
 void add_font_commands(CLI::App& app);
+void add_kit_commands(CLI::App& app);
 
 // Shared helpers.
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   qz::add_pack_commands(app);
   qz::add_song_commands(app);
   qz::add_font_commands(app);
+  qz::add_kit_commands(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }
