@@ -11,8 +11,25 @@
 #include "flow/common/scene.h"
 #include "flow/intro/prologue_text.h"
 
+void draw_prologue_frame(int top) {
+  const PrologueTable& lines = kPrologue;
+  page_fill(pages[3], 0);
+  draw_target = pages[3];
+  for (int i = 0; i < 32; ++i) {
+    const int y = top + 16 * i;
+    if (y >= 170) break;
+    if (y >= 14) text_draw_shaded(50, static_cast<std::int16_t>(y), lines[i].data(), 136);
+  }
+  draw_target = pages[1];
+  // The flat text onto a trapezoid narrowing toward the top.
+  for (int n = 169; n >= 30; --n) {
+    const int e = ((169 - n) * 2) / 3;
+    blit_span_scaled(pages[3]->pixels + n * kScreenWidth, 50, 259, pages[1]->pixels + n * kScreenWidth, e + 30,
+                     289 - e);
+  }
+}
+
 void scene_opening() {
-  const PrologueTable lines = kPrologue;
   play_song("QZ.MUS", 10);
   black_palette();
   load_picture_into("OPEN1.PCX", pages[2]);
@@ -22,20 +39,7 @@ void scene_opening() {
   frame_period = 21;
   tick_count = 0;
   for (int top = 170; top >= -496; --top) {
-    page_fill(pages[3], 0);
-    draw_target = pages[3];
-    for (int i = 0; i < 32; ++i) {
-      const int y = top + 16 * i;
-      if (y >= 170) break;
-      if (y >= 14) text_draw_shaded(50, static_cast<std::int16_t>(y), lines[i].data(), 136);
-    }
-    draw_target = pages[1];
-    // The flat text onto a trapezoid narrowing toward the top.
-    for (int n = 169; n >= 30; --n) {
-      const int e = ((169 - n) * 2) / 3;
-      blit_span_scaled(pages[3]->pixels + n * kScreenWidth, 50, 259, pages[1]->pixels + n * kScreenWidth, e + 30,
-                       289 - e);
-    }
+    draw_prologue_frame(top);
     present();
     page_copy(pages[1], pages[2]);
     wait_frame();

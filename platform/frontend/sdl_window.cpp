@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/frontend/frame.h"
@@ -106,6 +107,9 @@ struct SdlWindowFrontend::Impl {
   SDL_Texture* prescaled = nullptr; // an integer multiple of it, for smooth scaling
   int prescale = 0;
   bool shown = false;
+  bool software = false;      // no GPU: the smooth scale would cost a core
+  bool dirty = true;          // the window needs drawing even if the screen did not change
+  std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
 
   explicit Impl(Machine& m, const WindowOptions& o) : machine(m), options(o) {}
@@ -148,8 +152,9 @@ struct SdlWindowFrontend::Impl {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect dst = picture_rect();
-    if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
-    if (options.scaling == Scaling::smooth && prescaled) {
+    const bool smooth = options.scaling == Scaling::smooth && !software;
+    if (smooth) ensure_prescaled(dst);
+    if (smooth && prescaled) {
       SDL_SetRenderTarget(renderer, prescaled);
       SDL_RenderCopy(renderer, screen, nullptr, nullptr);
       SDL_SetRenderTarget(renderer, nullptr);
@@ -169,6 +174,21 @@ struct SdlWindowFrontend::Impl {
     if (ww <= 0 || wh <= 0 || r.w <= 0 || r.h <= 0) return;
     const double px = (wx * double(ow) / ww - r.x) / r.w, py = (wy * double(oh) / wh - r.y) / r.h;
     machine.mouse.host_move(static_cast<int>(px * 640), static_cast<int>(py * 200));
+  }
+
+  // Nothing to draw when neither the screen, the DAC nor the window changed
+  // since the last refresh: most refreshes, at a scene's 12 frames a second.
+  bool changed(const Vga& vga) {
+    const std::size_t n = kScreenPixels + vga.dac.size();
+    bool same = !dirty && last_screen.size() == n && !machine.mouse.cursor_shown() &&
+                std::memcmp(last_screen.data(), vga.window.data(), kScreenPixels) == 0 &&
+                std::memcmp(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size()) == 0;
+    if (same) return false;
+    last_screen.resize(n);
+    std::memcpy(last_screen.data(), vga.window.data(), kScreenPixels);
+    std::memcpy(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size());
+    dirty = false;
+    return true;
   }
 
   void send(const std::vector<std::uint8_t>& bytes) {
@@ -195,6 +215,9 @@ struct SdlWindowFrontend::Impl {
       switch (e.type) {
         case SDL_QUIT:
           machine.request_quit();
+          break;
+        case SDL_WINDOWEVENT:
+          dirty = true;  // resized, exposed, restored: draw again
           break;
         case SDL_MOUSEMOTION:
           move_mouse(e.motion.x, e.motion.y);
@@ -264,6 +287,8 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, con
     return nullptr;
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(impl->renderer, &info) == 0) impl->software = info.flags & SDL_RENDERER_SOFTWARE;
   machine.mouse.installed = true;  // a window has a mouse
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));
 }
@@ -273,7 +298,7 @@ SdlWindowFrontend::~SdlWindowFrontend() = default;
 
 void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
   if (!impl_) return;
-  if (impl_->shown) {
+  if (impl_->shown && impl_->changed(vga)) {
     convert_frame(vga, impl_->pixels.data());
     impl_->machine.mouse.draw_cursor(impl_->pixels.data());
     SDL_ShowCursor(impl_->machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
@@ -285,6 +310,7 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
 void SdlWindowFrontend::mode_changed(VideoMode mode) {
   if (!impl_) return;
   impl_->shown = mode == VideoMode::graphics;
+  impl_->dirty = true;
   if (impl_->shown) {
     SDL_ShowWindow(impl_->window);
     SDL_RaiseWindow(impl_->window);
