@@ -1,5 +1,6 @@
 #include "engine/sound/opl.h"
 
+#include "engine/sound/pitch_math.h"
 #include "platform/pc.h"
 
 std::uint16_t opl_port = 0x388;
@@ -38,16 +39,6 @@ constexpr Record kTomTom = {0, 4, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0};
 constexpr Record kCymbal = {0, 1, 0, 15, 11, 0, 5, 5, 0, 0, 0, 0, 0};
 constexpr Record kHiHat = {0, 1, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0};
 
-// exp and a power of two without the library, for the table below.
-constexpr double exp_series(double x) {
-  double term = 1, sum = 1;
-  for (int n = 1; n < 40; ++n) {
-    term *= x / n;
-    sum += term;
-  }
-  return sum;
-}
-constexpr double kLn2 = 0.69314718055994530942;
 constexpr long round_nearest(double v) { return v >= 0 ? static_cast<long>(v + 0.5) : -static_cast<long>(-v + 0.5); }
 
 // F-numbers for the sixteenths of each semitone above 32.7032 Hz at the
@@ -56,7 +47,7 @@ constexpr std::array<std::array<std::int16_t, 16>, 12> build_fnum_table() {
   std::array<std::array<std::int16_t, 16>, 12> t{};
   for (int s = 0; s < 12; ++s) {
     for (int f = 0; f < 16; ++f) {
-      const double F = 1048576.0 * 32.7032 * exp_series((s + f / 16.0) / 12.0 * kLn2) / 49716.0;
+      const double F = 1048576.0 * 32.7032 * pitch_math::exp2((s + f / 16.0) / 12.0) / 49716.0;
       t[s][f] = static_cast<std::int16_t>(F < 1024 ? round_nearest(F) : round_nearest(F / 2) - 1024);
     }
   }

@@ -3,6 +3,7 @@
 // the song's block: a track that runs off its end has ended.
 #include "engine/sound/music.h"
 #include "engine/sound/opl.h"
+#include "engine/sound/pitch_math.h"
 #include "engine/sound/speaker.h"
 #include "engine/sound/timer.h"
 
@@ -23,19 +24,10 @@ constexpr std::uint8_t kEndOfTrack = 0x2F;
 constexpr std::int32_t kNoMoreEvents = 0x7FFFFFFF;
 constexpr std::uint32_t kRestartDistance = 64000;
 
-constexpr double exp_series(double x) {
-  double term = 1, sum = 1;
-  for (int n = 1; n < 40; ++n) {
-    term *= x / n;
-    sum += term;
-  }
-  return sum;
-}
-
 constexpr std::array<std::uint16_t, 96> build_speaker_freq() {
   std::array<std::uint16_t, 96> t{};
   for (int i = 0; i < 96; ++i) {
-    t[i] = static_cast<std::uint16_t>(440.0 * exp_series((i - 57) / 12.0 * 0.69314718055994530942) + 0.5);
+    t[i] = static_cast<std::uint16_t>(440.0 * pitch_math::exp2((i - 57) / 12.0) + 0.5);
   }
   return t;
 }

@@ -30,12 +30,12 @@ extern "C" void on_signal(int) {
   if (g_signalled_machine) g_signalled_machine->request_quit();
 }
 
-bool read_key_script(const std::string& spec, std::string& text) {
-  if (spec.empty() || spec[0] != '@') {
-    text = spec;
+bool read_key_script(const std::string& arg, std::string& text) {
+  if (arg.empty() || arg[0] != '@') {
+    text = arg;
     return true;
   }
-  std::ifstream in(spec.substr(1));
+  std::ifstream in(arg.substr(1));
   if (!in) return false;
   std::stringstream ss;
   ss << in.rdbuf();
