@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libcli11-dev libadplug-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox imagemagick netpbm
+  xvfb xauth xdotool sox imagemagick netpbm
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
 )
