@@ -135,7 +135,7 @@ Picture launch_place(bool lit) {
 }
 
 // A craft seen from the side, nose to the left, `len` pixels long.
-Picture craft(int len, int flame, bool facing_down_left) {
+Picture craft(int len, int flame) {
   const int h = len / 3 + 4;
   Picture s(len + flame, h);
   const double mid = h / 2.0;
@@ -146,7 +146,7 @@ Picture craft(int len, int flame, bool facing_down_left) {
       const double d = (y - mid) / std::max(half, 0.5);
       if (std::abs(d) > 1) continue;
       const int shade = static_cast<int>((1 - d) * 12 + 4 + t * 6);
-      s.at(x + flame * 0, y) = static_cast<std::uint8_t>(colour::kMetal + std::clamp(shade, 0, 31));
+      s.at(x, y) = static_cast<std::uint8_t>(colour::kMetal + std::clamp(shade, 0, 31));
     }
   }
   // Wings and a canopy.
@@ -164,7 +164,6 @@ Picture craft(int len, int flame, bool facing_down_left) {
       s.set(len + x, y, static_cast<std::uint8_t>(colour::kFire + 31 - std::min(31, x * 31 / std::max(1, flame))));
     }
   }
-  if (!facing_down_left) return s;
   return s;
 }
 
@@ -317,7 +316,7 @@ Picture space02() {
 std::vector<Picture> sprites(const std::vector<std::uint8_t>& font) {
   std::vector<Picture> s;
   s.push_back(logo(font));                // 0: the title
-  s.push_back(craft(36, 10, true));       // 1: crosses the space scene
+  s.push_back(craft(36, 10));       // 1: crosses the space scene
   s.push_back(rocket(22));                // 2: lifting off, flame out
   s.push_back(rocket(4));                 // 3: on the pad, engine lit
   Picture glow_a(28, 12), glow_b(28, 12);  // 4, 5: the pad's exhaust cloud, two frames
@@ -330,8 +329,8 @@ std::vector<Picture> sprites(const std::vector<std::uint8_t>& font) {
   }
   s.push_back(glow_a);
   s.push_back(glow_b);
-  s.push_back(mirror(craft(80, 20, false)));  // 6, 7: the ending's craft, flame flickering
-  s.push_back(mirror(craft(80, 26, false)));
+  s.push_back(mirror(craft(80, 20)));  // 6, 7: the ending's craft, flame flickering
+  s.push_back(mirror(craft(80, 26)));
   return s;
 }
 
