@@ -8,7 +8,8 @@
 // shaper would turn them back into syllables) gives every syllable already
 // split into its pieces, each drawn where the font puts it. Each of the
 // font file's jamo slots then takes the piece that differs least from all
-// the pieces the syllables using that slot were drawn with.
+// the pieces the syllables using that slot were drawn with, its long
+// two-pixel stems made one pixel thick.
 //
 // ASCII: Terminus 8x16, the 256 glyphs of code page 437.
 #include <ft2build.h>
@@ -103,6 +104,47 @@ Wide medoid(const std::vector<Wide>& c) {
   return c[best];
 }
 
+bool ink(const Wide& g, int x, int y) {
+  return x >= 0 && x < 16 && y >= 0 && y < 16 && (g[y * 2 + x / 8] & (0x80 >> (x % 8)));
+}
+void clear(Wide& g, int x, int y) { g[y * 2 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8))); }
+
+// Strokes two pixels thick over a long run become one pixel thick, as a
+// bitmap font's strokes are: vertical ones lose their right column,
+// horizontal ones their lower row. Short runs (joints, dots) stay.
+Wide thin_stems(Wide g) {
+  constexpr int kLongRun = 6;
+  const Wide src = g;
+  for (int x = 0; x + 1 < 16; ++x) {
+    for (int y = 0; y < 16;) {
+      int n = 0;
+      while (y + n < 16 && ink(src, x, y + n) && ink(src, x + 1, y + n) && !ink(src, x - 1, y + n) &&
+             !ink(src, x + 2, y + n)) {
+        ++n;
+      }
+      if (n >= kLongRun) {
+        for (int k = 0; k < n; ++k) clear(g, x + 1, y + k);
+      }
+      y += n ? n : 1;
+    }
+  }
+  const Wide mid = g;
+  for (int y = 0; y + 1 < 16; ++y) {
+    for (int x = 0; x < 16;) {
+      int n = 0;
+      while (x + n < 16 && ink(mid, x + n, y) && ink(mid, x + n, y + 1) && !ink(mid, x + n, y - 1) &&
+             !ink(mid, x + n, y + 2)) {
+        ++n;
+      }
+      if (n >= kLongRun) {
+        for (int k = 0; k < n; ++k) clear(g, x + k, y + 1);
+      }
+      x += n ? n : 1;
+    }
+  }
+  return g;
+}
+
 void make_hangul(const char* noto, std::vector<std::uint8_t>& initial, std::vector<std::uint8_t>& medial,
                  std::vector<std::uint8_t>& final) {
   FT_Library ft;
@@ -171,7 +213,7 @@ void make_hangul(const char* noto, std::vector<std::uint8_t>& initial, std::vect
   auto fill = [](const std::vector<std::vector<Wide>>& cands, std::vector<std::uint8_t>& bank) {
     bank.assign(cands.size() * 32, 0);
     for (std::size_t s = 0; s < cands.size(); ++s) {
-      const Wide w = medoid(cands[s]);
+      const Wide w = thin_stems(medoid(cands[s]));
       std::memcpy(bank.data() + s * 32, w.data(), 32);
     }
   };
