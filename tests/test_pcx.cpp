@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/video/pcx.h"
+#include "tools/lib/png_io.h"
 #include "tests/support.h"
 
 namespace {
@@ -195,6 +196,30 @@ TEST(PcxInterop, QztoolFromPngReadsBackWithTheEngineAndWithNetpbm) {
   EXPECT_EQ(mismatches(rgb_of_image(*img, *pal), want), 0u);
   sh("pcxtoppm out.pcx > back.ppm 2>/dev/null");
   EXPECT_EQ(mismatches(rgb_of("back.ppm"), want), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImgTool, ImageRecordsGoToPngAndBackIndexForIndex) {
+  if (!have("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ScopedWorkDir dir;
+  sh("convert -size 33x17 plasma:fractal -colors 60 PNG8:in.png");
+  const std::string tool = QZ_QZTOOL_BIN;
+  sh(tool + " img from-png in.png sprite.img");
+  sh(tool + " img to-png sprite.img back.png");
+  qz::IndexedPicture in, back;
+  std::string error;
+  ASSERT_TRUE(qz::read_indexed_png("in.png", in, error)) << error;
+  ASSERT_TRUE(qz::read_indexed_png("back.png", back, error)) << error;
+  EXPECT_EQ(back.width, 33);
+  EXPECT_EQ(back.height, 17);
+  EXPECT_EQ(back.pixels, in.pixels);
+  std::ifstream img("sprite.img", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(img)), {});
+  EXPECT_EQ(bytes.size(), 4u + 33 * 17);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x21\x00\x11\x00", 4));
 }
 
 }  // namespace
