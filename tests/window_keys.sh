@@ -21,11 +21,21 @@ cat >run.sh <<RUN
 "$ending" --clock=virtual --scale=1 --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
 for i in \$(seq 50); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
-sleep 2   # the virtual clock has run far into the wait by now
 win=\$(xdotool search --name '^ending\$' | head -1)
 xdotool windowfocus --sync "\$win" 2>/dev/null || true
-xdotool key --window "\$win" F12
-sleep 1
+# F12 until the window shows the closing picture standing (a loaded
+# machine takes longer to get there); then the wait is on.
+shown=no
+for i in \$(seq 30); do
+  rm -f qz-shot-*.png
+  xdotool key --window "\$win" F12
+  sleep 0.5
+  if [ -f qz-shot-0001.png ] && [ "\$(compare -metric AE qz-shot-0001.png $frame null: 2>&1)" = "0" ]; then
+    shown=yes
+    break
+  fi
+done
+[ \$shown = yes ] || { kill \$pid; echo "the window never showed the headless frame"; exit 1; }
 xdotool key --window "\$win" Escape
 sleep 1
 xdotool key --window "\$win" Escape
@@ -34,8 +44,5 @@ if kill -0 \$pid 2>/dev/null; then kill \$pid; echo "ESC did not end it"; exit 1
 wait \$pid
 RUN
 chmod +x run.sh
-timeout 60 xvfb-run -a -s '-screen 0 800x600x24' ./run.sh
-[ -f qz-shot-0001.png ] || { echo "no screenshot from F12: $(cat ending.err)"; exit 1; }
-diff=$(compare -metric AE qz-shot-0001.png "$frame" null: 2>&1 || true)
-[ "$diff" = "0" ] || { echo "the window showed something else: $diff pixels differ"; exit 1; }
+timeout 90 xvfb-run -a -s '-screen 0 800x600x24' ./run.sh
 echo "window screenshot = headless frame; ESC ended it"
