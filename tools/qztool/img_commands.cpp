@@ -21,22 +21,11 @@ void img_to_png(const ImgArgs& a) {
   }
   const auto pal = palette_option(a.palette, default_vga_palette8());
   if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
-  IndexedPicture pic;
-  pic.width = image_width(img);
-  pic.height = rows;
-  pic.pixels.assign(image_pixels(img), image_pixels(img) + std::size_t(pic.width) * rows);
-  pic.palette = *pal;
-  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+  write_image_png(img, *pal, a.out);
 }
 
 void img_from_png(const ImgArgs& a) {
-  IndexedPicture pic;
-  std::string error;
-  if (!read_indexed_png(a.file, pic, error)) fail(error);
-  if (pic.width > 65535 || pic.height > 65535) fail(a.file + ": too large for an Image record");
-  ImagePtr img = image_new(static_cast<std::uint16_t>(pic.width), static_cast<std::uint16_t>(pic.height));
-  std::copy(pic.pixels.begin(), pic.pixels.end(), image_pixels(*img));
-  if (!write_whole_file(a.out, *img)) fail("cannot write " + a.out);
+  if (!write_whole_file(a.out, *read_image_png(a.file))) fail("cannot write " + a.out);
 }
 
 }  // namespace

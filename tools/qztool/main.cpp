@@ -38,6 +38,26 @@ Palette8 default_vga_palette8() {
   return p;
 }
 
+void write_image_png(const Image& img, const Palette8& palette, const std::string& out) {
+  IndexedPicture pic;
+  pic.width = image_width(img);
+  pic.height = image_rows_present(img);
+  if (pic.width == 0 || pic.height == 0) fail(out + ": the picture is empty");
+  pic.pixels.assign(image_pixels(img), image_pixels(img) + std::size_t(pic.width) * pic.height);
+  pic.palette = palette;
+  if (!write_indexed_png(out, pic)) fail("cannot write " + out);
+}
+
+ImagePtr read_image_png(const std::string& path) {
+  IndexedPicture pic;
+  std::string error;
+  if (!read_indexed_png(path, pic, error)) fail(error);
+  if (pic.width > 65535 || pic.height > 65535) fail(path + ": too large for an Image record");
+  ImagePtr img = image_new(static_cast<std::uint16_t>(pic.width), static_cast<std::uint16_t>(pic.height));
+  std::copy(pic.pixels.begin(), pic.pixels.end(), image_pixels(*img));
+  return img;
+}
+
 void fail(const std::string& message) {
   std::fprintf(stderr, "qztool: %s\n", message.c_str());
   std::exit(1);

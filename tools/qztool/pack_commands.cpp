@@ -19,14 +19,9 @@ struct PackArgs {
 bool is_png(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
 
 std::vector<std::uint8_t> image_from_png(const std::string& path) {
-  IndexedPicture pic;
-  std::string error;
-  if (!read_indexed_png(path, pic, error)) fail(error);
-  if (static_cast<std::size_t>(pic.width) * pic.height + 4 > 65535) fail(path + ": too large for a pack entry");
-  std::vector<std::uint8_t> img = {static_cast<std::uint8_t>(pic.width), static_cast<std::uint8_t>(pic.width >> 8),
-                                   static_cast<std::uint8_t>(pic.height), static_cast<std::uint8_t>(pic.height >> 8)};
-  img.insert(img.end(), pic.pixels.begin(), pic.pixels.end());
-  return img;
+  ImagePtr img = read_image_png(path);
+  if (img->size() > 65535) fail(path + ": too large for a pack entry");
+  return std::move(*img);
 }
 
 void pack_list(const PackArgs& a) {
@@ -54,12 +49,7 @@ void pack_extract(const PackArgs& a) {
   if (describe_entry(*entry).rfind("Image", 0) != 0) fail("entry " + std::to_string(a.index) + " is not an Image");
   const auto pal = palette_option(a.palette, default_vga_palette8());
   if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
-  IndexedPicture pic;
-  pic.width = (*entry)[0] | ((*entry)[1] << 8);
-  pic.height = (*entry)[2] | ((*entry)[3] << 8);
-  pic.pixels.assign(entry->begin() + 4, entry->end());
-  pic.palette = *pal;
-  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+  write_image_png(*entry, *pal, a.out);
 }
 
 void pack_build(const PackArgs& a) {

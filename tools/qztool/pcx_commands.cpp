@@ -41,13 +41,7 @@ void pcx_to_png(const PcxArgs& a) {
   if (auto p = read_pcx_palette(a.file.c_str())) std::copy(p->begin(), p->end(), own.begin());
   const auto pal = palette_option(a.palette, own);
   if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
-  IndexedPicture pic;
-  pic.width = image_width(*img);
-  pic.height = image_height(*img);
-  pic.pixels.assign(image_pixels(*img), image_pixels(*img) + std::size_t(pic.width) * pic.height);
-  pic.palette = *pal;
-  if (pic.width == 0 || pic.height == 0) fail(a.file + ": the picture is empty");
-  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+  write_image_png(*img, *pal, a.out);
 }
 
 void pcx_from_png(const PcxArgs& a) {
