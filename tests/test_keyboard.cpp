@@ -82,7 +82,9 @@ TEST_F(KeyboardTest, WaitIgnoresACodeAlreadyWaiting) {
   send({0x1E});  // 'a' waits in the buffer
   ASSERT_NE(bios_key_peek(), 0);
   const vpc::Time t0 = m().now();
-  vpc::KeyScript later(m(), {{t0 + 50 * vpc::kMillisecond, {0x30}}});  // 'b'
+  auto events = vpc::parse_key_script("0.05 press b").events;
+  events[0].at += t0;
+  vpc::KeyScript later(m(), events);
   m().add_timed(&later);
   EXPECT_EQ(bios_key_wait(), 0x3062);
   EXPECT_GE(m().now(), t0 + 50 * vpc::kMillisecond);

@@ -32,8 +32,8 @@ class MouseTest : public MachineTest {
     return s;
   }
   vpc::ScriptEvent mouse_at(vpc::Time t, int x, int y, std::uint16_t b) {
-    vpc::ScriptEvent e{t, {}};
-    e.mouse = true, e.mouse_x = x, e.mouse_y = y, e.mouse_buttons = b;
+    vpc::ScriptEvent e;
+    e.at = t, e.kind = vpc::ScriptEvent::Kind::mouse, e.mouse_x = x, e.mouse_y = y, e.mouse_buttons = b;
     return e;
   }
   std::uint8_t px(int x, int y) const { return screen_page()->pixels[y * 320 + x]; }
@@ -55,7 +55,7 @@ TEST_F(MouseTest, WithoutADriverNothingIsCalledAndOnlyAKeyEndsTheWait) {
   EXPECT_EQ(px(10, 10), 0x44);
   keyboard_install();
   const vpc::Time t0 = m().now();
-  auto keys = later({{50 * vpc::kMillisecond, {0x1E}}, {60 * vpc::kMillisecond, {0x9E}}});
+  auto keys = later(vpc::parse_key_script("0.05 press a; 0.06 release a").events);
   wait_press_or_key();
   EXPECT_GE(m().now(), t0 + 50 * vpc::kMillisecond);
   m().remove_timed(keys.get());

@@ -192,9 +192,9 @@ class LineInputTest : public TextTest {
     std::vector<vpc::ScriptEvent> events;
     vpc::Time t = m().now() + 20 * vpc::kMillisecond;
     for (const char* k : keys) {
-      const auto key = vpc::find_key(k);
-      events.push_back({t, vpc::make_bytes(*key)});
-      events.push_back({t + 10 * vpc::kMillisecond, vpc::break_bytes(*key)});
+      const vpc::KeyInfo key = *vpc::find_key(k);
+      events.push_back({t, vpc::ScriptEvent::Kind::press, key});
+      events.push_back({t + 10 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, key});
       t += 50 * vpc::kMillisecond;
     }
     script = std::make_unique<vpc::KeyScript>(m(), std::move(events));

@@ -18,7 +18,7 @@ frame="headless/frame-001752.png"
 
 cat >run.sh <<RUN
 #!/usr/bin/env bash
-"$ending" --clock=virtual --scale=1 --keys='3 tap esc' QZ >/dev/null 2>ending.err &
+"$ending" --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
 for i in \$(seq 50); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
 win=\$(xdotool search --name '^ending\$' | head -1)

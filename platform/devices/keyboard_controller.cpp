@@ -8,6 +8,7 @@ namespace vpc {
 
 void KeyboardController::send(std::uint8_t byte) {
   queue_.push_back(byte);
+  ++sent_;
   machine_.reschedule();
 }
 
@@ -28,6 +29,7 @@ std::uint8_t KeyboardController::port_read(std::uint16_t port) {
   if (port == 0x64) return full_ ? 0x1D : 0x1C;  // output buffer full, system flag
   if (full_) {
     full_ = false;
+    ++taken_;
     ready_ = std::max(ready_, machine_.now() + kByteGap);
     machine_.reschedule();
   }

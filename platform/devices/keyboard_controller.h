@@ -20,6 +20,9 @@ class KeyboardController : public PortDevice, public TimedDevice {
 
   void send(std::uint8_t byte);         // a byte from the keyboard, now
   bool idle() const { return queue_.empty() && !full_; }
+  // Bytes sent so far, and bytes the program has taken from port 0x60.
+  std::uint64_t bytes_sent() const { return sent_; }
+  std::uint64_t bytes_taken() const { return taken_; }
 
   std::uint8_t port_read(std::uint16_t port) override;
   void port_write(std::uint16_t port, std::uint8_t value) override;
@@ -32,6 +35,8 @@ class KeyboardController : public PortDevice, public TimedDevice {
   std::uint8_t output_ = 0;
   bool full_ = false;        // output buffer holds a byte nobody has read
   Time ready_ = 0;           // earliest time for the next byte
+  std::uint64_t sent_ = 0;
+  std::uint64_t taken_ = 0;
 };
 
 }  // namespace vpc

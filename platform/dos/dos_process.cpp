@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
@@ -92,6 +94,10 @@ void dos_exec_overlay(std::string_view program, const std::vector<std::string>& 
   argv.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(path->c_str(), argv.data());
+  // The program goes on to its end, as DOS returns from a start that failed;
+  // the user hears why, and the run fails.
+  const int why = errno;
+  if (m) m->fail("cannot start " + *path + ": " + std::strerror(why));
 }
 
 }  // namespace vpc

@@ -62,7 +62,8 @@ bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int 
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  return std::fclose(file.release()) == 0 && written;
 }
 
 }  // namespace vpc

@@ -1,4 +1,6 @@
-// No window: frames go to PNG files and a hash log, as the run asks.
+// Frames to files: PNG pictures and a hash log, as the run asks. Files are
+// made when the first frame is to be written, so a run that never shows a
+// frame leaves nothing behind; a write that fails ends the run.
 #pragma once
 #include <cstdio>
 #include <memory>
@@ -9,6 +11,7 @@
 
 namespace vpc {
 
+class Machine;
 class MouseDriver;
 
 struct HeadlessOptions {
@@ -19,7 +22,8 @@ struct HeadlessOptions {
 
 class HeadlessFrontend : public Frontend {
  public:
-  HeadlessFrontend(HeadlessOptions options, const MouseDriver* mouse = nullptr);
+  // Write failures go to `machine` (nothing: they are only counted).
+  HeadlessFrontend(HeadlessOptions options, const MouseDriver* mouse = nullptr, Machine* machine = nullptr);
   ~HeadlessFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;
@@ -31,9 +35,16 @@ class HeadlessFrontend : public Frontend {
   const HeadlessOptions& options() const { return options_; }
 
  private:
+  void log_frame(std::uint64_t frame, Time t, std::uint64_t hash);
+  void write_frame(const Vga& vga, std::uint64_t frame);
+  void failed(const std::string& what);
+
   HeadlessOptions options_;
   const MouseDriver* mouse_;
+  Machine* machine_;
   std::FILE* log_ = nullptr;
+  bool frames_dir_made_ = false;
+  bool broken_ = false;  // an output failed: nothing more is written
   std::uint64_t frames_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t last_hash_ = 0;

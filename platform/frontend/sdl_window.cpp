@@ -9,8 +9,11 @@
 #include <filesystem>
 
 #include "platform/frontend/frame.h"
+#include "platform/frontend/key_feed.h"
 #include "platform/frontend/keys.h"
+#include "platform/host/paths.h"
 #include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
 
 namespace vpc {
 
@@ -88,18 +91,21 @@ std::optional<KeyInfo> pc_key(SDL_Scancode s) {
   }
 }
 
-std::string next_screenshot_name() {
+std::string next_screenshot_name(const std::string& dir) {
   for (int n = 1;; ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, "qz-shot-%04d", n);
-    if (!std::filesystem::exists(std::string(name) + ".png")) return name;
+    std::snprintf(name, sizeof name, "/qz-shot-%04d", n);
+    if (!std::filesystem::exists(dir + name + ".png")) return dir + name;
   }
 }
+
+constexpr int kVolumeStep = 10;
 
 }  // namespace
 
 struct SdlWindowFrontend::Impl {
   Machine& machine;
+  KeyFeed& keys;
   WindowOptions options;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -112,7 +118,11 @@ struct SdlWindowFrontend::Impl {
   std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
 
-  explicit Impl(Machine& m, const WindowOptions& o) : machine(m), options(o) {}
+  bool paused = false;
+  bool muted = false;
+  int volume = -1;            // the master volume before the first change: the mixer's
+
+  Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
   ~Impl() {
     if (prescaled) SDL_DestroyTexture(prescaled);
     if (screen) SDL_DestroyTexture(screen);
@@ -191,70 +201,154 @@ struct SdlWindowFrontend::Impl {
     return true;
   }
 
-  void send(const std::vector<std::uint8_t>& bytes) {
-    for (std::uint8_t b : bytes) machine.keyboard.send(b);
+  // F12: the screen as the DAC shows it, 320x200; with Shift also the
+  // window as shown. Numbered files in the screenshots folder.
+  void screenshot(bool with_window) {
+    const std::string dir = options.screenshot_dir.empty() ? user_screenshot_folder() : options.screenshot_dir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string base = next_screenshot_name(dir);
+    if (ec || !write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight)) {
+      machine.say("cannot save a screenshot in " + dir + (ec ? ": " + ec.message() : ""));
+      return;
+    }
+    std::string saved = base + ".png";
+    if (with_window) {
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer, &w, &h);
+      std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
+      if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
+          write_png(base + "-window.png", shown.data(), w, h)) {
+        saved += " and " + base + "-window.png";
+      }
+    }
+    machine.say("screenshot saved to " + saved);
   }
 
-  // F12: the screen as the DAC shows it, 320x200; with Shift also the
-  // window as shown. Numbered files in the current folder.
-  void screenshot(bool with_window) {
-    const std::string base = next_screenshot_name();
-    write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
-    if (!with_window) return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0) {
-      write_png(base + "-window.png", shown.data(), w, h);
+  // The title tells what the window's own keys changed.
+  void show_state() {
+    std::string title = options.title;
+    if (paused) title += " - paused (Pause or Alt+P goes on)";
+    if (muted) {
+      title += " - sound off";
+    } else if (volume >= 0) {
+      title += " - volume " + std::to_string(volume) + "%";
+    }
+    SDL_SetWindowTitle(window, title.c_str());
+  }
+
+  void set_volume(int percent, bool mute) {
+    volume = std::clamp(percent, 0, 100);
+    muted = mute;
+    if (machine.sound) machine.sound->set_master_volume(muted ? 0 : volume);
+    show_state();
+  }
+
+  void change_volume(int step) {
+    if (volume < 0) volume = machine.sound ? machine.sound->master_volume() : 100;
+    set_volume(volume + step, false);
+  }
+
+  // Keys the window keeps for itself; true when it took this one.
+  bool window_key(const SDL_KeyboardEvent& k) {
+    const bool down = k.type == SDL_KEYDOWN;
+    const bool alt = k.keysym.mod & KMOD_ALT;
+    const SDL_Scancode s = k.keysym.scancode;
+    const bool fresh = down && !k.repeat;
+    if (alt && s == SDL_SCANCODE_RETURN) {
+      if (fresh) {
+        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
+      return true;
+    }
+    if (s == SDL_SCANCODE_F12) {
+      if (fresh) screenshot(k.keysym.mod & KMOD_SHIFT);
+      return true;
+    }
+    if (s == SDL_SCANCODE_PAUSE || (alt && s == SDL_SCANCODE_P)) {
+      if (fresh) {
+        paused = !paused;
+        show_state();
+      }
+      return true;
+    }
+    if (alt && (s == SDL_SCANCODE_MINUS || s == SDL_SCANCODE_KP_MINUS)) {
+      if (down) change_volume(-kVolumeStep);
+      return true;
+    }
+    if (alt && (s == SDL_SCANCODE_EQUALS || s == SDL_SCANCODE_KP_PLUS)) {
+      if (down) change_volume(kVolumeStep);
+      return true;
+    }
+    if (alt && s == SDL_SCANCODE_M) {
+      if (fresh) {
+        if (volume < 0) volume = machine.sound ? machine.sound->master_volume() : 100;
+        set_volume(volume, !muted);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Paused: the machine stands still until the user goes on or the run is
+  // to end; the window keeps answering meanwhile.
+  void wait_while_paused() {
+    while (paused && !machine.quit_requested()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100)) {
+        handle(e);
+        if (dirty) draw();
+        dirty = false;
+      }
+    }
+    machine.start_wall_clock();  // the pause is not time to make up
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        machine.request_quit();
+        break;
+      case SDL_WINDOWEVENT:
+        dirty = true;  // resized, exposed, restored: draw again
+        break;
+      case SDL_MOUSEMOTION:
+        move_mouse(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const std::uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        const std::uint16_t b = machine.mouse.buttons();
+        machine.mouse.host_buttons(static_cast<std::uint16_t>(e.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit));
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (window_key(e.key) || paused) break;
+        if (const auto key = pc_key(e.key.keysym.scancode)) {
+          if (e.type == SDL_KEYDOWN) {
+            keys.press(*key);
+          } else {
+            keys.release(*key);
+          }
+        }
+        break;
+      }
+      default:
+        break;
     }
   }
 
   void poll() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-          machine.request_quit();
-          break;
-        case SDL_WINDOWEVENT:
-          dirty = true;  // resized, exposed, restored: draw again
-          break;
-        case SDL_MOUSEMOTION:
-          move_mouse(e.motion.x, e.motion.y);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          const std::uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-          const std::uint16_t b = machine.mouse.buttons();
-          machine.mouse.host_buttons(static_cast<std::uint16_t>(e.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit));
-          break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          const bool down = e.type == SDL_KEYDOWN;
-          if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-            if (!e.key.repeat) {
-              const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-              SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
-            break;  // the window's, not the program's
-          }
-          if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
-            if (down && !e.key.repeat) screenshot(e.key.keysym.mod & KMOD_SHIFT);
-            break;
-          }
-          if (const auto key = pc_key(e.key.keysym.scancode)) send(down ? make_bytes(*key) : break_bytes(*key));
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    while (SDL_PollEvent(&e)) handle(e);
+    if (paused) wait_while_paused();
   }
 };
 
-std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, const WindowOptions& options,
-                                                           std::string& error) {
+std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, KeyFeed& keys,
+                                                           const WindowOptions& options, std::string& error) {
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
@@ -270,7 +364,7 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, con
     error = "only SDL's " + driver + " video driver is available";
     return nullptr;
   }
-  auto impl = std::make_unique<Impl>(machine, options);
+  auto impl = std::make_unique<Impl>(machine, keys, options);
   const int scale = std::clamp(options.scale, 1, 16);
   impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kScreenWidth * scale, 240 * scale,

@@ -10,6 +10,7 @@
 namespace vpc {
 
 class Machine;
+class KeyFeed;
 
 enum class Scaling { smooth, integer };
 
@@ -18,12 +19,15 @@ struct WindowOptions {
   Scaling scaling = Scaling::smooth;
   bool fullscreen = false;
   std::string title = "intro";
+  std::string screenshot_dir;  // F12; empty: the user's pictures folder
 };
 
 class SdlWindowFrontend : public Frontend {
  public:
-  // Nothing when no display can be opened; `error` then says why.
-  static std::unique_ptr<SdlWindowFrontend> open(Machine& machine, const WindowOptions& options, std::string& error);
+  // Nothing when no display can be opened; `error` then says why. Keys
+  // go to the machine through `keys`.
+  static std::unique_ptr<SdlWindowFrontend> open(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                                 std::string& error);
   ~SdlWindowFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;

@@ -1,4 +1,6 @@
-// Port options: everything on the command line that begins with "--".
+// Port options: what the user asks of the virtual PC and its host, from
+// the command line and the configuration file. The launch arguments are
+// the rest of the command line, handed to the program as they stand.
 #pragma once
 #include <optional>
 #include <string>
@@ -23,6 +25,8 @@ struct PortOptions {
   std::string data_dir;
   OplKind opl = OplKind::nuked;
   std::string audio;                   // "sdl", "wav:FILE", "none"; empty: by the frontend
+  int volume = 100;                    // master volume, percent
+  bool exact_keys = false;             // releases as the host sends them, however short the press
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };
 
@@ -31,7 +35,19 @@ struct ParsedOptions {
   int status = 0;
 };
 
-// Prints --help or a one-line error itself.
-ParsedOptions parse_port_options(int argc, char** argv, const char* program, const char* usage);
+// Everything the host needs to know about the program it runs.
+struct OptionContext {
+  const char* program;   // "intro"
+  const char* usage;     // the launch arguments, for --help
+  std::string version;   // for --version
+};
+
+// Parses the command line and the configuration file. Prints --help,
+// --version, the settings file of --write-config, or a one-line error
+// itself; relative paths come back resolved against the current folder.
+ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context);
+
+// Where the configuration file is looked for when --config does not say.
+std::string default_config_path();
 
 }  // namespace vpc

@@ -2,17 +2,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/frontend/headless.h"
+#include "platform/frontend/key_feed.h"
 #include "platform/frontend/key_script.h"
-#include "platform/frontend/sdl_window.h"
+#include "platform/frontend/lazy_window.h"
 #include "platform/host/options.h"
+#include "platform/host/paths.h"
+#include "platform/host/version.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/mixer.h"
@@ -22,108 +25,142 @@ namespace vpc {
 namespace {
 
 constexpr double kHeadlessTimeLimit = 900;  // seconds of machine time
-constexpr const char* kFallbackFrames = "qz-frames";
 
-Machine* g_signalled_machine = nullptr;
+// A signal that asks the run to end: it ends the way the program ends
+// itself, through its shutdown, with every output made whole. One that
+// comes before the machine exists is kept for it.
+Machine* volatile g_signalled_machine = nullptr;
+volatile std::sig_atomic_t g_early_signal = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void on_signal(int) {
-  if (g_signalled_machine) g_signalled_machine->request_quit();
+  g_early_signal = 1;
+  if (Machine* m = g_signalled_machine) m->request_quit();
 }
 
-bool read_key_script(const std::string& arg, std::string& text) {
-  if (arg.empty() || arg[0] != '@') {
-    text = arg;
-    return true;
+void catch_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndingSignals) sigaction(s, &sa, nullptr);
+  // A reader gone from a pipe is a failed write, seen where it happens.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void release_signals() {
+  g_signalled_machine = nullptr;
+  for (int s : kEndingSignals) std::signal(s, SIG_DFL);
+}
+
+// Every output the user named can be written, before anything starts.
+std::optional<std::string> output_problem(const PortOptions& o) {
+  struct Output {
+    const char* option;
+    const std::string& path;
+    bool folder;
+  };
+  const std::string wav = o.audio.rfind("wav:", 0) == 0 ? o.audio.substr(4) : std::string();
+  const Output outputs[] = {
+      {"--frames", o.headless.frames_dir, true},
+      {"--hash-log", o.headless.hash_log, false},
+      {"--audio", wav, false},
+      {"--screenshots", o.window.screenshot_dir, true},
+  };
+  for (const Output& out : outputs) {
+    if (out.path.empty()) continue;
+    const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
+    if (problem) return std::string(out.option) + ": cannot write " + out.path + ": " + *problem;
   }
-  std::ifstream in(arg.substr(1));
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
 int host_main(int argc, char** argv, const ProgramInfo& program) {
-  auto parsed = parse_port_options(argc, argv, program.name, program.usage);
+  catch_signals();
+  const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
+
+  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-
-  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
-    std::fprintf(stderr, "%s: cannot change to the data folder %s\n", program.name, o.data_dir.c_str());
-    return 1;
-  }
-  std::string script_text;
-  if (!read_key_script(o.keys, script_text)) {
-    std::fprintf(stderr, "%s: cannot read the key script %s\n", program.name, o.keys.c_str() + 1);
+  if (auto problem = output_problem(o)) {
+    say(*problem);
     return 2;
   }
-  ScriptParse script = parse_key_script(script_text);
+  std::string error;
+  const auto script_text = read_key_script(o.keys, error);
+  if (!script_text) {
+    say(error);
+    return 2;
+  }
+  ScriptParse script = parse_key_script(*script_text);
   if (!script.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, script.error.c_str());
+    say(script.error);
+    return 2;
+  }
+  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
+    say("cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno));
     return 2;
   }
 
-  // A window when one can be had; otherwise the run goes on headless.
-  std::unique_ptr<Frontend> frontend;
-  bool fell_back = false;
-  ClockMode clock = o.clock.value_or(o.video == VideoChoice::window ? ClockMode::real : ClockMode::virtual_time);
-  auto machine = std::make_unique<Machine>(clock);
-  if (o.video == VideoChoice::window) {
-    std::string error;
-    frontend = SdlWindowFrontend::open(*machine, o.window, error);
-    if (!frontend) {
-      fell_back = true;
-      if (o.headless.frames_dir.empty()) o.headless.frames_dir = kFallbackFrames;
-      std::fprintf(stderr, "%s: no display (%s); running headless, frames go to %s/\n", program.name,
-                   error.c_str(), o.headless.frames_dir.c_str());
-    }
-  }
-  if (!frontend) frontend = std::make_unique<HeadlessFrontend>(o.headless, &machine->mouse);
-  if (script.uses_mouse) machine->mouse.installed = true;
-  machine->frontend = frontend.get();
+  const bool window = o.video == VideoChoice::window;
+  const ClockMode clock = o.clock.value_or(window ? ClockMode::real : ClockMode::virtual_time);
+  Machine machine(clock);
+  machine.notice = say;
+  KeyFeed feed(machine, o.exact_keys);
 
-  const bool headless = o.video == VideoChoice::headless || fell_back;
+  // The screen: a window when one can be had (opened at the first mode
+  // set), and the files the user asked for, with either.
+  HeadlessFrontend files(o.headless, &machine.mouse, &machine);
+  bool fell_back = false;
+  std::unique_ptr<LazyWindow> lazy_window;
+  if (window) {
+    lazy_window = std::make_unique<LazyWindow>(machine, feed, o.window, [&](const std::string& why) {
+      fell_back = true;
+      say("no display (" + why + "); running headless" +
+          (o.headless.frames_dir.empty() ? std::string(" (--frames=DIR writes the frames)")
+                                         : ", frames go to " + o.headless.frames_dir + "/"));
+      if (!o.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
+    });
+  }
+  FrontendSet display(lazy_window ? std::vector<Frontend*>{lazy_window.get(), &files} : std::vector<Frontend*>{&files});
+  machine.frontend = &display;
+  if (script.uses_mouse) machine.mouse.installed = true;
 
   // Sound: the card (or none), and where the mixed sound goes.
-  machine->set_opl_card(o.opl != OplKind::none);
+  machine.set_opl_card(o.opl != OplKind::none);
   std::unique_ptr<AudioOutput> audio;
-  std::string audio_choice = o.audio.empty() ? (!headless && clock == ClockMode::real ? "sdl" : "none") : o.audio;
+  std::string audio_choice = o.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
-    std::fprintf(stderr, "%s: --audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)\n",
-                 program.name);
+    say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
   }
   if (audio_choice == "sdl") {
-    std::string error;
-    audio = SdlAudioOutput::open(SoundMixer::kRate, error);
-    if (!audio) std::fprintf(stderr, "%s: no sound device (%s); playing silently\n", program.name, error.c_str());
+    audio = std::make_unique<SdlAudioOutput>(SoundMixer::kRate, [&machine] { machine.start_wall_clock(); }, say);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
-    audio = WavOutput::open(audio_choice.substr(4), SoundMixer::kRate);
-    if (!audio) {
-      std::fprintf(stderr, "%s: cannot write %s\n", program.name, audio_choice.c_str() + 4);
-      return 1;
-    }
+    audio = std::make_unique<WavOutput>(audio_choice.substr(4), SoundMixer::kRate,
+                                        [&machine](const std::string& why) { machine.fail(why); });
   }
   if (audio) {
-    machine->sound = std::make_unique<SoundMixer>(o.opl);
-    machine->audio = audio.get();
+    machine.sound = std::make_unique<SoundMixer>(o.opl);
+    machine.sound->set_master_volume(o.volume);
+    machine.audio = audio.get();
   }
-  const double limit = o.time_limit.value_or(headless ? kHeadlessTimeLimit : 0);
-  if (limit > 0) machine->set_time_limit(static_cast<Time>(limit * kSecond));
-  KeyScript keys(*machine, std::move(script.events));
-  machine->add_timed(&keys);
+  const double limit = o.time_limit.value_or(window ? 0 : kHeadlessTimeLimit);
+  if (limit > 0) machine.set_time_limit(static_cast<Time>(limit * kSecond));
+  KeyScript keys(machine, std::move(script.events), &feed);
+  machine.add_timed(&keys);
+  machine.add_timed(&feed);
 
-  Machine::set_current(machine.get());
-  g_signalled_machine = machine.get();
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
+  Machine::set_current(&machine);
+  g_signalled_machine = &machine;
+  if (g_early_signal) machine.request_quit();
 
   std::vector<char*> args;
   for (std::string& a : o.program_args) args.push_back(a.data());
   args.push_back(nullptr);
   int status = 0;
+  machine.start_wall_clock();
   try {
     try {
       status = program.entry(static_cast<int>(o.program_args.size()), args.data());
@@ -131,26 +168,26 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
       program.on_quit();
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", program.name, e.what());
+    say(e.what());
     status = 1;
   }
 
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  g_signalled_machine = nullptr;
-  // The screen as the program left it stays up: show it once more.
-  if (headless) frontend->show_frame(machine->vga, machine->now());
-  frontend->finish();
-  machine->pump_audio();
+  // The screen as the program left it stays up: the files see it once more.
+  if (display.touched()) files.show_frame(machine.vga, machine.now());
+  display.finish();
+  machine.pump_audio();
   if (audio) audio->finish();
-  if (fell_back) {
-    auto* h = static_cast<HeadlessFrontend*>(frontend.get());
-    std::fprintf(stderr, "%s: %llu frames shown, %llu written to %s/\n", program.name,
-                 static_cast<unsigned long long>(h->frames_seen()), static_cast<unsigned long long>(h->frames_written()),
-                 h->options().frames_dir.c_str());
-    if (audio) std::fprintf(stderr, "%s: sound went to %s\n", program.name, audio->where().c_str());
+  release_signals();
+  if (fell_back && files.frames_written() > 0) {
+    say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
   }
-  machine->remove_timed(&keys);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    say("cannot write to standard output");
+    status = 1;
+  }
+  if (machine.failed()) status = 1;
+  machine.remove_timed(&feed);
+  machine.remove_timed(&keys);
   Machine::set_current(nullptr);
   return status;
 }

@@ -1,6 +1,7 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/bios/bios.h"
 #include "platform/frontend/frontend.h"
@@ -192,6 +193,23 @@ void Machine::idle() {
     advance_to(target);
   }
   if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
+}
+
+void Machine::start_wall_clock() { wall_origin_ = host_now() - now_; }
+
+void Machine::say(const std::string& line) const {
+  if (notice) {
+    notice(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+void Machine::fail(const std::string& line) {
+  if (failed_) return;
+  failed_ = true;
+  say(line);
+  request_quit();
 }
 
 void Machine::check_quit() {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/devices/keyboard_controller.h"
@@ -71,11 +73,24 @@ class Machine {
   void add_timed(TimedDevice* device);
   void remove_timed(TimedDevice* device);
   void reschedule();            // a device's next event changed
+  // Real clock: machine time now stands for wall time now. Called when the
+  // program starts and after a host device took long to open.
+  void start_wall_clock();
 
   // Quit requests: safe to call from a signal handler.
   void request_quit() { quit_requested_.store(true, std::memory_order_relaxed); }
   bool quit_requested() const { return quit_requested_.load(std::memory_order_relaxed); }
   void defer_quit(bool deferred) { quit_deferred_ += deferred ? 1 : -1; }
+
+  // The host's word to the user, one line (the host puts the program's
+  // name in front); by default to standard error.
+  std::function<void(const std::string&)> notice;
+  void say(const std::string& line) const;
+  // Something the user asked for could not be done (an output not
+  // written, a program not started): say so once and end the run, whose
+  // exit status is then a failure.
+  void fail(const std::string& line);
+  bool failed() const { return failed_; }
 
   // Hooks for the devices.
   void frame_ready(Time t);     // the VGA reached the end of a visible frame
@@ -123,6 +138,7 @@ class Machine {
   bool servicing_ = false;
   std::atomic<bool> quit_requested_{false};
   bool quit_thrown_ = false;
+  bool failed_ = false;
   int quit_deferred_ = 0;
   std::array<Isr, 256> vectors_{};
   std::array<PortDevice*, 65536> ports_{};

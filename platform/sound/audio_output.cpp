@@ -4,66 +4,103 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/host/paths.h"
 
 namespace vpc {
 
+WavOutput::WavOutput(std::string path, int rate, OutputFailure on_failure)
+    : path_(std::move(path)), rate_(rate), on_failure_(std::move(on_failure)) {}
+
 std::unique_ptr<WavOutput> WavOutput::open(const std::string& path, int rate) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return nullptr;
-  return std::unique_ptr<WavOutput>(new WavOutput(f, path, rate));
+  auto wav = std::make_unique<WavOutput>(path, rate, nullptr);
+  if (!wav->create()) return nullptr;
+  return wav;
 }
 
-WavOutput::WavOutput(std::FILE* f, std::string path, int rate) : f_(f), path_(std::move(path)), rate_(rate) {
+WavOutput::~WavOutput() {
+  finish();
+  if (f_) std::fclose(f_);
+}
+
+void WavOutput::fail(const std::string& why) {
+  if (failed_) return;
+  failed_ = true;
+  if (on_failure_) on_failure_("cannot write " + path_ + ": " + why);
+}
+
+bool WavOutput::create() {
+  if (auto problem = make_parent_folders(path_)) {
+    fail(*problem);
+    return false;
+  }
+  f_ = std::fopen(path_.c_str(), "wbe");  // not handed to a program started later
+  if (!f_) {
+    fail(std::strerror(errno));
+    return false;
+  }
   write_header();
+  return true;
 }
-
-WavOutput::~WavOutput() { finish(); }
 
 void WavOutput::write_header() {
   const std::uint32_t data = static_cast<std::uint32_t>(samples_ * 2);
-  auto u32 = [this](std::uint32_t v) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    std::fwrite(b, 1, 4, f_);
+  std::uint8_t h[44];
+  auto u32 = [&h](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
   };
-  auto u16 = [this](std::uint16_t v) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-    std::fwrite(b, 1, 2, f_);
+  auto u16 = [&h](int at, std::uint16_t v) {
+    h[at] = static_cast<std::uint8_t>(v);
+    h[at + 1] = static_cast<std::uint8_t>(v >> 8);
   };
-  std::fseek(f_, 0, SEEK_SET);
-  std::fwrite("RIFF", 1, 4, f_);
-  u32(36 + data);
-  std::fwrite("WAVEfmt ", 1, 8, f_);
-  u32(16);
-  u16(1);  // PCM
-  u16(2);  // stereo
-  u32(static_cast<std::uint32_t>(rate_));
-  u32(static_cast<std::uint32_t>(rate_) * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, f_);
-  u32(data);
-  std::fseek(f_, 0, SEEK_END);
+  std::memcpy(h, "RIFF", 4);
+  u32(4, 36 + data);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  u32(16, 16);
+  u16(20, 1);  // PCM
+  u16(22, 2);  // stereo
+  u32(24, static_cast<std::uint32_t>(rate_));
+  u32(28, static_cast<std::uint32_t>(rate_) * 4);
+  u16(32, 4);
+  u16(34, 16);
+  std::memcpy(h + 36, "data", 4);
+  u32(40, data);
+  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f_) != sizeof h || std::fseek(f_, 0, SEEK_END) != 0) {
+    fail(std::strerror(errno));
+  }
 }
 
 void WavOutput::play(const std::vector<std::int16_t>& stereo) {
-  if (!f_ || stereo.empty()) return;
-  std::vector<std::uint8_t> bytes(stereo.size() * 2);  // little-endian whatever the host
-  for (std::size_t i = 0; i < stereo.size(); ++i) {
+  if (failed_ || stereo.empty()) return;
+  if (!f_ && !create()) return;
+  // Past what a RIFF header can count the file would lie about its length:
+  // it ends there, whole.
+  const std::uint64_t room = (max_data_bytes_ - samples_ * 2) / 4 * 2;  // whole stereo frames, in samples
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(stereo.size(), room));
+  std::vector<std::uint8_t> bytes(n * 2);  // little-endian whatever the host
+  for (std::size_t i = 0; i < n; ++i) {
     const auto v = static_cast<std::uint16_t>(stereo[i]);
     bytes[2 * i] = static_cast<std::uint8_t>(v);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), f_);
-  samples_ += stereo.size();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+    fail(std::strerror(errno));
+    return;
+  }
+  samples_ += n;
+  if (n < stereo.size()) {
+    write_header();
+    fail("the file is full (a WAV file holds at most 4 GiB of sound)");
+  }
 }
 
 void WavOutput::finish() {
   if (!f_) return;
   write_header();
-  std::fclose(f_);
-  f_ = nullptr;
+  if (std::fflush(f_) != 0) fail(std::strerror(errno));
 }
 
 namespace {
@@ -92,44 +129,62 @@ class QuietStderr {
   int saved_;
 };
 
+bool silent(const std::vector<std::int16_t>& stereo) {
+  return std::all_of(stereo.begin(), stereo.end(), [](std::int16_t s) { return s == 0; });
+}
+
 }  // namespace
 
-std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(int rate, std::string& error) {
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  SDL_AudioSpec want{}, have{};
-  want.freq = rate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 512;
-  const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (dev == 0) {
-    error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  return std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput(dev, rate));
-}
-
-SdlAudioOutput::SdlAudioOutput(std::uint32_t device, int rate)
-    : device_(device), max_queued_bytes_(static_cast<std::uint32_t>(rate) * 4 / 5) {
-  // About 40 ms ahead of the machine: short, and enough to ride over a
-  // late frame.
-  std::vector<std::int16_t> lead(static_cast<std::size_t>(rate) / 25 * 2, 0);
-  SDL_QueueAudio(device_, lead.data(), static_cast<std::uint32_t>(lead.size() * 2));
-  SDL_PauseAudioDevice(device_, 0);
-}
+SdlAudioOutput::SdlAudioOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice)
+    : rate_(rate),
+      on_stall_(std::move(on_stall)),
+      notice_(std::move(notice)),
+      max_queued_bytes_(static_cast<std::uint32_t>(rate) * 4 / 5) {}
 
 SdlAudioOutput::~SdlAudioOutput() {
+  if (!device_) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool SdlAudioOutput::open_device() {
+  tried_ = true;
+  std::string error;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = SDL_GetError();
+    } else {
+      SDL_AudioSpec want{}, have{};
+      want.freq = rate_;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 512;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (!device_) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
+    }
+  }
+  if (!device_) {
+    if (notice_) notice_("no sound device (" + error + "); playing silently");
+    return false;
+  }
+  // About 40 ms ahead of the machine: short, and enough to ride over a
+  // late frame.
+  std::vector<std::int16_t> lead(static_cast<std::size_t>(rate_) / 25 * 2, 0);
+  SDL_QueueAudio(device_, lead.data(), static_cast<std::uint32_t>(lead.size() * 2));
+  SDL_PauseAudioDevice(device_, 0);
+  if (on_stall_) on_stall_();
+  return true;
+}
+
 void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   if (stereo.empty()) return;
+  if (!device_) {
+    if (tried_ || silent(stereo) || !open_device()) return;
+  }
   // After a stall the queue would hold old sound: drop it, keep up.
   if (SDL_GetQueuedAudioSize(device_) > max_queued_bytes_) SDL_ClearQueuedAudio(device_);
   SDL_QueueAudio(device_, stereo.data(), static_cast<std::uint32_t>(stereo.size() * 2));

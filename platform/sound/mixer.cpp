@@ -42,10 +42,15 @@ void SoundMixer::render_to(Time t) {
       const double high = (high_time(t1, period_ns_) - high_time(t0, period_ns_)) / (t1 - t0);
       s = (2 * high - 1) * kSpeakerLevel * 32767;
     }
-    pending_[base + 2 * i] = clip(scratch_[2 * i] * kOplGain + s);
-    pending_[base + 2 * i + 1] = clip(scratch_[2 * i + 1] * kOplGain + s);
+    pending_[base + 2 * i] = clip((scratch_[2 * i] * kOplGain + s) * master_);
+    pending_[base + 2 * i + 1] = clip((scratch_[2 * i + 1] * kOplGain + s) * master_);
   }
   frames_ = static_cast<std::uint64_t>(target);
+}
+
+void SoundMixer::set_master_volume(int percent) {
+  master_percent_ = std::clamp(percent, 0, 100);
+  master_ = master_percent_ / 100.0;
 }
 
 void SoundMixer::opl_write(Time t, std::uint8_t reg, std::uint8_t value) {

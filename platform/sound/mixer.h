@@ -28,6 +28,9 @@ class SoundMixer {
   // Renders up to t and hands over what is new (interleaved stereo).
   void render_until(Time t, std::vector<std::int16_t>& out);
   std::uint64_t frames_rendered() const { return frames_; }
+  // The port's master volume, 0 to 100 percent, over everything mixed.
+  void set_master_volume(int percent);
+  int master_volume() const { return master_percent_; }
   bool has_opl() const { return opl_ != nullptr; }
 
  private:
@@ -38,6 +41,8 @@ class SoundMixer {
   std::vector<std::int16_t> pending_;  // rendered, not yet handed over
   std::vector<std::int16_t> scratch_;
   std::uint64_t frames_ = 0;
+  int master_percent_ = 100;
+  double master_ = 1.0;
   bool speaker_on_ = false;
   double period_ns_ = 0;
   Time phase_start_ = 0;
