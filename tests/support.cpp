@@ -1,9 +1,12 @@
 #include "tests/support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 
 ScopedWorkDir::ScopedWorkDir() {
   static std::atomic<int> serial{0};
@@ -22,4 +25,21 @@ ScopedWorkDir::~ScopedWorkDir() {
 
 void ScopedWorkDir::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+ShellResult run_shell(const std::string& command) {
+  const std::filesystem::path err_file =
+      std::filesystem::temp_directory_path() / ("qz-stderr-" + std::to_string(::getpid()) + ".txt");
+  ShellResult r;
+  if (std::FILE* p = ::popen(("(" + command + ") 2>" + err_file.string()).c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  std::ifstream in(err_file, std::ios::binary);
+  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove(err_file);
+  return r;
 }

@@ -40,3 +40,10 @@ class ScopedWorkDir {
   std::filesystem::path dir_;
   std::filesystem::path old_;
 };
+
+// A shell command's exit status, standard output and standard error.
+struct ShellResult {
+  int status = -1;
+  std::string out, err;
+};
+ShellResult run_shell(const std::string& command);

@@ -5,6 +5,7 @@
 #include "engine/input/keyboard.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
+#include "platform/frontend/key_feed.h"
 #include "platform/frontend/key_script.h"
 #include "tests/support.h"
 
@@ -127,6 +128,35 @@ TEST(KeyboardWithoutHandler, CtrlCEndsAProgramThatDidNotTakeItOver) {
   EXPECT_THROW(vpc::dos_key_waiting(), vpc::QuitRequest);
   EXPECT_TRUE(machine.quit_requested());
   vpc::Machine::set_current(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The prologue looks for a key once in 82 ms, and the handler forgets keys
+// on their release: a 5 ms tap must still be there when it looks, unless
+// exact host timing was asked for.
+TEST_F(KeyboardTest, AQuickTapWaitsForTheProgramUnlessExactTimingIsAsked) {
+  const vpc::KeyInfo a = *vpc::find_key("a");
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "exact" : "held back");
+    vpc::KeyFeed feed(m(), exact);
+    m().add_timed(&feed);
+    const vpc::Time t0 = m().now();
+    feed.press(a);
+    run_for(5 * vpc::kMillisecond);
+    feed.release(a);
+    run_for(77 * vpc::kMillisecond);  // the frame's end, when the program looks
+    EXPECT_EQ(bios_key_peek() != 0, !exact);
+    EXPECT_EQ(key_down[0x1E], exact ? 0 : 1);
+    run_for(30 * vpc::kMillisecond);
+    EXPECT_EQ(bios_key_peek(), 0);  // released by now either way
+    EXPECT_EQ(key_down[0x1E], 0);
+    EXPECT_GE(m().now() - t0, vpc::KeyFeed::kMinimumPress);
+    m().remove_timed(&feed);
+    bios_key_flush();
+  }
 }
 
 }  // namespace

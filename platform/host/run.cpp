@@ -42,7 +42,12 @@ void catch_signals() {
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
-  for (int s : kEndingSignals) sigaction(s, &sa, nullptr);
+  for (int s : kEndingSignals) {
+    struct sigaction old{};
+    sigaction(s, nullptr, &old);
+    if (s == SIGHUP && old.sa_handler == SIG_IGN) continue;  // started under nohup: stay so
+    sigaction(s, &sa, nullptr);
+  }
   // A reader gone from a pipe is a failed write, seen where it happens.
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -1,0 +1,191 @@
+// What a user meets first: starts with and without the launch arguments,
+// option forms and their errors, paths typed relative to where the user
+// is, outputs that cannot be written, and the configuration file.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kIntro = QZ_INTRO_BIN;
+const std::string kEnding = QZ_ENDING_BIN;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t line_count(const std::string& s) {
+  std::size_t n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().lexically_relative(dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FrontDoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(data);
+    std::ofstream(data / "QZ.FNT", std::ios::binary) << std::string(15616, '\0');
+    std::ofstream(data / "QZ.PAL", std::ios::binary) << std::string(768, '\x80');
+    fs::create_directories(here);
+  }
+  // A run from the folder `here`, as a user with no display and no
+  // configuration file of their own would start it.
+  ShellResult start(const std::string& program, const std::string& args) {
+    return run_shell("cd '" + here.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                     "' XDG_CONFIG_HOME='" + home.string() + "/.config' " + program + " " + args);
+  }
+  ScopedWorkDir dir;
+  fs::path data = dir.path() / "data", here = dir.path() / "here", home = dir.path() / "home";
+};
+
+TEST_F(FrontDoorTest, LaunchStartsPrintWhatTheyShouldAndWrongOnesTouchNothing) {
+  struct Row {
+    std::string args;
+    int status;
+    std::string out_has;  // empty: nothing on standard output
+    std::string err_has;  // empty: nothing on standard error
+  };
+  const Row rows[] = {
+      {"", 0, "", ""},
+      {"QZ extra", 0, "", ""},
+      {"--video=headless --hash-log=h.log --frames=f --audio=wav:s.wav", 0, "", ""},
+      {"-h", 0, "--time-limit", ""},
+      {"--help", 0, "Exit status", ""},
+      {"--version", 0, "commit ", ""},
+      {"-x QZ", 2, "", "unknown option -x"},
+      {"QZ", 1, "", "QZ.FNT"},  // no data files here
+  };
+  for (const std::string& program : {kIntro, kEnding}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(program + " " + row.args);
+      const ShellResult r = start(program, row.args);
+      EXPECT_EQ(r.status, row.status);
+      if (row.out_has.empty()) {
+        EXPECT_EQ(r.out, "");
+      } else {
+        EXPECT_NE(r.out.find(row.out_has), std::string::npos) << r.out;
+      }
+      if (row.err_has.empty()) {
+        EXPECT_EQ(r.err, "");
+      } else {
+        EXPECT_EQ(line_count(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
+      }
+      EXPECT_TRUE(listing(here).empty());  // no file, no folder, no frames
+      EXPECT_FALSE(fs::exists(home));
+    }
+  }
+}
+
+TEST_F(FrontDoorTest, OptionFormsAndErrors) {
+  // Both forms of a value; "--" lets a launch argument begin with "-".
+  for (const std::string& args : {"--video headless --data " + data.string() + " --time-limit 1 QZ",
+                                  "--video=headless --data=" + data.string() + " --time-limit=1 -- QZ"}) {
+    SCOPED_TRACE(args);
+    const ShellResult r = start(kEnding, args + " --hash-log=h.log");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);  // 1 s of refreshes, and the screen left at the end
+  }
+  struct Row {
+    std::string args;
+    std::string err_has;
+  };
+  const Row rows[] = {
+      {"--data= --time-limit=1 QZ", "--data needs a value"},
+      {"--time-limit=1 QZ --data", "--data needs a value"},
+      {"--video=headless --video=window QZ", "--video is given more than once"},
+      {"--video=tv QZ", "window or headless"},
+      {"--scale=17 QZ", "1 to 16"},
+      {"--volume=101 QZ", "0 to 100"},
+      {"--frame-every=-1 QZ", "0 to 1000000000"},
+      {"--time-limit=9.3e9 QZ", "at most 1000000"},
+      {"--time-limit=nan QZ", "at most 1000000"},
+      {"--keys='1 hold space 1e7' QZ", "plain seconds"},
+      {"--keys='0x2 tap esc' QZ", "plain seconds"},
+      {"--keys='1 mouse 2147483647 0 0' QZ", "X 0-319"},
+      {"--keys=@/dev/zero QZ", "not a file"},
+      {"--keys=@/ QZ", "not a file"},
+      {"--data=" + (dir.path() / "none").string() + " QZ", "cannot change to the data folder"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    const ShellResult r = start(kIntro, "--video=headless " + row.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(FrontDoorTest, RelativePathsLandWhereTheUserIs) {
+  std::ofstream(here / "keys.txt") << "0.5 tap esc\n";
+  const ShellResult r = start(kIntro, "--video=headless --data=../data --keys=@keys.txt --audio=wav:out/s.wav "
+                                      "--hash-log=logs/h.log --frames=fr QZ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(here / "out" / "s.wav"));
+  EXPECT_TRUE(fs::exists(here / "logs" / "h.log"));
+  EXPECT_TRUE(fs::exists(here / "fr" / "frame-000000.png"));
+  EXPECT_LT(line_count(slurp(here / "logs" / "h.log")), 70u);  // the script's ESC at 0.5 s was read
+  EXPECT_EQ(listing(data), (std::vector<std::string>{"QZ.FNT", "QZ.PAL"}));
+}
+
+TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
+  std::ofstream(here / "file") << "x";
+  for (const char* option : {"--frames=file/x", "--hash-log=file/x", "--audio=wav:file/x", "--screenshots=file/x",
+                             "--hash-log=."}) {
+    SCOPED_TRACE(option);
+    const ShellResult r = start(kIntro, "--data=../data --video=headless " + std::string(option) + " QZ");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(here), std::vector<std::string>{"file"});  // nothing ran
+  }
+  // A write that fails later ends the run through the program's shutdown.
+  const ShellResult full = start(kEnding, "--video=headless --data=../data --audio=wav:/dev/full QZ");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(line_count(full.err), 1u) << full.err;
+  EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+}
+
+TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenSettingsReadBack) {
+  const fs::path conf = dir.path() / "my.conf";
+  std::ofstream(conf) << "video = \"headless\"\ntime-limit = \"1\"\n";
+  const std::string base = "--config=" + conf.string() + " --data=../data --hash-log=h.log";
+  ASSERT_EQ(start(kEnding, base + " QZ").status, 0);
+  EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);
+  ASSERT_EQ(start(kEnding, base + " --time-limit=2 QZ").status, 0);
+  EXPECT_EQ(line_count(slurp(here / "h.log")), 141u);
+
+  // Written settings are the ones in force, and read back to themselves.
+  const fs::path written = dir.path() / "written.conf", again = dir.path() / "again.conf";
+  const ShellResult w = start(kEnding, base + " --opl=mame --write-config=" + written.string());
+  ASSERT_EQ(w.status, 0) << w.err;
+  const std::string text = slurp(written);
+  EXPECT_NE(text.find("opl=\"mame\""), std::string::npos) << text;
+  EXPECT_NE(text.find("hash-log=\"" + (here / "h.log").string() + "\""), std::string::npos) << text;
+  ASSERT_EQ(start(kEnding, "--config=" + written.string() + " --write-config=" + again.string()).status, 0);
+  EXPECT_EQ(slurp(again), text);
+  fs::remove(here / "h.log");
+  ASSERT_EQ(start(kEnding, "--config=" + written.string() + " QZ").status, 0);
+  EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);
+
+  std::ofstream(conf) << "colour = 3\n";
+  const ShellResult bad = start(kEnding, "--config=" + conf.string() + " QZ");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("no setting called colour"), std::string::npos) << bad.err;
+}
+
+}  // namespace
