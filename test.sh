@@ -3,9 +3,9 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/tools/setup-debian.sh"
+"$here/tools/setup-debian.sh" test
 build="$here/build"
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON -DQZ_BUILD_BENCH=ON)
 if [ "${QZ_SANITIZE:-0}" = 1 ]; then
   build="$here/build-sanitize"
   flags+=(-DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF)

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and plays with.
-# Idempotent and non-interactive; uses sudo when not run as root.
+# Installs the Debian packages the project needs: `play` what building and
+# playing needs, `test` (the default) that and what the tests and the
+# package need. Idempotent and non-interactive; uses sudo when not root.
 set -euo pipefail
 
-packages=(
+play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libcli11-dev libadplug-dev
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool sox imagemagick netpbm
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
+  help2man desktop-file-utils
 )
+
+packages=("${play_packages[@]}")
+case "${1:-test}" in
+  play) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: setup-debian.sh [play|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #include "platform/pc.h"
 #include "tools/lib/pack_writer.h"
 #include "tools/lib/pcx_writer.h"
+#include "tools/lib/png_io.h"
 
 namespace {
 
@@ -89,11 +90,31 @@ double play_through(const std::vector<std::uint8_t>& song) {
   return seconds;
 }
 
+// The desktop icon: the logo's first letter, outline and shading, filling
+// a square.
+void icon(const std::string& file, const kit::Picture& logo, const kit::Palette8& pal) {
+  constexpr int kSize = 128;
+  const int letter_w = 8 * 4 + 2, letter_h = logo.h;  // up to the next letter's outline
+  qz::IndexedPicture ip;
+  ip.width = ip.height = kSize;
+  ip.pixels.assign(kSize * kSize, 0);
+  std::copy(pal.begin(), pal.end(), ip.palette.begin());
+  const double step = double(letter_h) / kSize;
+  const int left = (kSize - static_cast<int>(letter_w / step)) / 2;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int sx = static_cast<int>((x - left) * step), sy = static_cast<int>(y * step);
+      if (x >= left && sx < letter_w && sy < letter_h) ip.pixels[y * kSize + x] = logo.px[sy * logo.w + sx];
+    }
+  }
+  if (!qz::write_indexed_png(file, ip)) die("cannot write " + file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_demo_kit OUTPUT_FOLDER FONT_FILE SONG_FOLDER\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: make_demo_kit OUTPUT_FOLDER FONT_FILE SONG_FOLDER [ICON.png]\n");
     return 2;
   }
   out_dir = argv[1];
@@ -110,8 +131,10 @@ int main(int argc, char** argv) {
   picture("SPACE02.PCX", kit::space02(), pal);
 
   std::vector<qz::PackEntry> images;
-  for (const kit::Picture& s : kit::sprites(font)) images.emplace_back(image_entry(s));
+  const std::vector<kit::Picture> sprites = kit::sprites(font);
+  for (const kit::Picture& s : sprites) images.emplace_back(image_entry(s));
   pack("DEMO.IMG", images);
+  if (argc == 5) icon(argv[4], sprites.at(0), pal);
 
   // Entries 0-9 are not played by these programs: a bar of silence each.
   const kit::ScoreResult rest = kit::compile_score("part 0 1: r/16\n");

@@ -139,11 +139,12 @@ void resolve(CLI::Option* opt, std::string& value, const std::string& prefix = "
   }
 }
 
-bool write_settings(const CLI::App& app, const std::string& path, const char* program) {
+bool write_settings(CLI::App& app, const std::string& path, const char* program) {
   if (auto problem = make_parent_folders(path)) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path.c_str(), problem->c_str());
     return false;
   }
+  app.description("");  // the file has a heading of its own
   std::ofstream out(path);
   out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
          "# Each line is an option as on the command line, without its \"--\";\n"

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/devices/vga.h"
+#include "platform/host/version.h"
 
 namespace qz {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   qz::add_song_commands(app);
   qz::add_font_commands(app);
   qz::add_kit_commands(app);
+  app.set_version_flag("--version", vpc::version_text("qztool"), "the version and the commit it was built from");
   CLI11_PARSE(app, argc, argv);
   return 0;
 }
