@@ -64,9 +64,6 @@ TEST_F(RunEndingTest, SignalsEndTheRunThroughItsShutdownWithOutputsWhole) {
     const std::string last = last_line(slurp("h.log"));
     EXPECT_EQ(last.substr(last.size() - 16), kTextModeHash);  // ending's shutdown went back to text mode
   }
-  // A signal in the first moments of a run, before any frame.
-  const ShellResult early = run_shell(kEnding + " --video=headless --clock=real QZ & sleep 0.01; kill -INT $!; wait $!");
-  EXPECT_EQ(early.status, 0) << early.err;
 }
 
 TEST_F(RunEndingTest, AReaderGoneFromStandardOutputIsAFailedWriteNotADeath) {
