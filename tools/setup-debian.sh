@@ -6,7 +6,7 @@ set -euo pipefail
 
 play_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libcli11-dev libadplug-dev
+  libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

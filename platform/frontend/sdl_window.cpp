@@ -11,6 +11,7 @@
 #include "platform/frontend/frame.h"
 #include "platform/frontend/key_feed.h"
 #include "platform/frontend/keys.h"
+#include "platform/frontend/x11_display.h"
 #include "platform/host/paths.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/mixer.h"
@@ -121,9 +122,11 @@ struct SdlWindowFrontend::Impl {
   bool paused = false;
   bool muted = false;
   int volume = -1;            // the master volume before the first change: the mixer's
+  bool display_lost = false;  // the X server went away: no more calls to it
 
   Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
   ~Impl() {
+    if (display_lost) return;  // nothing of it can be closed any more
     if (prescaled) SDL_DestroyTexture(prescaled);
     if (screen) SDL_DestroyTexture(screen);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -384,6 +387,12 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(impl->renderer, &info) == 0) impl->software = info.flags & SDL_RENDERER_SOFTWARE;
   machine.mouse.installed = true;  // a window has a mouse
+  Impl* raw = impl.get();
+  watch_x11_connection(impl->window, [raw] {
+    raw->display_lost = true;
+    raw->machine.say("the display went away; the run ends");
+    raw->machine.request_quit();
+  });
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));
 }
 
@@ -391,7 +400,7 @@ SdlWindowFrontend::SdlWindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::mo
 SdlWindowFrontend::~SdlWindowFrontend() = default;
 
 void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
-  if (!impl_) return;
+  if (!impl_ || impl_->display_lost) return;
   if (impl_->shown && impl_->changed(vga)) {
     convert_frame(vga, impl_->pixels.data());
     impl_->machine.mouse.draw_cursor(impl_->pixels.data());
@@ -402,7 +411,7 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
 }
 
 void SdlWindowFrontend::mode_changed(VideoMode mode) {
-  if (!impl_) return;
+  if (!impl_ || impl_->display_lost) return;
   impl_->shown = mode == VideoMode::graphics;
   impl_->dirty = true;
   if (impl_->shown) {
