@@ -28,19 +28,21 @@ const char* kWindowKeys =
     "2 the command line or the configuration file is wrong.";
 
 // Validators whose messages name what the option takes.
-CLI::Validator one_of(std::vector<std::string> names) {
+// Validators keep quiet in --help: each option's type name says what it takes.
+CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty = false) {
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
   }
   return CLI::Validator(
-      [names, list](std::string& s) -> std::string {
+      [names, list, may_be_empty](std::string& s) -> std::string {
+        if (may_be_empty && s.empty()) return {};
         for (const std::string& n : names) {
           if (s == n) return {};
         }
         return "must be " + list + ", not '" + s + "'";
       },
-      list);
+      "");
 }
 
 bool plain_decimal(const std::string& s, bool fraction) {
@@ -66,7 +68,7 @@ CLI::Validator whole_number(long lo, long hi) {
         if (!end || *end || errno || v < lo || v > hi) return "must be a whole number from " + range + ", not '" + s + "'";
         return {};
       },
-      range);
+      "");
 }
 
 // Seconds: a finite decimal number above 0; empty means "not set".
@@ -81,7 +83,7 @@ CLI::Validator seconds() {
         }
         return {};
       },
-      "SECONDS");
+      "");
 }
 
 CLI::Validator audio_choice() {
@@ -90,7 +92,7 @@ CLI::Validator audio_choice() {
         if (s.empty() || s == "sdl" || s == "none" || (s.rfind("wav:", 0) == 0 && s.size() > 4)) return {};
         return "must be sdl, wav:FILE or none, not '" + s + "'";
       },
-      "sdl|wav:FILE|none");
+      "");
 }
 
 // CLI11's own words for an error, made into one plain line.
@@ -188,16 +190,21 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
                            ->expected(0, 1)
                            ->configurable(false)
                            ->type_name("[FILE]");
-  app.add_option("--video", video, "window or headless")->check(one_of({"window", "headless"}))->capture_default_str();
+  app.add_option("--video", video, "window or headless")
+      ->check(one_of({"window", "headless"}))
+      ->capture_default_str()
+      ->type_name("window|headless");
   app.add_option("--clock", clock, "real (wall clock) or virtual (as fast as possible, deterministic); "
                                    "default: real in a window, virtual headless")
-      ->check(one_of({"", "real", "virtual"}));
+      ->check(one_of({"real", "virtual"}, true))
+      ->type_name("real|virtual");
   auto* frames = app.add_option("--frames", o.headless.frames_dir, "write the displayed frames as PNG files into DIR")
                      ->type_name("DIR");
   app.add_option("--frame-every", o.headless.frame_every,
                  "with --frames: every Nth frame (default 0: each frame that changed)")
       ->check(whole_number(0, 1000000000))
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name("N");
   auto* hash_log =
       app.add_option("--hash-log", o.headless.hash_log, "one line per displayed frame to FILE")->type_name("FILE");
   auto* keys = app.add_option("--keys", o.keys,
@@ -205,13 +212,16 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
                               "SECONDS hold KEY SECONDS, SECONDS mouse X Y BUTTONS, SECONDS quit)")
                    ->type_name("SCRIPT");
   app.add_option("--time-limit", time_limit, "end the run after SECONDS of machine time (headless default 900)")
-      ->check(seconds());
+      ->check(seconds())
+      ->type_name("SECONDS");
   app.add_option("--scale", o.window.scale, "window: initial size, 320x240 times N")
       ->check(whole_number(1, 16))
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name("N");
   app.add_option("--scaling", scaling, "window: smooth (fill the window at 4:3) or integer (whole multiples)")
       ->check(one_of({"smooth", "integer"}))
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name("smooth|integer");
   app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)");
   auto* shots = app.add_option("--screenshots", o.window.screenshot_dir,
                                "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")")
@@ -224,17 +234,21 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   app.add_option("--opl", opl, "the AdLib card's chip: nuked (exact), mame, woody, ken (AdPlug's emulators), "
                                "or none (no card: music falls back to the PC speaker)")
       ->check(one_of({"nuked", "mame", "woody", "ken", "none"}))
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name("CHIP");
   auto* audio = app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
                                                    "(default: sdl in a window on the real clock, else none)")
-                    ->check(audio_choice());
+                    ->check(audio_choice())
+                    ->type_name("sdl|wav:FILE|none");
   app.add_option("--volume", o.volume, "master volume in percent, 0 to 100")
       ->check(whole_number(0, 100))
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name("PERCENT");
   std::vector<std::string> launch;
   app.add_option("arguments", launch, std::string("the launch arguments: ") + context.usage +
                                           " (after -- they may begin with -)")
-      ->configurable(false);
+      ->configurable(false)
+      ->type_name("");
 
   try {
     app.parse(argc, argv);
