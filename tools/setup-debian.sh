@@ -15,6 +15,30 @@ test_packages=(
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils
 )
+# The browser build and its test (skipped with QZ_SKIP_WEB=1): Debian's
+# emscripten, chromium for the test, and dpkg-dev for `apt-get source`
+# (AdPlug's emulator sources come from its source package).
+if [ "${QZ_SKIP_WEB:-0}" != 1 ]; then
+  packages+=(emscripten chromium dpkg-dev)
+  # Node and npm from Debian unless a Node with its own npm is there.
+  command -v npm >/dev/null || packages+=(nodejs npm)
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+
+# A deb-src entry beside each Debian deb entry, so `apt-get source adplug`
+# finds the source package; apt's lists are read again once it is added.
+need_update=0
+src_list=/etc/apt/sources.list.d/qz-deb-src.sources
+if [ "${QZ_SKIP_WEB:-0}" != 1 ] && [ ! -e "$src_list" ] && [ -e /etc/apt/sources.list.d/debian.sources ]; then
+  echo "setup: adding a deb-src entry for AdPlug's source package ($src_list)"
+  sed -n '/^Types:.*deb/,/^$/p' /etc/apt/sources.list.d/debian.sources |
+    sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$src_list" >/dev/null
+  need_update=1
+fi
 
 packages=("${play_packages[@]}")
 case "${1:-test}" in
@@ -27,10 +51,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  [ "$need_update" = 1 ] && $sudo apt-get update -qq
+  exit 0
+fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
+if [ -n "$sudo" ]; then
   command -v sudo >/dev/null || { echo "setup: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   sudo="sudo"
 fi

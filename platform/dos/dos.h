@@ -58,4 +58,9 @@ std::uint8_t dos_read_key();  // waits; an extended key comes as 0 then its scan
 // be started.
 void dos_exec_overlay(std::string_view program, const std::vector<std::string>& args);
 
+// What takes the program's place in dos_exec_overlay: execv unless the host
+// sets its own (the browser has no processes). It returns only on failure.
+using ProgramReplacer = void (*)(const std::string& path, const std::vector<std::string>& args);
+void dos_set_program_replacer(ProgramReplacer replace);
+
 }  // namespace vpc

@@ -49,10 +49,13 @@ std::optional<std::string> find_program(std::string_view program) {
 }
 
 std::uint8_t pending_scan = 0;  // second half of an extended key for 07h
+ProgramReplacer replacer = nullptr;
 
 }  // namespace
 
 void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
+
+void dos_set_program_replacer(ProgramReplacer replace) { replacer = replace; }
 
 bool dos_key_waiting() {
   Machine& m = *Machine::current();
@@ -88,6 +91,10 @@ void dos_exec_overlay(std::string_view program, const std::vector<std::string>& 
   if (m && m->audio) {  // the sound so far, and a WAV file made whole
     m->pump_audio();
     m->audio->finish();
+  }
+  if (replacer) {
+    replacer(*path, args);
+    return;
   }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

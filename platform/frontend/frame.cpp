@@ -1,6 +1,8 @@
 #include "platform/frontend/frame.h"
 
-#include <png.h>
+#ifndef __EMSCRIPTEN__
+#include <png.h>  // the browser build has no libpng, and writes no PNG files
+#endif
 
 #include <array>
 #include <cstdio>
@@ -36,6 +38,9 @@ std::uint64_t frame_hash(const Vga& vga) {
   return h ^ (h >> 29);
 }
 
+#ifdef __EMSCRIPTEN__
+bool write_png(const std::string&, const std::uint32_t*, int, int) { return false; }
+#else
 bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
@@ -65,5 +70,6 @@ bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int 
   const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
   return std::fclose(file.release()) == 0 && written;
 }
+#endif
 
 }  // namespace vpc

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <ctime>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace vpc {
 
 Time host_now() {
@@ -12,6 +16,13 @@ Time host_now() {
 }
 
 void host_sleep_until(Time t) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the program's loop gives the page its turn while it
+  // sleeps (ASYNCIFY): keys, drawing and sound run then.
+  const Time left = t - host_now();
+  emscripten_sleep(left > 0 ? static_cast<unsigned>((left + kMillisecond - 1) / kMillisecond) : 0);
+  return;
+#endif
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(t / kSecond);
   ts.tv_nsec = static_cast<long>(t % kSecond);

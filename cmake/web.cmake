@@ -1,0 +1,38 @@
+# The browser build (Emscripten): the same engine and flow, the web frontend
+# and host, and AdPlug's emulators from its source package. web.sh drives
+# it; it expects QZ_ADPLUG_SRC (the unpacked source package's src/),
+# QZ_WEB_INCLUDE (a folder holding adplug/ and CLI/ for the includes) and
+# QZ_WEB_DATA (the demo data, built natively).
+foreach(var QZ_ADPLUG_SRC QZ_WEB_INCLUDE QZ_WEB_DATA)
+  if(NOT ${var})
+    message(FATAL_ERROR "the web build needs -D${var}=...; run ./web.sh")
+  endif()
+endforeach()
+
+set(QZ_WEB_COMMON_FLAGS -O2 -fexceptions)
+add_compile_options(${QZ_WEB_COMMON_FLAGS})
+
+add_library(qz_adplug_emulators STATIC
+  ${QZ_ADPLUG_SRC}/nukedopl.c ${QZ_ADPLUG_SRC}/fmopl.c ${QZ_ADPLUG_SRC}/adlibemu.c
+  ${QZ_ADPLUG_SRC}/nemuopl.cpp ${QZ_ADPLUG_SRC}/emuopl.cpp ${QZ_ADPLUG_SRC}/woodyopl.cpp)
+target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debian ships them
+
+# Everything but the SDL window and sound device and the native host.
+file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS engine/*.cpp platform/*.cpp flow/*.cpp)
+list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
+  "/(flow/[a-z]+/main|platform/frontend/sdl_window|platform/sound/audio_output|platform/host/run)\\.cpp$")
+
+add_executable(qz ${QZ_WEB_SOURCES} bench/web/opl_speed.cpp)
+target_include_directories(qz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(qz SYSTEM PRIVATE ${QZ_WEB_INCLUDE})
+target_link_libraries(qz PRIVATE qz_adplug_emulators)
+target_link_options(qz PRIVATE ${QZ_WEB_COMMON_FLAGS}
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createQz -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+  "-sEXPORTED_FUNCTIONS=['_main','_qz_opl_real_time_factor']"
+  --preload-file ${QZ_WEB_DATA}@/demo)
+set_target_properties(qz PROPERTIES SUFFIX ".js")
+file(GLOB QZ_WEB_DATA_FILES ${QZ_WEB_DATA}/*)
+set_property(TARGET qz APPEND PROPERTY LINK_DEPENDS ${QZ_WEB_DATA_FILES})

@@ -1,0 +1,44 @@
+// The browser page: the screen through the DAC at each refresh onto the
+// page's canvas, the page's keys (and a tap) as set-1 scan codes. The page
+// scales the picture; the hash log works as headless.
+#pragma once
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/frontend/frontend.h"
+#include "platform/frontend/headless.h"
+
+namespace vpc {
+
+class Machine;
+
+class WebCanvasFrontend : public Frontend {
+ public:
+  // `hashes` as for a headless run (its hash log only).
+  WebCanvasFrontend(Machine& machine, HeadlessOptions hashes);
+  ~WebCanvasFrontend() override;
+
+  void show_frame(const Vga& vga, Time t) override;
+  void mode_changed(VideoMode mode) override;
+  void release() override;
+  void finish() override { hashes_.finish(); }
+
+  // From the page's event callbacks, which run while the program sleeps.
+  void queue_key(std::vector<std::uint8_t> bytes) { keys_.push_back(std::move(bytes)); }
+
+ private:
+  void keep_page_alive();
+
+  Machine& machine_;
+  HeadlessFrontend hashes_;
+  std::deque<std::vector<std::uint8_t>> keys_;  // one entry a refresh
+  std::uint64_t last_hash_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  bool dirty_ = true;
+  bool listening_ = false;
+  double last_yield_ms_ = 0;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace vpc

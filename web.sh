@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the browser version into build-web/: index.html, the page's
+# scripts, qz.js, qz.wasm and qz.data (the demo data, built natively
+# first). Serve that folder as static files, e.g.
+#   python3 -m http.server --directory build-web 8000
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+site="$here/build-web"
+work="$here/build/web"          # AdPlug's source, the include links, the Emscripten build
+[ "${QZ_SKIP_SETUP:-0}" = 1 ] || "$here/tools/setup-debian.sh"
+# Debian's emscripten needs Node to look in Debian's module folder.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# The demo data, made by the native build.
+cmake -S "$here" -B "$here/build" >/dev/null
+cmake --build "$here/build" --target demo_data -j"$(nproc)" >/dev/null
+
+# AdPlug's emulators from Debian's source package.
+mkdir -p "$work/adplug" "$work/include"
+src="$(ls -d "$work"/adplug/adplug-*/src 2>/dev/null | head -n1 || true)"
+if [ -z "$src" ]; then
+  (cd "$work/adplug" && apt-get source -qq adplug >/dev/null 2>&1) || {
+    echo "web: cannot get AdPlug's source package (apt-get source adplug; tools/setup-debian.sh adds the deb-src entry)" >&2
+    exit 1
+  }
+  src="$(ls -d "$work"/adplug/adplug-*/src | head -n1)"
+fi
+ln -sfn "$src" "$work/include/adplug"
+ln -sfn /usr/include/CLI "$work/include/CLI"   # CLI11 is headers only
+
+emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DQZ_ADPLUG_SRC="$src" -DQZ_WEB_INCLUDE="$work/include" -DQZ_WEB_DATA="$here/build/demo-data" >/dev/null
+cmake --build "$work/cmake" -j"$(nproc)"
+
+mkdir -p "$site"
+cp "$work"/cmake/qz.js "$work"/cmake/qz.wasm "$work"/cmake/qz.data "$here"/web/* "$site"/
+echo "web: build-web/ is ready to serve as static files"
