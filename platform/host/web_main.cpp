@@ -100,6 +100,7 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   for (std::string& a : o.program_args) args.push_back(a.data());
   args.push_back(nullptr);
   int status = 0;
+  bool replaced = false;
   try {
     try {
       status = program.entry(static_cast<int>(o.program_args.size()), args.data());
@@ -107,11 +108,13 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
       program.on_quit();
     }
   } catch (const ProgramReplaced&) {
-    status = 0;
+    replaced = true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program.name, e.what());
     status = 1;
   }
+  // The screen as the program left it stays up: shown once more, as headless.
+  if (!replaced) frontend.show_frame(machine->vga, machine->now());
   frontend.finish();
   machine->pump_audio();
   if (sound) audio.finish();
