@@ -19,3 +19,20 @@ if command -v npm >/dev/null && [ ! -d "$build/npm/node_modules/midi-file" ]; th
     echo "test: could not install midi-file from npm; its checks will be skipped"
 fi
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# The browser build and its test in a real browser (Debian's chromium driven
+# by npm's puppeteer-core, which downloads no browser).
+if [ "${QZ_SKIP_WEB:-0}" = 1 ]; then
+  echo "test: QZ_SKIP_WEB=1: the browser build and its test are skipped"
+elif [ "${QZ_SANITIZE:-0}" = 1 ]; then
+  echo "test: the sanitizer run leaves the browser build out"
+else
+  start=$SECONDS
+  QZ_SKIP_SETUP=1 "$here/web.sh"
+  npm_dir="$here/build/npm"
+  if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
+    npm install --silent --no-audit --no-fund --prefix "$npm_dir" puppeteer-core@24.43.1 >/dev/null
+  fi
+  NODE_PATH="$npm_dir/node_modules" node --test "$here/tests/web/"
+  echo "test: the browser build and its test took $((SECONDS - start)) s"
+fi
