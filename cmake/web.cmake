@@ -20,10 +20,20 @@ target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debia
 # Everything but the SDL window and sound device and the native host.
 file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS engine/*.cpp platform/*.cpp flow/*.cpp)
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(flow/[a-z]+/main|platform/frontend/sdl_window|platform/sound/audio_output|platform/host/run)\\.cpp$")
+  "/(flow/[a-z]+/main|platform/frontend/(sdl|lazy)_window|platform/sound/audio_output|platform/host/run)\\.cpp$")
+
+# The version and the commit, for --version, as natively; AdPlug's version
+# from its source package's folder name.
+string(REGEX MATCH "adplug-([0-9.]+)" QZ_ADPLUG_DIR_NAME "${QZ_ADPLUG_SRC}")
+set(QZ_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
+add_custom_target(qz_build_info
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_CURRENT_SOURCE_DIR} -DOUT=${QZ_GENERATED_DIR}/build_info.h
+          -DVERSION=${PROJECT_VERSION} -DADPLUG=${CMAKE_MATCH_1} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/BuildInfo.cmake
+  BYPRODUCTS ${QZ_GENERATED_DIR}/build_info.h VERBATIM)
 
 add_executable(qz ${QZ_WEB_SOURCES} bench/web/opl_speed.cpp)
-target_include_directories(qz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(qz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${QZ_GENERATED_DIR})
+add_dependencies(qz qz_build_info)
 target_include_directories(qz SYSTEM PRIVATE ${QZ_WEB_INCLUDE})
 target_link_libraries(qz PRIVATE qz_adplug_emulators)
 target_link_options(qz PRIVATE ${QZ_WEB_COMMON_FLAGS}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/frontend/frame.h"
+#include "platform/frontend/key_feed.h"
 #include "platform/frontend/keys.h"
 #include "platform/machine/machine.h"
 
@@ -61,15 +62,15 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
   const auto key = pc_key(e->code);
   if (!key) return EM_FALSE;  // the page's, not the program's
   auto* frontend = static_cast<WebCanvasFrontend*>(self);
-  frontend->queue_key(type == EMSCRIPTEN_EVENT_KEYDOWN ? make_bytes(*key) : break_bytes(*key));
+  frontend->queue_key({*key, type == EMSCRIPTEN_EVENT_KEYDOWN});
   return EM_TRUE;
 }
 
 // A tap (or a click) on the picture is a key: space, pressed and released.
 void tap(WebCanvasFrontend* frontend) {
   const KeyInfo space = *find_key("space");
-  frontend->queue_key(make_bytes(space));
-  frontend->queue_key(break_bytes(space));
+  frontend->queue_key({space, true});
+  frontend->queue_key({space, false});
 }
 EM_BOOL on_touch(int, const EmscriptenTouchEvent*, void* self) {
   tap(static_cast<WebCanvasFrontend*>(self));
@@ -86,8 +87,8 @@ constexpr double kVirtualYieldMs = 50;
 
 }  // namespace
 
-WebCanvasFrontend::WebCanvasFrontend(Machine& machine, HeadlessOptions hashes)
-    : machine_(machine), hashes_(std::move(hashes)), pixels_(kScreenPixels) {
+WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes)
+    : machine_(machine), keys_(keys), hashes_(std::move(hashes), nullptr, &machine), pixels_(kScreenPixels) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
   emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
@@ -102,12 +103,13 @@ void WebCanvasFrontend::release() {
   if (!listening_) return;
   emscripten_html5_remove_all_event_listeners();
   listening_ = false;
-  keys_.clear();
+  queued_.clear();
   hashes_.finish();
 }
 
 void WebCanvasFrontend::mode_changed(VideoMode mode) {
   dirty_ = true;
+  touched_ = true;
   qz_page_mode(mode == VideoMode::graphics);
 }
 
@@ -129,9 +131,14 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
     emscripten_sleep(100);  // held on this frame (a page parameter, for pictures)
     rgba = nullptr;
   }
-  if (!keys_.empty()) {
-    for (std::uint8_t b : keys_.front()) machine_.keyboard.send(b);
-    keys_.pop_front();
+  if (!queued_.empty()) {
+    const KeyEvent e = queued_.front();
+    queued_.pop_front();
+    if (e.down) {
+      keys_.press(e.key);
+    } else {
+      keys_.release(e.key);
+    }
   }
   if (machine_.clock_mode() == ClockMode::virtual_time) keep_page_alive();
 }

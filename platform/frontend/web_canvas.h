@@ -8,34 +8,44 @@
 
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/headless.h"
+#include "platform/frontend/keys.h"
 
 namespace vpc {
 
+class KeyFeed;
 class Machine;
 
 class WebCanvasFrontend : public Frontend {
  public:
-  // `hashes` as for a headless run (its hash log only).
-  WebCanvasFrontend(Machine& machine, HeadlessOptions hashes);
+  // `hashes` as for a headless run (its hash log only); keys go through `keys`.
+  WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes);
   ~WebCanvasFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
   void release() override;
   void finish() override { hashes_.finish(); }
+  // The program has set a video mode: there is a screen to show.
+  bool touched() const { return touched_; }
 
   // From the page's event callbacks, which run while the program sleeps.
-  void queue_key(std::vector<std::uint8_t> bytes) { keys_.push_back(std::move(bytes)); }
+  struct KeyEvent {
+    KeyInfo key;
+    bool down;
+  };
+  void queue_key(KeyEvent e) { queued_.push_back(e); }
 
  private:
   void keep_page_alive();
 
   Machine& machine_;
+  KeyFeed& keys_;
   HeadlessFrontend hashes_;
-  std::deque<std::vector<std::uint8_t>> keys_;  // one entry a refresh
+  std::deque<KeyEvent> queued_;  // handed on one a refresh
   std::uint64_t last_hash_ = 0;
   std::vector<std::uint32_t> pixels_;
   bool dirty_ = true;
+  bool touched_ = false;
   bool listening_ = false;
   double last_yield_ms_ = 0;
   std::uint64_t frames_ = 0;

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,10 +18,12 @@
 #include "flow/ending/ending_main.h"
 #include "flow/intro/intro_main.h"
 #include "platform/dos/dos.h"
+#include "platform/frontend/key_feed.h"
 #include "platform/frontend/key_script.h"
 #include "platform/frontend/web_canvas.h"
 #include "platform/host/options.h"
 #include "platform/host/run.h"
+#include "platform/host/version.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/web_audio_output.h"
@@ -64,22 +67,31 @@ void place_stand_ins() {
 
 int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   using namespace vpc;
-  auto parsed = parse_port_options(argc, argv, program.name, program.usage);
+  const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
+  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
-    std::fprintf(stderr, "%s: cannot change to the data folder %s\n", program.name, o.data_dir.c_str());
-    return 1;
+  std::string error;
+  const auto script_text = read_key_script(o.keys, error);
+  if (!script_text) {
+    say(error);
+    return 2;
   }
-  ScriptParse script = parse_key_script(o.keys);  // the page passes the script itself
+  ScriptParse script = parse_key_script(*script_text);
   if (!script.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, script.error.c_str());
+    say(script.error);
+    return 2;
+  }
+  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
+    say("cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno));
     return 2;
   }
 
   const ClockMode clock = o.clock.value_or(ClockMode::real);
   auto machine = std::make_unique<Machine>(clock);
-  WebCanvasFrontend frontend(*machine, HeadlessOptions{"", 0, o.headless.hash_log});
+  machine->notice = say;
+  KeyFeed feed(*machine, o.exact_keys);
+  WebCanvasFrontend frontend(*machine, feed, HeadlessOptions{"", 0, o.headless.hash_log});
   machine->frontend = &frontend;
   if (script.uses_mouse) machine->mouse.installed = true;
   machine->set_opl_card(o.opl != OplKind::none);
@@ -87,11 +99,13 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   const bool sound = clock == ClockMode::real && o.audio != "none";
   if (sound) {
     machine->sound = std::make_unique<SoundMixer>(o.opl);
+    machine->sound->set_master_volume(o.volume);
     machine->audio = &audio;
   }
   if (o.time_limit) machine->set_time_limit(static_cast<Time>(*o.time_limit * kSecond));
-  KeyScript keys(*machine, std::move(script.events));
+  KeyScript keys(*machine, std::move(script.events), &feed);
   machine->add_timed(&keys);
+  machine->add_timed(&feed);
   Machine::set_current(machine.get());
   place_stand_ins();
   dos_set_program_replacer(show_replacement);
@@ -101,6 +115,7 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   args.push_back(nullptr);
   int status = 0;
   bool replaced = false;
+  machine->start_wall_clock();
   try {
     try {
       status = program.entry(static_cast<int>(o.program_args.size()), args.data());
@@ -110,14 +125,16 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   } catch (const ProgramReplaced&) {
     replaced = true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", program.name, e.what());
+    say(e.what());
     status = 1;
   }
   // The screen as the program left it stays up: shown once more, as headless.
-  if (!replaced) frontend.show_frame(machine->vga, machine->now());
+  if (!replaced && frontend.touched()) frontend.show_frame(machine->vga, machine->now());
   frontend.finish();
   machine->pump_audio();
   if (sound) audio.finish();
+  if (machine->failed()) status = 1;
+  machine->remove_timed(&feed);
   machine->remove_timed(&keys);
   Machine::set_current(nullptr);
   return status;
