@@ -73,4 +73,23 @@ TEST(DosExec, StartsTheProgramWithArgumentZeroAndTheLaunchArguments) {
   EXPECT_EQ(exec_in_child("NOSUCH.EXE"), "returned");
 }
 
+// A host without processes takes the start over: it is handed the found
+// file and the arguments, only when the program is there.
+TEST(DosExec, AReplacerTakesThePlaceOfExecv) {
+  ScopedWorkDir dir;
+  dir.write("qz.gam", "not run");
+  static std::vector<std::string> seen;
+  seen.clear();
+  vpc::dos_set_program_replacer([](const std::string& path, const std::vector<std::string>& args) {
+    seen = {path};
+    seen.insert(seen.end(), args.begin(), args.end());
+  });
+  vpc::dos_exec_overlay("QZ.GAM", {"QZ.GAM", "QZ"});
+  EXPECT_EQ(seen, (std::vector<std::string>{"qz.gam", "QZ.GAM", "QZ"}));
+  seen.clear();
+  vpc::dos_exec_overlay("QZ.DEM", {"QZ.DEM", "QZ"});
+  EXPECT_TRUE(seen.empty());
+  vpc::dos_set_program_replacer(nullptr);
+}
+
 }  // namespace
