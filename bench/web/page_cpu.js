@@ -1,0 +1,138 @@
+'use strict';
+// The page's cost in the browser, side by side with the floor (floor.html:
+// a 320x200 canvas drawn at 70 Hz and a worklet tone): CPU seconds a second
+// of chromium's renderer and GPU processes (and its audio service), from
+// /proc, over a stretch of the intro; medians and spread of interleaved
+// repetitions. Also the start-up (load, and click to first frame) and
+// the OPL emulators' real-time factors in the page.
+//   NODE_PATH=build/npm/node_modules node bench/web/page_cpu.js [SECONDS] [REPETITIONS]
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '../..');
+const seconds = Number(process.argv[2]) || 10;
+const repetitions = Number(process.argv[3]) || 3;
+const tick = 100;  // clock ticks a second (getconf CLK_TCK)
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function processes(browserPid) {
+  const out = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmdline = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      if (!cmdline.includes(`--user-data-dir=`) && Number(entry) !== browserPid) continue;
+      const type = /--type=([a-z-]+)/.exec(cmdline);
+      const kind = !type ? 'browser' : type[1] === 'utility' && cmdline.includes('AudioService') ? 'audio' : type[1];
+      out.push({ pid: Number(entry), kind, ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch (e) { /* gone */ }
+  }
+  return out;
+}
+
+function cpu(before, after, kind) {
+  let t = 0;
+  for (const p of after.filter((q) => q.kind === kind)) {
+    const b = before.find((q) => q.pid === p.pid);
+    t += p.ticks - (b ? b.ticks : 0);
+  }
+  return t / tick / seconds;
+}
+
+async function withBrowser(fn) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-bench-'));
+  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-gpu', '--disable-quic', `--user-data-dir=${profile}`];
+  if (process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  try {
+    return await fn(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function measure(base, which) {
+  return withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1100, height: 1000 });
+    if (which === 'floor') {
+      await page.goto(`${base}/floor.html`);
+      await page.click('canvas');
+      await page.waitForFunction('floor.started');
+    } else {
+      await page.goto(`${base}/index.html?program=intro`);
+      await page.waitForFunction('qzPage.loaded');
+      await page.click('#overlay');
+      await page.waitForFunction('qzPage.audio && qzPage.audio.started');
+    }
+    await sleep(2000);
+    const pid = browser.process().pid;
+    const before = processes(pid);
+    await sleep(seconds * 1000);
+    const after = processes(pid);
+    const result = { renderer: cpu(before, after, 'renderer'), gpu: cpu(before, after, 'gpu-process'),
+      audio: cpu(before, after, 'audio') };
+    if (which === 'page') {
+      result.state = await page.evaluate(() => ({ refreshes: qzPage.refreshes, underruns: qzPage.audio.underruns,
+        load: qzPage.loadedAt - qzPage.loadStart, firstFrame: qzPage.firstFrameAt - qzPage.startedAt }));
+    }
+    return result;
+  });
+}
+
+async function emulatorSpeeds(base) {
+  return withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.goto(`${base}/index.html?clock=virtual&hold=0`);
+    await page.waitForFunction('qzPage.loaded');
+    await page.click('#overlay');
+    await page.waitForFunction('qzPage.held === 0');
+    const out = {};
+    for (const [name, kind] of [['nuked', 0], ['mame', 1], ['woody', 2], ['ken', 3]]) {
+      out[name] = await page.evaluate((k) => qzPage.module._qz_opl_real_time_factor(k, 30), kind);
+    }
+    return out;
+  });
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const spread = (xs) => Math.max(...xs) - Math.min(...xs);
+
+(async () => {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-bench-site-'));
+  fs.cpSync(path.join(root, 'build-web'), site, { recursive: true });
+  fs.copyFileSync(path.join(__dirname, 'floor.html'), path.join(site, 'floor.html'));
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', site],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  const port = await new Promise((res) => server.stdout.on('data', (d) => { const m = /port (\d+)/.exec(String(d)); if (m) res(m[1]); }));
+  const base = `http://127.0.0.1:${port}`;
+  try {
+    const runs = { floor: [], page: [] };
+    for (let i = 0; i < repetitions; ++i) {
+      for (const which of ['floor', 'page']) runs[which].push(await measure(base, which));
+    }
+    const line = (label, f) => {
+      const a = runs.floor.map(f), b = runs.page.map(f);
+      console.log(`${label.padEnd(28)} floor ${median(a).toFixed(3)} (±${spread(a).toFixed(3)})   page ${median(b).toFixed(3)} (±${spread(b).toFixed(3)})   ratio ${(median(b) / median(a)).toFixed(2)}`);
+    };
+    console.log(`CPU seconds a second over ${seconds} s, ${repetitions} repetitions, median (spread):`);
+    line('renderer', (r) => r.renderer);
+    line('gpu process', (r) => r.gpu);
+    line('renderer + gpu', (r) => r.renderer + r.gpu);
+    line('audio service', (r) => r.audio);
+    const s = runs.page.map((r) => r.state);
+    console.log(`page: load ${median(s.map((x) => x.load)).toFixed(0)} ms, click to first frame ${median(s.map((x) => x.firstFrame)).toFixed(0)} ms, underruns ${s.map((x) => x.underruns).join(' ')}`);
+    const speeds = await emulatorSpeeds(base);
+    console.log(`OPL emulators in the page, times real time: ${Object.entries(speeds).map(([k, v]) => `${k} ${v.toFixed(1)}`).join(', ')}`);
+  } finally {
+    process.kill(server.pid);
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+})();
