@@ -195,5 +195,12 @@ test("the user's own files without QZ.FNT: the program's one-line message on the
   assert.equal(s.status, 1);
   assert.equal(s.frames, 0, 'nothing changed on the screen');
   assert.equal(await page.$eval('#message', (e) => e.textContent), line);
+  // Back to the demo data, and again: a new run, from the start.
+  await page.click('#demo-files');
+  await page.click('#again');
+  const again = await waitEnded(page, 60000);
+  assert.equal(again.status, 0);
+  assert.equal(again.chained, 'QZ.DEM QZ');
+  assert.ok(again.frames > 100);
   await page.close();
 });
