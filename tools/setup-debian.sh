@@ -29,11 +29,13 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 
-# A deb-src entry beside each Debian deb entry, so `apt-get source adplug`
-# finds the source package; apt's lists are read again once it is added.
+# A deb-src entry beside each Debian deb entry, where there is none, so
+# `apt-get source adplug` finds the source package; apt's lists are read
+# again once it is added.
 need_update=0
 src_list=/etc/apt/sources.list.d/qz-deb-src.sources
-if [ "${QZ_SKIP_WEB:-0}" != 1 ] && [ ! -e "$src_list" ] && [ -e /etc/apt/sources.list.d/debian.sources ]; then
+if [ "${QZ_SKIP_WEB:-0}" != 1 ] && [ -e /etc/apt/sources.list.d/debian.sources ] &&
+   ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   echo "setup: adding a deb-src entry for AdPlug's source package ($src_list)"
   sed -n '/^Types:.*deb/,/^$/p' /etc/apt/sources.list.d/debian.sources |
     sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$src_list" >/dev/null

@@ -66,14 +66,12 @@
     } catch (e) {
       context = new AudioContext();
     }
+    context.resume();
     const gain = context.createGain();
     gain.connect(context.destination);
     sound = { context, gain, node: null };
     setVolume();
-    sound.ready = context.audioWorklet.addModule('qz-audio-worklet.js').then(() => {
-      context.resume();
-      return true;
-    }, (e) => {
+    sound.ready = context.audioWorklet.addModule('qz-audio-worklet.js').then(() => true, (e) => {
       say(`no sound: ${e.message}`);
       sound = null;
       return false;
