@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 site="$here/build-web"
 work="$here/build/web"          # AdPlug's source, the include links, the Emscripten build
-[ "${QZ_SKIP_SETUP:-0}" = 1 ] || "$here/tools/setup-debian.sh"
+[ "${QZ_SKIP_SETUP:-0}" = 1 ] || "$here/tools/setup-debian.sh" web
 # Debian's emscripten needs Node to look in Debian's module folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs: `play` what building and
-# playing needs, `test` (the default) that and what the tests and the
-# package need. Idempotent and non-interactive; uses sudo when not root.
+# playing needs, `web` that and the browser build, `test` (the default) all
+# of it and what the tests and the package need (QZ_SKIP_WEB=1: without the
+# browser's). Idempotent and non-interactive; uses sudo when not root.
 set -euo pipefail
 
 play_packages=(
@@ -15,14 +16,28 @@ test_packages=(
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils
 )
-# The browser build and its test (skipped with QZ_SKIP_WEB=1): Debian's
-# emscripten, chromium for the test, and dpkg-dev for `apt-get source`
-# (AdPlug's emulator sources come from its source package).
-if [ "${QZ_SKIP_WEB:-0}" != 1 ]; then
-  packages+=(emscripten chromium dpkg-dev)
-  # Node and npm from Debian unless a Node with its own npm is there.
-  command -v npm >/dev/null || packages+=(nodejs npm)
-fi
+# The browser build: Debian's emscripten, and dpkg-dev for `apt-get
+# source` (AdPlug's emulator sources come from its source package); its
+# test adds chromium and Node with npm (for puppeteer-core).
+web_packages=(emscripten dpkg-dev)
+web_test_packages=(chromium)
+command -v npm >/dev/null || web_test_packages+=(nodejs npm)  # Debian's, unless a Node with its own npm is there
+
+packages=("${play_packages[@]}")
+web=0
+case "${1:-test}" in
+  play) ;;
+  web) packages+=("${web_packages[@]}"); web=1 ;;
+  test)
+    packages+=("${test_packages[@]}")
+    # QZ_SKIP_WEB=1: without the browser build and its test.
+    if [ "${QZ_SKIP_WEB:-0}" != 1 ]; then
+      packages+=("${web_packages[@]}" "${web_test_packages[@]}")
+      web=1
+    fi
+    ;;
+  *) echo "usage: setup-debian.sh [play|web|test]" >&2; exit 2 ;;
+esac
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -34,20 +49,13 @@ fi
 # again once it is added.
 need_update=0
 src_list=/etc/apt/sources.list.d/qz-deb-src.sources
-if [ "${QZ_SKIP_WEB:-0}" != 1 ] && [ -e /etc/apt/sources.list.d/debian.sources ] &&
+if [ "$web" = 1 ] && [ -e /etc/apt/sources.list.d/debian.sources ] &&
    ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   echo "setup: adding a deb-src entry for AdPlug's source package ($src_list)"
   sed -n '/^Types:.*deb/,/^$/p' /etc/apt/sources.list.d/debian.sources |
     sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$src_list" >/dev/null
   need_update=1
 fi
-
-packages=("${play_packages[@]}")
-case "${1:-test}" in
-  play) ;;
-  test) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: setup-debian.sh [play|test]" >&2; exit 2 ;;
-esac
 
 missing=()
 for p in "${packages[@]}"; do
