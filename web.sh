@@ -29,7 +29,8 @@ ln -sfn "$src" "$work/include/adplug"
 ln -sfn /usr/include/CLI "$work/include/CLI"   # CLI11 is headers only
 
 emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DQZ_ADPLUG_SRC="$src" -DQZ_WEB_INCLUDE="$work/include" -DQZ_WEB_DATA="$here/build/demo-data" >/dev/null
+  -DQZ_ADPLUG_SRC="$src" -DQZ_WEB_INCLUDE="$work/include" -DQZ_WEB_DATA="$here/build/demo-data" \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/cmake" -j"$(nproc)"
 
 mkdir -p "$site"

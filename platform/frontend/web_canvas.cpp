@@ -18,8 +18,8 @@ namespace {
 // The page's side (web/qz-page.js): a frame to draw (or none when the
 // screen did not change) at every refresh; true while the page holds the
 // run on this frame.
-EM_JS(int, qz_page_refresh, (const std::uint8_t* rgba, double frame, double time_ms), {
-  return Module.qzRefresh ? Module.qzRefresh(rgba ? HEAPU8.subarray(rgba, rgba + 256000) : null, frame, time_ms) : 0;
+EM_JS(int, qz_page_refresh, (const std::uint8_t* rgba, double frame), {
+  return Module.qzRefresh ? Module.qzRefresh(rgba ? HEAPU8.subarray(rgba, rgba + 256000) : null, frame) : 0;
 });
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
@@ -127,7 +127,7 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
     }
   }
   const double frame = static_cast<double>(frames_++);
-  while (qz_page_refresh(rgba, frame, static_cast<double>(t) / kMillisecond)) {
+  while (qz_page_refresh(rgba, frame)) {
     emscripten_sleep(100);  // held on this frame (a page parameter, for pictures)
     rgba = nullptr;
   }
