@@ -1,9 +1,19 @@
 // The sound path's cost: each AdPlug emulator alone on a register stream,
-// and the whole path (sequencer, timers, devices, mixer) on the same song.
+// and the whole path (sequencer, timers, devices, mixer) on the same song;
+// the mixer's filters and resampler as a ratio to bare Nuked, and the
+// resamplers we could use, side by side on cost and quality.
 #include <benchmark/benchmark.h>
 
+#include <soxr.h>
+#include <speex/speex_resampler.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <numbers>
+#include <numeric>
 #include <vector>
 
 #include "engine/sound/music.h"
@@ -11,6 +21,7 @@
 #include "platform/pc.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/mixer.h"
+#include "platform/sound/resampler.h"
 
 namespace {
 
@@ -53,6 +64,7 @@ class Discard : public vpc::AudioOutput {
  public:
   void play(const std::vector<std::int16_t>& s) override { frames += s.size() / 2; }
   std::string where() const override { return "nowhere"; }
+  int rate() const override { return 48000; }
   std::size_t frames = 0;
 };
 
@@ -63,7 +75,7 @@ struct Write {
 
 // Plays the song on the virtual clock; with `record`, notes each register
 // write as the card sees it.
-void play_song_for(vpc::OplKind kind, std::vector<Write>* record) {
+void play_song_for(vpc::OplKind kind, std::vector<Write>* record, double seconds = kSeconds) {
   vpc::Machine machine;
   vpc::Machine::set_current(&machine);
   struct Tap : vpc::PortDevice {
@@ -81,15 +93,15 @@ void play_song_for(vpc::OplKind kind, std::vector<Write>* record) {
   std::unique_ptr<Tap> tap;
   if (record) tap = std::make_unique<Tap>(machine, record);
   Discard out;
-  machine.sound = std::make_unique<vpc::SoundMixer>(kind);
+  machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate());
   machine.audio = &out;
   music_running = 0;
   music_init();
   start_song(std::make_unique<Block>(test_song()), 1);
-  while (machine.now() < static_cast<vpc::Time>(kSeconds * vpc::kSecond)) cpu_idle();
+  while (machine.now() < static_cast<vpc::Time>(seconds * vpc::kSecond)) cpu_idle();
   stop_song();
   music_off();
-  machine.pump_audio();
+  machine.finish_audio();
   vpc::Machine::set_current(nullptr);
 }
 
@@ -102,24 +114,31 @@ const std::vector<Write>& register_stream() {
   return stream;
 }
 
+std::int64_t frame_at(vpc::Time t) {
+  return static_cast<std::int64_t>(static_cast<__int128>(t) * vpc::SoundMixer::kRate / vpc::kSecond);
+}
+
+// The emulator alone on the stream's first `seconds`, into `out`.
+void render_bare(vpc::OplKind kind, double seconds, std::vector<std::int16_t>& out) {
+  const std::int64_t end = frame_at(static_cast<vpc::Time>(seconds * vpc::kSecond));
+  out.resize(static_cast<std::size_t>(2 * end));
+  auto opl = vpc::make_opl_emulator(kind, vpc::SoundMixer::kRate);
+  std::int64_t done = 0;
+  for (const Write& w : register_stream()) {
+    const std::int64_t to = std::min(frame_at(w.at), end);
+    opl->render(out.data() + 2 * done, static_cast<int>(to - done));
+    done = std::max(done, to);
+    opl->write(w.reg, w.value);
+  }
+  opl->render(out.data() + 2 * done, static_cast<int>(end - done));
+}
+
 void BM_BareEmulator(benchmark::State& state) {
   const auto kind = static_cast<vpc::OplKind>(state.range(0));
-  const auto& stream = register_stream();
-  const auto frame_at = [](vpc::Time t) {
-    return static_cast<std::int64_t>(static_cast<__int128>(t) * vpc::SoundMixer::kRate / vpc::kSecond);
-  };
-  std::vector<std::int16_t> out(static_cast<std::size_t>(2 * (frame_at(kSeconds * vpc::kSecond) + 1)));
+  register_stream();
+  std::vector<std::int16_t> out;
   for (auto _ : state) {
-    auto opl = vpc::make_opl_emulator(kind, vpc::SoundMixer::kRate);
-    const std::int64_t end = frame_at(static_cast<vpc::Time>(kSeconds * vpc::kSecond));
-    std::int64_t done = 0;
-    for (const Write& w : stream) {
-      const std::int64_t to = std::min(frame_at(w.at), end);
-      opl->render(out.data() + 2 * done, static_cast<int>(to - done));
-      done = std::max(done, to);
-      opl->write(w.reg, w.value);
-    }
-    opl->render(out.data() + 2 * done, static_cast<int>(end - done));
+    render_bare(kind, kSeconds, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetLabel(vpc::opl_kind_name(kind));
@@ -139,5 +158,192 @@ void BM_WholeAudioPath(benchmark::State& state) {
       benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeAudioPath)->Unit(benchmark::kMillisecond);
+
+// --- Ratios to bare Nuked, each leg timed in the same iteration, in turn.
+
+constexpr double kRatioSeconds = 20;
+using Clock = std::chrono::steady_clock;
+
+double time_of(const std::function<void()>& leg) {
+  const auto t0 = Clock::now();
+  leg();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The mixer on the stream with Nuked, handed over once a refresh (70 Hz)
+// as the machine does.
+void mixer_on_stream(int rate, double seconds) {
+  vpc::SoundMixer mixer(vpc::OplKind::nuked, rate);
+  std::vector<std::int16_t> out;
+  const vpc::Time end = static_cast<vpc::Time>(seconds * vpc::kSecond);
+  constexpr vpc::Time kRefresh = vpc::kSecond / 70;
+  vpc::Time next = kRefresh;
+  for (const Write& w : register_stream()) {
+    if (w.at >= end) break;
+    for (; next <= w.at; next += kRefresh) {
+      mixer.render_until(next, out);
+      out.clear();
+    }
+    mixer.opl_write(w.at, w.reg, w.value);
+  }
+  mixer.render_until(end, out);
+  mixer.finish(out);
+  benchmark::DoNotOptimize(out.data());
+}
+
+// Per iteration: bare Nuked, the mixer at the chip's rate (gain, speaker,
+// DC blocker), the mixer resampling to 48000 Hz, and the whole path (song,
+// sequencer, timers, devices, mixer at 48000 Hz), in an order that turns.
+void BM_AudioPathOverBareNuked(benchmark::State& state) {
+  register_stream();
+  std::vector<std::int16_t> bare_out;
+  const std::vector<std::function<void()>> legs = {
+      [&] { render_bare(vpc::OplKind::nuked, kRatioSeconds, bare_out); },
+      [] { mixer_on_stream(vpc::SoundMixer::kRate, kRatioSeconds); },
+      [] { mixer_on_stream(48000, kRatioSeconds); },
+      [] { play_song_for(vpc::OplKind::nuked, nullptr, kRatioSeconds); },
+  };
+  double sum[4] = {};
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    double t[4];
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+      const std::size_t leg = (turn + i) % legs.size();
+      t[leg] = time_of(legs[leg]);
+    }
+    ++turn;
+    for (int i = 1; i < 4; ++i) sum[i] += t[i] / t[0];
+    state.SetIterationTime(t[0] + t[1] + t[2] + t[3]);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mixer_native"] = sum[1] / n;
+  state.counters["mixer_48k"] = sum[2] / n;
+  state.counters["whole_path"] = sum[3] / n;
+}
+BENCHMARK(BM_AudioPathOverBareNuked)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// --- The resamplers: soxr (which the mixer uses) and speexdsp, at their
+// quality settings, from the chip's rate to 48000 Hz.
+
+struct Candidate {
+  const char* name;
+  int soxr_recipe;    // -1: speex
+  int speex_quality;
+};
+const Candidate kCandidates[] = {
+    {"soxr MQ", SOXR_MQ, 0},  {"soxr HQ", SOXR_HQ, 0},  {"soxr VHQ", SOXR_VHQ, 0},
+    {"speex 4", -1, 4},       {"speex 7", -1, 7},       {"speex 10", -1, 10},
+};
+constexpr int kOutRate = 48000;
+
+// Resamples interleaved stereo in blocks of one refresh, as the mixer does.
+std::vector<float> resample(const Candidate& c, const std::vector<float>& in) {
+  constexpr std::size_t kBlock = vpc::SoundMixer::kRate / 70;
+  std::vector<float> out;
+  if (c.soxr_recipe >= 0) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t q = soxr_quality_spec(static_cast<unsigned long>(c.soxr_recipe), 0);
+    const soxr_runtime_spec_t rt = soxr_runtime_spec(1);
+    soxr_t s = soxr_create(vpc::SoundMixer::kRate, kOutRate, 2, nullptr, &io, &q, &rt);
+    std::vector<float> buf(2 * kBlock * 2);
+    for (std::size_t at = 0; at < in.size() / 2; at += kBlock) {
+      const std::size_t n = std::min(kBlock, in.size() / 2 - at);
+      std::size_t used = 0, made = 0;
+      soxr_process(s, in.data() + 2 * at, n, &used, buf.data(), buf.size() / 2, &made);
+      out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(2 * made));
+    }
+    soxr_delete(s);
+  } else {
+    int error = 0;
+    SpeexResamplerState* s = speex_resampler_init(2, vpc::SoundMixer::kRate, kOutRate, c.speex_quality, &error);
+    std::vector<float> buf(2 * kBlock * 2);
+    for (std::size_t at = 0; at < in.size() / 2; at += kBlock) {
+      spx_uint32_t n = static_cast<spx_uint32_t>(std::min(kBlock, in.size() / 2 - at));
+      spx_uint32_t made = static_cast<spx_uint32_t>(buf.size() / 2);
+      speex_resampler_process_interleaved_float(s, in.data() + 2 * at, &n, buf.data(), &made);
+      out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(2 * made));
+    }
+    speex_resampler_destroy(s);
+  }
+  return out;
+}
+
+std::vector<float> tone(double hz, double seconds) {
+  std::vector<float> s(static_cast<std::size_t>(2 * seconds * vpc::SoundMixer::kRate));
+  for (std::size_t i = 0; i < s.size() / 2; ++i) {
+    s[2 * i] = s[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / vpc::SoundMixer::kRate));
+  }
+  return s;
+}
+
+// The left channel from 0.25 s on, over whole periods of `hz` at the output
+// rate: the power of the best-fitting sine at hz (dB of the input's), and
+// of what is left over (dB under the sine).
+std::pair<double, double> fit_sine(const std::vector<float>& out, double hz) {
+  const std::size_t from = kOutRate / 4, period = static_cast<std::size_t>(std::lround(kOutRate / std::gcd(kOutRate, static_cast<int>(hz))));
+  const std::size_t n = (out.size() / 2 - 2 * from) / period * period;
+  double a = 0, b = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * std::numbers::pi * hz * double(i) / kOutRate;
+    a += out[2 * (from + i)] * std::cos(w);
+    b += out[2 * (from + i)] * std::sin(w);
+  }
+  a *= 2.0 / double(n);
+  b *= 2.0 / double(n);
+  double rest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * std::numbers::pi * hz * double(i) / kOutRate;
+    const double r = out[2 * (from + i)] - a * std::cos(w) - b * std::sin(w);
+    rest += r * r;
+  }
+  const double sine = (a * a + b * b) / 2;
+  return {10 * std::log10(sine / 0.125), 10 * std::log10(rest / double(n) / sine)};
+}
+
+double rms_db_over(const std::vector<float>& out, const std::vector<float>& in) {
+  auto power = [](const std::vector<float>& s, std::size_t from) {
+    double p = 0;
+    for (std::size_t i = 2 * from; i < s.size(); ++i) p += double(s[i]) * s[i];
+    return p / double(s.size() - 2 * from);
+  };
+  return 10 * std::log10(power(out, kOutRate / 4) / power(in, vpc::SoundMixer::kRate / 4) + 1e-30);
+}
+
+// Cost per iteration: bare Nuked on the stream and the candidate on what
+// Nuked made, in turn; cost_over_nuked is the second over the first.
+// Quality: thd_n (dB under a 1 kHz tone), at_20k (gain of a 20 kHz tone,
+// dB), alias (a 24.4 kHz tone, above 48000 Hz's Nyquist frequency, dB).
+void BM_ResamplerCandidates(benchmark::State& state) {
+  const Candidate& c = kCandidates[state.range(0)];
+  register_stream();
+  std::vector<std::int16_t> chip;
+  render_bare(vpc::OplKind::nuked, kRatioSeconds, chip);
+  std::vector<float> in(chip.size());
+  for (std::size_t i = 0; i < chip.size(); ++i) in[i] = chip[i] / 32768.0f;
+  double ratio = 0;
+  bool nuked_first = true;
+  for (auto _ : state) {
+    const auto nuked = [&] { render_bare(vpc::OplKind::nuked, kRatioSeconds, chip); };
+    const auto resampler = [&] { benchmark::DoNotOptimize(resample(c, in).data()); };
+    double tn, tr;
+    if (nuked_first) {
+      tn = time_of(nuked);
+      tr = time_of(resampler);
+    } else {
+      tr = time_of(resampler);
+      tn = time_of(nuked);
+    }
+    nuked_first = !nuked_first;
+    ratio += tr / tn;
+    state.SetIterationTime(tr);
+  }
+  state.SetLabel(c.name);
+  state.counters["cost_over_nuked"] = ratio / static_cast<double>(state.iterations());
+  state.counters["thd_n"] = fit_sine(resample(c, tone(1000, 2)), 1000).second;
+  state.counters["at_20k"] = fit_sine(resample(c, tone(20000, 2)), 20000).first;
+  const std::vector<float> high = tone(24400, 2);
+  state.counters["alias"] = rms_db_over(resample(c, high), high);
+}
+BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 5)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -143,30 +143,41 @@ TEST_F(SceneTest, EndingRunsItsCrawlAndWaitsForEsc) {
 namespace {
 
 // The demo kit with its music: the same sound, sample for sample, on every
-// run on the virtual clock.
+// run on the virtual clock, resampled to 48000 Hz or at the chip's own rate.
 TEST(DemoKitRun, SameRunGivesTheSameSound) {
   ScopedWorkDir dir;
   for (const auto& f : std::filesystem::directory_iterator(QZ_DEMO_DATA)) {
     std::filesystem::copy_file(f.path(), dir.path() / f.path().filename());
   }
-  std::string wav[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string name = "run" + std::to_string(i) + ".wav";
-    const std::string cmd = std::string(QZ_INTRO_BIN) + " --video=headless --time-limit=8 --keys='3 tap space' --audio=wav:" +
-                            name + " QZ >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(dir.path() / name, std::ios::binary);
-    wav[i] = std::string((std::istreambuf_iterator<char>(in)), {});
+  const struct {
+    const char* option;
+    std::uint32_t rate;
+  } cases[] = {{"", 48000}, {"--audio-rate=49716", 49716}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::string wav[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = "run" + std::to_string(i) + ".wav";
+      const std::string cmd = std::string(QZ_INTRO_BIN) + " --video=headless --time-limit=8 --keys='3 tap space' " +
+                              c.option + " --audio=wav:" + name + " QZ >/dev/null 2>&1";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+      std::ifstream in(dir.path() / name, std::ios::binary);
+      wav[i] = std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    ASSERT_GT(wav[0].size(), 44u);
+    std::uint32_t header_rate = 0;
+    for (int b = 3; b >= 0; --b) header_rate = header_rate << 8 | static_cast<unsigned char>(wav[0][24 + b]);
+    EXPECT_EQ(header_rate, c.rate);
+    EXPECT_NEAR(double(wav[0].size() - 44), 8.0 * c.rate * 4, 4000);  // 8 s of stereo 16-bit
+    EXPECT_TRUE(wav[0] == wav[1]);
+    // And it is not silence: the opening's song is playing.
+    std::size_t loud = 0;
+    for (std::size_t i = 44; i + 1 < wav[0].size(); i += 2) {
+      const auto s = static_cast<std::int16_t>(static_cast<unsigned char>(wav[0][i]) | (wav[0][i + 1] << 8));
+      loud += s > 2000 || s < -2000;
+    }
+    EXPECT_GT(loud, 10000u);
   }
-  EXPECT_GT(wav[0].size(), 8u * 49716 * 4 - 1000);  // 8 s of stereo 16-bit
-  EXPECT_TRUE(wav[0] == wav[1]);
-  // And it is not silence: the opening's song is playing.
-  std::size_t loud = 0;
-  for (std::size_t i = 44; i + 1 < wav[0].size(); i += 2) {
-    const auto s = static_cast<std::int16_t>(static_cast<unsigned char>(wav[0][i]) | (wav[0][i + 1] << 8));
-    loud += s > 2000 || s < -2000;
-  }
-  EXPECT_GT(loud, 10000u);
 }
 
 }  // namespace

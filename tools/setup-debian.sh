@@ -7,10 +7,10 @@ set -euo pipefail
 
 play_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev
+  libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev libsoxr-dev
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev
   xvfb xauth xdotool sox imagemagick netpbm
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus

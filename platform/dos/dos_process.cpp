@@ -89,7 +89,7 @@ void dos_exec_overlay(std::string_view program, const std::vector<std::string>& 
   Machine* m = Machine::current();
   if (m && m->frontend) m->frontend->release();
   if (m && m->audio) {  // the sound so far, and a WAV file made whole
-    m->pump_audio();
+    m->finish_audio();
     m->audio->finish();
   }
   if (replacer) {

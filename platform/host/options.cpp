@@ -244,6 +244,20 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
       ->check(whole_number(0, 100))
       ->capture_default_str()
       ->type_name("PERCENT");
+  app.add_option("--music-volume", o.music_volume, "the FM music's volume in percent, 0 to 100")
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT");
+  app.add_option("--effects-volume", o.effects_volume,
+                 "the PC speaker's volume (its effects, and the music when it plays there) in percent, 0 to 100")
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT");
+  app.add_option("--audio-rate", o.audio_rate,
+                 "wav: frames a second, 8000 to 192000 (49716, the chip's own, keeps the sound unresampled)")
+      ->check(whole_number(8000, 192000))
+      ->capture_default_str()
+      ->type_name("HZ");
   std::vector<std::string> launch;
   app.add_option("arguments", launch, std::string("the launch arguments: ") + context.usage +
                                           " (after -- they may begin with -)")

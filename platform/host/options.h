@@ -26,6 +26,9 @@ struct PortOptions {
   OplKind opl = OplKind::nuked;
   std::string audio;                   // "sdl", "wav:FILE", "none"; empty: by the frontend
   int volume = 100;                    // master volume, percent
+  int music_volume = 100;              // the FM music, percent
+  int effects_volume = 100;            // the PC speaker, percent
+  int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
   bool exact_keys = false;             // releases as the host sends them, however short the press
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };

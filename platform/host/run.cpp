@@ -25,6 +25,7 @@ namespace vpc {
 namespace {
 
 constexpr double kHeadlessTimeLimit = 900;  // seconds of machine time
+constexpr int kDeviceRate = 48000;          // asked of the sound device, which may choose its own
 
 // A signal that asks the run to end: it ends the way the program ends
 // itself, through its shutdown, with every output made whole. One that
@@ -135,20 +136,22 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.opl != OplKind::none);
   std::unique_ptr<AudioOutput> audio;
+  SdlAudioOutput* device = nullptr;
   std::string audio_choice = o.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
   }
   if (audio_choice == "sdl") {
-    audio = std::make_unique<SdlAudioOutput>(SoundMixer::kRate, [&machine] { machine.start_wall_clock(); }, say);
+    audio = std::make_unique<SdlAudioOutput>(kDeviceRate, [&machine] { machine.start_wall_clock(); }, say);
+    device = static_cast<SdlAudioOutput*>(audio.get());
   } else if (audio_choice.rfind("wav:", 0) == 0) {
-    audio = std::make_unique<WavOutput>(audio_choice.substr(4), SoundMixer::kRate,
+    audio = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
                                         [&machine](const std::string& why) { machine.fail(why); });
   }
   if (audio) {
-    machine.sound = std::make_unique<SoundMixer>(o.opl);
-    machine.sound->set_master_volume(o.volume);
+    machine.sound = std::make_unique<SoundMixer>(o.opl, audio->rate(), MixerLevels{o.volume, o.music_volume, o.effects_volume});
+    if (device) machine.sound->rate_at_first_sound([device] { return device->open_for_sound(); });
     machine.audio = audio.get();
   }
   const double limit = o.time_limit.value_or(window ? 0 : kHeadlessTimeLimit);
@@ -180,7 +183,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // The screen as the program left it stays up: the files see it once more.
   if (display.touched()) files.show_frame(machine.vga, machine.now());
   display.finish();
-  machine.pump_audio();
+  machine.finish_audio();
   if (audio) audio->finish();
   release_signals();
   if (fell_back && files.frames_written() > 0) {

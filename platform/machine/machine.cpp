@@ -233,6 +233,14 @@ void Machine::pump_audio() {
   audio->play(audio_buffer_);
 }
 
+void Machine::finish_audio() {
+  pump_audio();
+  if (!sound || !audio) return;
+  audio_buffer_.clear();
+  sound->finish(audio_buffer_);
+  audio->play(audio_buffer_);
+}
+
 void Machine::speaker_changed() {
   if (!sound) return;
   const Pit::Channel& c = pit.channel(2);

@@ -104,6 +104,7 @@ class Machine {
   AudioOutput* audio = nullptr;
   void set_opl_card(bool present);   // the AdLib card at 0x388 (present at power-on)
   void pump_audio();                 // hand what was rendered to the output
+  void finish_audio();               // and, at the end, what the mixer still holds
 
   PicPair pic;
   Pit pit{*this};

@@ -136,10 +136,7 @@ bool silent(const std::vector<std::int16_t>& stereo) {
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice)
-    : rate_(rate),
-      on_stall_(std::move(on_stall)),
-      notice_(std::move(notice)),
-      max_queued_bytes_(static_cast<std::uint32_t>(rate) * 4 / 5) {}
+    : rate_(rate), on_stall_(std::move(on_stall)), notice_(std::move(notice)) {}
 
 SdlAudioOutput::~SdlAudioOutput() {
   if (!device_) return;
@@ -150,6 +147,7 @@ SdlAudioOutput::~SdlAudioOutput() {
 bool SdlAudioOutput::open_device() {
   tried_ = true;
   std::string error;
+  int device_frames = 0;
   {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -160,8 +158,11 @@ bool SdlAudioOutput::open_device() {
       want.format = AUDIO_S16SYS;
       want.channels = 2;
       want.samples = 512;
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-      if (!device_) {
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      if (device_) {
+        rate_ = have.freq;
+        device_frames = have.samples;
+      } else {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
       }
@@ -171,10 +172,14 @@ bool SdlAudioOutput::open_device() {
     if (notice_) notice_("no sound device (" + error + "); playing silently");
     return false;
   }
-  // About 40 ms ahead of the machine: short, and enough to ride over a
-  // late frame.
-  std::vector<std::int16_t> lead(static_cast<std::size_t>(rate_) / 25 * 2, 0);
-  SDL_QueueAudio(device_, lead.data(), static_cast<std::uint32_t>(lead.size() * 2));
+  // About 30 ms ahead of the machine: short (a note is heard well within
+  // 50 ms of its key-on), and enough for a device buffer and a late frame.
+  // More than that and a device buffer and a frame behind, the sound
+  // catches up.
+  lead_bytes_ = static_cast<std::uint32_t>(rate_ / 33) * 4;
+  max_queued_bytes_ = lead_bytes_ + static_cast<std::uint32_t>(device_frames + rate_ / 70) * 4;
+  const std::vector<std::uint8_t> lead(lead_bytes_, 0);
+  SDL_QueueAudio(device_, lead.data(), lead_bytes_);
   SDL_PauseAudioDevice(device_, 0);
   if (on_stall_) on_stall_();
   return true;
@@ -185,9 +190,33 @@ void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   if (!device_) {
     if (tried_ || silent(stereo) || !open_device()) return;
   }
-  // After a stall the queue would hold old sound: drop it, keep up.
-  if (SDL_GetQueuedAudioSize(device_) > max_queued_bytes_) SDL_ClearQueuedAudio(device_);
-  SDL_QueueAudio(device_, stereo.data(), static_cast<std::uint32_t>(stereo.size() * 2));
+  const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
+  stream_frames_ += bytes / 4;
+  // Too far ahead (a stall, a slow start, a device that drifts): drop the
+  // oldest sound, down to the lead, so that what is late does not stay
+  // late for the rest of the run.
+  std::uint32_t queued = SDL_GetQueuedAudioSize(device_);
+  if (queued + bytes > max_queued_bytes_) {
+    if (queued > lead_bytes_) {
+      SDL_ClearQueuedAudio(device_);
+      queued = 0;
+    }
+    const std::uint32_t drop = std::min(bytes, queued + bytes - lead_bytes_);
+    SDL_QueueAudio(device_, stereo.data() + drop / 2, bytes - drop);
+    return;
+  }
+  SDL_QueueAudio(device_, stereo.data(), bytes);
+}
+
+int SdlAudioOutput::open_for_sound() {
+  if (!tried_) open_device();
+  return device_ ? rate_ : 0;
+}
+
+std::uint64_t SdlAudioOutput::frames_played() const {
+  if (!device_) return 0;
+  const std::uint64_t queued = SDL_GetQueuedAudioSize(device_) / 4;
+  return stream_frames_ > queued ? stream_frames_ - queued : 0;
 }
 
 }  // namespace vpc

@@ -2,6 +2,7 @@
 // (virtual clock), or nowhere. Both are made when the first sound comes:
 // a run that plays nothing opens no device and writes no file.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,7 @@ class AudioOutput {
   virtual void play(const std::vector<std::int16_t>& stereo) = 0;
   virtual void finish() {}
   virtual std::string where() const = 0;
+  virtual int rate() const = 0;  // frames a second
 };
 
 class WavOutput : public AudioOutput {
@@ -36,6 +38,7 @@ class WavOutput : public AudioOutput {
   // The header made right; the file stays open for more.
   void finish() override;
   std::string where() const override { return path_; }
+  int rate() const override { return rate_; }
   bool failed() const { return failed_; }
   void set_max_data_bytes(std::uint64_t n) { max_data_bytes_ = n; }  // tests: the 4 GiB limit made small
 
@@ -56,10 +59,17 @@ class SdlAudioOutput : public AudioOutput {
  public:
   // The device opens at the first sound that is not silence; `on_stall`
   // is told when that took the host a while, `notice` when no device opens.
+  // It plays at its own rate (`rate` is asked for), so SDL converts nothing.
   SdlAudioOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice);
   ~SdlAudioOutput() override;
   void play(const std::vector<std::int16_t>& stereo) override;
   std::string where() const override { return "the sound device"; }
+  int rate() const override { return rate_; }  // the device's once it is open
+  // Opens the device if that was not tried yet; its rate, or 0 without one.
+  int open_for_sound();
+  // Frames of what play() was given that the device has taken from the
+  // queue so far (to measure latency).
+  std::uint64_t frames_played() const;
 
  private:
   bool open_device();
@@ -68,7 +78,9 @@ class SdlAudioOutput : public AudioOutput {
   std::function<void(const std::string&)> notice_;
   std::uint32_t device_ = 0;
   bool tried_ = false;
-  std::uint32_t max_queued_bytes_;
+  std::uint32_t lead_bytes_ = 0;
+  std::uint32_t max_queued_bytes_ = 0;
+  std::atomic<std::uint64_t> stream_frames_ = 0;  // given to play() so far
 };
 
 }  // namespace vpc

@@ -57,6 +57,17 @@ const char* opl_kind_name(OplKind kind) {
   return "none";
 }
 
+double opl_output_gain(OplKind kind) {
+  switch (kind) {
+    case OplKind::nuked: return 1.15;
+    case OplKind::mame: return 1.15;
+    case OplKind::woody: return 1.15;
+    case OplKind::ken: return 0.59;
+    case OplKind::none: return 0;
+  }
+  return 0;
+}
+
 std::unique_ptr<OplEmulator> make_opl_emulator(OplKind kind, int rate) {
   switch (kind) {
     case OplKind::nuked: return std::make_unique<AdplugEmulator<CNemuopl, true>>(rate);

@@ -22,6 +22,11 @@ class OplEmulator {
   virtual void render(std::int16_t* out, int frames) = 0;
 };
 
+// The gain that brings an emulator's output to the port's music level:
+// the emulators differ in loudness, and every choice should sound as
+// loud as Nuked does.
+double opl_output_gain(OplKind kind);
+
 // Nothing for OplKind::none.
 std::unique_ptr<OplEmulator> make_opl_emulator(OplKind kind, int rate);
 

@@ -20,6 +20,7 @@ struct SongArgs {
   double seconds = 0;
   bool speaker = false;
   std::string opl = "nuked";
+  int rate = 48000;
 };
 
 // The song named by FILE or by PACK INDEX, read as the engine reads it.
@@ -69,9 +70,9 @@ void song_render(const SongArgs& a) {
   vpc::Machine machine(vpc::ClockMode::virtual_time);
   vpc::Machine::set_current(&machine);
   machine.set_opl_card(*kind != vpc::OplKind::none);
-  auto wav = vpc::WavOutput::open(a.args.back(), vpc::SoundMixer::kRate);
+  auto wav = vpc::WavOutput::open(a.args.back(), a.rate);
   if (!wav) fail("cannot write " + a.args.back());
-  machine.sound = std::make_unique<vpc::SoundMixer>(*kind);
+  machine.sound = std::make_unique<vpc::SoundMixer>(*kind, a.rate);
   machine.audio = wav.get();
 
   music_init();
@@ -81,7 +82,7 @@ void song_render(const SongArgs& a) {
   while (machine.now() < end) cpu_idle();
   stop_song();
   music_off();
-  machine.pump_audio();
+  machine.finish_audio();
   wav->finish();
   std::printf("%s: %.1f s on the %s\n", a.args.back().c_str(), seconds,
               music_fm ? a.opl.c_str() : "PC speaker");
@@ -105,6 +106,8 @@ void add_song_commands(CLI::App& app) {
   render->add_option("--seconds", args->seconds, "how long (default: the song's length and a little)");
   render->add_flag("--speaker", args->speaker, "play on the PC speaker instead of the FM chip");
   render->add_option("--opl", args->opl, "nuked, mame, woody, ken or none");
+  render->add_option("--audio-rate", args->rate, "frames a second (default 48000; 49716 is the chip's own)")
+      ->check(CLI::Range(8000, 192000));
   render->callback([args] { song_render(*args); });
 }
 

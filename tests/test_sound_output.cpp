@@ -1,0 +1,151 @@
+// What a listener hears: the emulators and the speaker at one loudness, no
+// DC and no clipping, and a speaker whose square wave does not alias.
+#include <fftw3.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/resource/pack.h"
+#include "engine/sound/music.h"
+#include "platform/pc.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/mixer.h"
+#include "tests/support.h"
+
+namespace {
+
+class Collect : public vpc::AudioOutput {
+ public:
+  void play(const std::vector<std::int16_t>& s) override { samples.insert(samples.end(), s.begin(), s.end()); }
+  std::string where() const override { return "memory"; }
+  int rate() const override { return 48000; }
+  std::vector<std::int16_t> samples;
+};
+
+constexpr double kRenderSeconds = 8;
+
+// A kit song through the sequencer on the virtual clock, at 48000 Hz.
+// OplKind::none plays it on the speaker.
+std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind) {
+  vpc::Machine machine(vpc::ClockMode::virtual_time);
+  vpc::Machine::set_current(&machine);
+  machine.set_opl_card(kind != vpc::OplKind::none);
+  Collect out;
+  machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate());
+  machine.audio = &out;
+  music_running = 0;
+  music_volume = 100;
+  music_enabled = 1;
+  music_init();
+  BlockPtr song = pack_load_entry(QZ_DEMO_DATA "/QZ.MUS", static_cast<std::int16_t>(index));
+  EXPECT_TRUE(song && start_song(std::move(song), 0));
+  while (machine.now() < static_cast<vpc::Time>(kRenderSeconds * vpc::kSecond)) cpu_idle();
+  stop_song();
+  music_off();
+  machine.finish_audio();
+  vpc::Machine::set_current(nullptr);
+  return std::move(out.samples);
+}
+
+struct Levels {
+  double rms_db, dc;  // of full scale
+  int clipped;
+};
+
+Levels measure(const std::vector<std::int16_t>& s) {
+  double sum = 0, square = 0;
+  int clipped = 0;
+  for (std::int16_t v : s) {
+    sum += v / 32768.0;
+    square += (v / 32768.0) * (v / 32768.0);
+    clipped += v == 32767 || v == -32768;
+  }
+  const double n = static_cast<double>(s.size());
+  return {10 * std::log10(square / n), std::abs(sum / n), clipped};
+}
+
+// The intro's opening song (10) and the kit's loudest (13): every emulator
+// as loud as Nuked within 1 dB, the speaker within 2 dB on the opening.
+TEST(SoundLevels, EveryChipAndTheSpeakerPlayAsLoudAsNukedWithoutClippingOrDc) {
+  struct Case {
+    int song;
+    vpc::OplKind kind;
+    double tolerance_db;
+  } cases[] = {
+      {10, vpc::OplKind::mame, 1}, {10, vpc::OplKind::woody, 1}, {10, vpc::OplKind::ken, 1},
+      {10, vpc::OplKind::none, 2}, {13, vpc::OplKind::mame, 1}, {13, vpc::OplKind::woody, 1},
+      {13, vpc::OplKind::ken, 1},
+  };
+  for (int song : {10, 13}) {
+    const Levels nuked = measure(render_kit_song(song, vpc::OplKind::nuked));
+    SCOPED_TRACE("song " + std::to_string(song));
+    EXPECT_EQ(nuked.clipped, 0);
+    EXPECT_LT(nuked.dc, 0.001);
+    EXPECT_GT(nuked.rms_db, -30);
+    for (const Case& c : cases) {
+      if (c.song != song) continue;
+      SCOPED_TRACE(vpc::opl_kind_name(c.kind));
+      const Levels l = measure(render_kit_song(song, c.kind));
+      EXPECT_NEAR(l.rms_db, nuked.rms_db, c.tolerance_db);
+      EXPECT_EQ(l.clipped, 0);
+      EXPECT_LT(l.dc, 0.001);
+    }
+  }
+}
+
+// Power spectrum in dB (Blackman-Harris window, its sidelobes near -92 dB).
+std::vector<double> spectrum_db(const std::vector<double>& x) {
+  const int n = static_cast<int>(x.size());
+  std::vector<double> in(x.size());
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / (n - 1);
+    in[i] = x[i] * (0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a));
+  }
+  std::vector<fftw_complex> out(static_cast<std::size_t>(n / 2 + 1));
+  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), out.data(), FFTW_ESTIMATE);
+  fftw_execute(plan);
+  fftw_destroy_plan(plan);
+  std::vector<double> db(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    db[i] = 10 * std::log10(out[i][0] * out[i][0] + out[i][1] * out[i][1] + 1e-30);
+  }
+  return db;
+}
+
+// Note 69 on the speaker (880 Hz): below 20 kHz there is nothing but the
+// tone and its odd harmonics down to 60 dB under the tone; the lines that
+// the harmonics above the output's Nyquist frequency would fold down are
+// not there. At the output rate and at the chip's own.
+TEST(SpeakerSound, Note69HasNoAliasLinesWithin60dBOfItsTone) {
+  constexpr std::uint32_t kDivisor = 1356;  // 1193182 / 880
+  constexpr double kTone = 1193182.0 / kDivisor;
+  constexpr int kFft = 32768;
+  for (int rate : {48000, vpc::SoundMixer::kRate}) {
+    SCOPED_TRACE(rate);
+    vpc::SoundMixer mixer(vpc::OplKind::none, rate);
+    mixer.speaker(0, true, kDivisor, 0);
+    std::vector<std::int16_t> s;
+    mixer.render_until(vpc::kSecond, s);
+    ASSERT_GE(s.size(), 2u * (kFft + rate / 10));
+    std::vector<double> left(kFft);
+    for (int i = 0; i < kFft; ++i) left[i] = s[2 * (i + rate / 10)];  // past the high-pass's settling
+    const std::vector<double> db = spectrum_db(left);
+    const double bin_hz = double(rate) / kFft;
+    const double tone = db[static_cast<std::size_t>(std::lround(kTone / bin_hz))];
+    double worst = -1e9, worst_hz = 0;
+    for (std::size_t i = 1; i < db.size() && i * bin_hz < 20000; ++i) {
+      const double hz = i * bin_hz;
+      const double k = std::round(hz / kTone);
+      const bool odd_harmonic = std::fmod(k, 2) == 1 && std::abs(hz - k * kTone) < 6 * bin_hz;
+      if (!odd_harmonic && db[i] > worst) {
+        worst = db[i];
+        worst_hz = hz;
+      }
+    }
+    EXPECT_LT(worst, tone - 60) << "a line at " << worst_hz << " Hz";
+  }
+}
+
+}  // namespace
