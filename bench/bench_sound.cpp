@@ -1,22 +1,26 @@
 // The sound path's cost: each AdPlug emulator alone on a register stream,
 // and the whole path (sequencer, timers, devices, mixer) on the same song;
 // the mixer's filters and resampler as a ratio to bare Nuked, and the
-// resamplers we could use, side by side on cost and quality.
+// resamplers we could use, side by side on cost and quality; and how late
+// the window's sound comes.
 #include <benchmark/benchmark.h>
-
 #include <soxr.h>
 #include <speex/speex_resampler.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <numbers>
 #include <numeric>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sound/music.h"
+#include "platform/machine/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/sound/audio_output.h"
@@ -345,5 +349,94 @@ void BM_ResamplerCandidates(benchmark::State& state) {
   state.counters["alias"] = rms_db_over(resample(c, high), high);
 }
 BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 5)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// --- The window's sound latency: from a note's key-on write to the moment
+// the sound device takes the note's first sample from SDL's queue. The
+// machine runs on the real clock as in the window; a second thread watches
+// how far the device has played. Uses SDL's dummy driver unless
+// SDL_AUDIODRIVER names another.
+
+// Where a moment of machine time lands in the output: the chip's frame,
+// at the output rate, behind the resampler's delay (measured on a click).
+double output_position(vpc::Time t, int rate) {
+  static const double delay = [rate] {
+    vpc::Resampler r(vpc::SoundMixer::kRate, rate);
+    std::vector<float> click(2 * 4000, 0.0f), out;
+    click[2 * 1000] = 1;
+    r.process(click.data(), click.size() / 2, out);
+    r.flush(out);
+    std::size_t peak = 0;
+    for (std::size_t i = 0; i < out.size() / 2; ++i) {
+      if (std::abs(out[2 * i]) > std::abs(out[2 * peak])) peak = i;
+    }
+    return double(peak) - 1000.0 * rate / vpc::SoundMixer::kRate;
+  }();
+  return double(frame_at(t)) * rate / vpc::SoundMixer::kRate + delay;
+}
+
+void BM_WindowSoundLatency(benchmark::State& state) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::vector<double> latencies_ms;
+  for (auto _ : state) {
+    std::string error;
+    auto device = std::make_unique<vpc::SdlAudioOutput>(48000, nullptr, [&error](const std::string& e) { error = e; });
+    if (device->open_for_sound() == 0) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    vpc::Machine machine(vpc::ClockMode::real);
+    vpc::Machine::set_current(&machine);
+    struct KeyOns : vpc::PortDevice {
+      vpc::Machine& m;
+      std::uint8_t reg = 0, b0[9] = {};
+      std::vector<std::pair<vpc::Time, vpc::Time>> at;  // (machine time, host time)
+      explicit KeyOns(vpc::Machine& mm) : m(mm) { m.map_ports(0x388, 0x389, this); }
+      std::uint8_t port_read(std::uint16_t p) override { return m.opl_card.port_read(p); }
+      void port_write(std::uint16_t p, std::uint8_t v) override {
+        if (p == 0x388) reg = v;
+        if (p == 0x389 && reg >= 0xB0 && reg <= 0xB8) {
+          if ((v & 0x20) && !(b0[reg - 0xB0] & 0x20)) at.emplace_back(m.now(), vpc::host_now());
+          b0[reg - 0xB0] = v;
+        }
+        m.opl_card.port_write(p, v);
+      }
+    } key_ons(machine);
+    std::vector<std::pair<vpc::Time, std::uint64_t>> played;  // (host time, frames played)
+    std::atomic<bool> stop = false;
+    std::thread watch([&] {
+      while (!stop) {
+        played.emplace_back(vpc::host_now(), device->frames_played());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+    machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, device->rate());
+    machine.audio = device.get();
+    music_running = 0;
+    music_init();
+    start_song(std::make_unique<Block>(test_song()), 1);
+    while (machine.now() < 3 * vpc::kSecond) cpu_idle();
+    stop_song();
+    music_off();
+    machine.pump_audio();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+    watch.join();
+    for (const auto& [t, host] : key_ons.at) {
+      const double first = output_position(t, device->rate());
+      const auto it = std::find_if(played.begin(), played.end(), [&](const auto& p) { return double(p.second) > first; });
+      if (it != played.end()) latencies_ms.push_back(double(it->first - host) / vpc::kMillisecond);
+    }
+    machine.map_ports(0x388, 0x389, &machine.opl_card);
+    vpc::Machine::set_current(nullptr);
+  }
+  std::sort(latencies_ms.begin(), latencies_ms.end());
+  if (latencies_ms.empty()) return;
+  state.counters["notes"] = static_cast<double>(latencies_ms.size());
+  state.counters["median_ms"] = latencies_ms[latencies_ms.size() / 2];
+  state.counters["p95_ms"] = latencies_ms[latencies_ms.size() * 95 / 100];
+  state.counters["max_ms"] = latencies_ms.back();
+  state.counters["min_ms"] = latencies_ms.front();
+}
+BENCHMARK(BM_WindowSoundLatency)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
