@@ -24,16 +24,15 @@ class Collect : public vpc::AudioOutput {
   std::vector<std::int16_t> samples;
 };
 
-constexpr double kRenderSeconds = 8;
-
 // A kit song through the sequencer on the virtual clock, at 48000 Hz.
 // OplKind::none plays it on the speaker.
-std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind) {
+std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind, double seconds = 8,
+                                          vpc::MixerLevels levels = {}) {
   vpc::Machine machine(vpc::ClockMode::virtual_time);
   vpc::Machine::set_current(&machine);
   machine.set_opl_card(kind != vpc::OplKind::none);
   Collect out;
-  machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate());
+  machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate(), levels);
   machine.audio = &out;
   music_running = 0;
   music_volume = 100;
@@ -41,7 +40,7 @@ std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind) {
   music_init();
   BlockPtr song = pack_load_entry(QZ_DEMO_DATA "/QZ.MUS", static_cast<std::int16_t>(index));
   EXPECT_TRUE(song && start_song(std::move(song), 0));
-  while (machine.now() < static_cast<vpc::Time>(kRenderSeconds * vpc::kSecond)) cpu_idle();
+  while (machine.now() < static_cast<vpc::Time>(seconds * vpc::kSecond)) cpu_idle();
   stop_song();
   music_off();
   machine.finish_audio();
@@ -92,6 +91,29 @@ TEST(SoundLevels, EveryChipAndTheSpeakerPlayAsLoudAsNukedWithoutClippingOrDc) {
       EXPECT_EQ(l.clipped, 0);
       EXPECT_LT(l.dc, 0.001);
     }
+  }
+}
+
+// The music volume scales the FM chip, the effects volume the speaker,
+// the master volume both; in percent of the amplitude.
+TEST(SoundLevels, MusicEffectsAndMasterVolumesEachScaleTheirOwn) {
+  constexpr double kSeconds = 3;
+  const double fm = measure(render_kit_song(10, vpc::OplKind::nuked, kSeconds)).rms_db;
+  const double speaker = measure(render_kit_song(10, vpc::OplKind::none, kSeconds)).rms_db;
+  const struct {
+    vpc::MixerLevels levels;
+    double fm_factor, speaker_factor;  // of the RMS amplitude at full volume
+  } cases[] = {
+      {{100, 50, 100}, 0.5, 1}, {{100, 100, 50}, 1, 0.5}, {{100, 100, 0}, 1, 0},
+      {{50, 100, 100}, 0.5, 0.5}, {{0, 100, 100}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels.master) + " " + std::to_string(c.levels.music) + " " +
+                 std::to_string(c.levels.effects));
+    const double fm_db = measure(render_kit_song(10, vpc::OplKind::nuked, kSeconds, c.levels)).rms_db;
+    const double speaker_db = measure(render_kit_song(10, vpc::OplKind::none, kSeconds, c.levels)).rms_db;
+    EXPECT_NEAR(std::pow(10, (fm_db - fm) / 20), c.fm_factor, 0.005);
+    EXPECT_NEAR(std::pow(10, (speaker_db - speaker) / 20), c.speaker_factor, 0.005);
   }
 }
 
