@@ -23,7 +23,7 @@ measure() {
     /^Pk count/ {pkc = $3}
     END {
       clip = (max >= 0.99996 || min <= -0.99996) ? pkc : 0
-      printf "%-22s %8s %8s %8.3f %8s\n", name, rms, pk, dc * 100, clip
+      printf "%-22s %8s %8s %8.3f %8s\n", name, rms, pk, dc * 100 + 0, clip
     }'
 }
 
