@@ -7,7 +7,7 @@ namespace vpc {
 
 class DcBlocker {
  public:
-  explicit DcBlocker(double rate = 49716, double corner_hz = 7)
+  explicit DcBlocker(double rate, double corner_hz = 7)
       : pole_(1 - 2 * std::numbers::pi * corner_hz / rate) {}
   float step(float x) {
     y_ = x - x_ + pole_ * y_;

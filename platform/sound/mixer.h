@@ -68,7 +68,7 @@ class SoundMixer {
   std::function<int()> ask_rate_;
   std::unique_ptr<Resampler> resampler_;  // none when the output runs at the chip's rate
   SpeakerWave speaker_;
-  DcBlocker dc_[2];
+  DcBlocker dc_[2] = {DcBlocker(kRate), DcBlocker(kRate)};
   std::vector<std::int16_t> chip_;  // the emulator's own samples
   std::vector<float> mixed_;       // mixed at the chip's rate, not yet handed over
   std::vector<float> resampled_;
