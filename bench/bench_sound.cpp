@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -163,15 +164,21 @@ void BM_WholeAudioPath(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeAudioPath)->Unit(benchmark::kMillisecond);
 
-// --- Ratios to bare Nuked, each leg timed in the same iteration, in turn.
+// --- Ratios to bare Nuked, each leg timed in the same iteration, in turn,
+// on the thread's own CPU clock (what other processes take does not count).
 
 constexpr double kRatioSeconds = 20;
-using Clock = std::chrono::steady_clock;
+
+double thread_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double time_of(const std::function<void()>& leg) {
-  const auto t0 = Clock::now();
+  const double t0 = thread_seconds();
   leg();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return thread_seconds() - t0;
 }
 
 // The mixer on the stream with Nuked, handed over once a refresh (70 Hz)

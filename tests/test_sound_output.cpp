@@ -170,4 +170,21 @@ TEST(SpeakerSound, Note69HasNoAliasLinesWithin60dBOfItsTone) {
   }
 }
 
+// The speaker's steps start at the moment it is switched on, not a sample
+// before, wherever within a sample that moment falls (at the chip's rate,
+// where one sample is 20.1 us).
+TEST(SpeakerSound, NothingSoundsBeforeTheSpeakerIsSwitchedOn) {
+  for (double at : {100.0, 100.25, 100.5, 100.99}) {
+    SCOPED_TRACE(at);
+    vpc::SoundMixer mixer(vpc::OplKind::none);
+    const auto t = static_cast<vpc::Time>(at * vpc::kSecond / vpc::SoundMixer::kRate);
+    mixer.speaker(t, true, 1356, t);
+    std::vector<std::int16_t> s;
+    mixer.render_until(t + vpc::kSecond / 100, s);
+    const auto first_heard = static_cast<std::size_t>(at) + 1;
+    for (std::size_t i = 0; i < first_heard; ++i) ASSERT_EQ(s[2 * i], 0) << "sample " << i;
+    EXPECT_NE(s[2 * (first_heard + vpc::SpeakerWave::kHalfWidth)], 0);
+  }
+}
+
 }  // namespace

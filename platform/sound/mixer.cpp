@@ -57,12 +57,13 @@ void SoundMixer::render_to(Time t) {
   if (opl_) {
     chip_.resize(static_cast<std::size_t>(n) * 2);
     opl_->render(chip_.data(), n);
-    for (std::size_t i = 0; i < chip_.size(); ++i) mix[i] = chip_[i] * music_gain_;
+  } else {
+    chip_.assign(static_cast<std::size_t>(n) * 2, 0);
   }
   speaker_.render(mix, n, speaker_gain_);
   for (int i = 0; i < n; ++i) {
-    mix[2 * i] = dc_[0].step(mix[2 * i]);
-    mix[2 * i + 1] = dc_[1].step(mix[2 * i + 1]);
+    mix[2 * i] = dc_[0].step(chip_[2 * i] * music_gain_ + mix[2 * i]);
+    mix[2 * i + 1] = dc_[1].step(chip_[2 * i + 1] * music_gain_ + mix[2 * i + 1]);
   }
   frames_ = static_cast<std::uint64_t>(target);
 }

@@ -59,6 +59,8 @@ void SpeakerWave::add_step(double at, double delta) {
   // edge still lag behind it (the step minus one), to the step's end.
   settled_ += delta;
   const auto first = static_cast<std::int64_t>(std::floor(at)) + 1;
+  // A sample not rendered yet that lies before the edge keeps the old level.
+  for (std::int64_t j = pos_; j < first; ++j) ring_[static_cast<std::size_t>(j & (kRing - 1))] -= static_cast<float>(delta);
   for (int m = 0; m < 2 * kHalfWidth; ++m) {
     const double f = (double(first + m) - at) * kPhases;  // the table starts kHalfWidth before the edge
     const auto i = static_cast<std::size_t>(f);
