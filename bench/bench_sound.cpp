@@ -167,7 +167,7 @@ BENCHMARK(BM_WholeAudioPath)->Unit(benchmark::kMillisecond);
 // --- Ratios to bare Nuked, each leg timed in the same iteration, in turn,
 // on the thread's own CPU clock (what other processes take does not count).
 
-constexpr double kRatioSeconds = 20;
+constexpr double kRatioSeconds = 5;
 
 double thread_seconds() {
   timespec t{};
@@ -181,10 +181,11 @@ double time_of(const std::function<void()>& leg) {
   return thread_seconds() - t0;
 }
 
-// The mixer on the stream with Nuked, handed over once a refresh (70 Hz)
-// as the machine does.
-void mixer_on_stream(int rate, double seconds) {
-  vpc::SoundMixer mixer(vpc::OplKind::nuked, rate);
+// The mixer on the stream, handed over once a refresh (70 Hz) as the
+// machine does. Without a chip it is what the mixer adds to the emulator:
+// gain, speaker, DC blocker, resampler and the conversion to 16 bits.
+void mixer_on_stream(vpc::OplKind kind, int rate, double seconds) {
+  vpc::SoundMixer mixer(kind, rate);
   std::vector<std::int16_t> out;
   const vpc::Time end = static_cast<vpc::Time>(seconds * vpc::kSecond);
   constexpr vpc::Time kRefresh = vpc::kSecond / 70;
@@ -202,36 +203,40 @@ void mixer_on_stream(int rate, double seconds) {
   benchmark::DoNotOptimize(out.data());
 }
 
-// Per iteration: bare Nuked, the mixer at the chip's rate (gain, speaker,
-// DC blocker), the mixer resampling to 48000 Hz, and the whole path (song,
-// sequencer, timers, devices, mixer at 48000 Hz), in an order that turns.
+// Per iteration, each leg on the same stretch of the stream, in an order
+// that turns: bare Nuked; the mixer without a chip at 48000 Hz (what the
+// filters and the resampler cost); the mixer with Nuked at the chip's rate
+// and at 48000 Hz; the whole path (song, sequencer, timers, devices, mixer
+// at 48000 Hz). Each counter is a leg's median time over bare Nuked's.
 void BM_AudioPathOverBareNuked(benchmark::State& state) {
   register_stream();
   std::vector<std::int16_t> bare_out;
   const std::vector<std::function<void()>> legs = {
       [&] { render_bare(vpc::OplKind::nuked, kRatioSeconds, bare_out); },
-      [] { mixer_on_stream(vpc::SoundMixer::kRate, kRatioSeconds); },
-      [] { mixer_on_stream(48000, kRatioSeconds); },
+      [] { mixer_on_stream(vpc::OplKind::none, 48000, kRatioSeconds); },
+      [] { mixer_on_stream(vpc::OplKind::nuked, vpc::SoundMixer::kRate, kRatioSeconds); },
+      [] { mixer_on_stream(vpc::OplKind::nuked, 48000, kRatioSeconds); },
       [] { play_song_for(vpc::OplKind::nuked, nullptr, kRatioSeconds); },
   };
-  double sum[4] = {};
+  std::vector<std::vector<double>> ratios(legs.size());
   std::size_t turn = 0;
   for (auto _ : state) {
-    double t[4];
+    std::vector<double> t(legs.size());
     for (std::size_t i = 0; i < legs.size(); ++i) {
       const std::size_t leg = (turn + i) % legs.size();
       t[leg] = time_of(legs[leg]);
     }
     ++turn;
-    for (int i = 1; i < 4; ++i) sum[i] += t[i] / t[0];
-    state.SetIterationTime(t[0] + t[1] + t[2] + t[3]);
+    for (std::size_t i = 1; i < legs.size(); ++i) ratios[i].push_back(t[i] / t[0]);
+    state.SetIterationTime(std::accumulate(t.begin(), t.end(), 0.0));
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["mixer_native"] = sum[1] / n;
-  state.counters["mixer_48k"] = sum[2] / n;
-  state.counters["whole_path"] = sum[3] / n;
+  const char* names[] = {"", "filters_48k", "mixer_native", "mixer_48k", "whole_path"};
+  for (std::size_t i = 1; i < legs.size(); ++i) {
+    std::sort(ratios[i].begin(), ratios[i].end());
+    state.counters[names[i]] = ratios[i][ratios[i].size() / 2];
+  }
 }
-BENCHMARK(BM_AudioPathOverBareNuked)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioPathOverBareNuked)->UseManualTime()->Iterations(9)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // --- The resamplers: soxr (which the mixer uses) and speexdsp, at their
 // quality settings, from the chip's rate to 48000 Hz.

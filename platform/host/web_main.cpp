@@ -98,8 +98,8 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   WebAudioOutput audio;
   const bool sound = clock == ClockMode::real && o.audio != "none";
   if (sound) {
-    machine->sound = std::make_unique<SoundMixer>(o.opl);
-    machine->sound->set_master_volume(o.volume);
+    machine->sound =
+        std::make_unique<SoundMixer>(o.opl, audio.rate(), MixerLevels{o.volume, o.music_volume, o.effects_volume});
     machine->audio = &audio;
   }
   if (o.time_limit) machine->set_time_limit(static_cast<Time>(*o.time_limit * kSecond));

@@ -11,6 +11,17 @@ constexpr double kKaiserBeta = 9;  // sidelobes near -90 dB
 
 double sinc(double x) { return x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
 
+// The modified Bessel function I0 by its power series (std::cyl_bessel_i
+// is not in every standard library the port builds with).
+double bessel_i0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 50 && term > 1e-17 * sum; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
 }  // namespace
 
 SpeakerWave::SpeakerWave(double cutoff) : min_period_(1 / cutoff) {
@@ -18,11 +29,11 @@ SpeakerWave::SpeakerWave(double cutoff) : min_period_(1 / cutoff) {
   // kPhases times a sample across its 2 * kHalfWidth samples.
   const int points = 2 * kHalfWidth * kPhases + 1;
   std::vector<double> impulse(static_cast<std::size_t>(points));
-  const double i0_beta = std::cyl_bessel_i(0.0, kKaiserBeta);
+  const double i0_beta = bessel_i0(kKaiserBeta);
   for (int i = 0; i < points; ++i) {
     const double x = double(i) / kPhases - kHalfWidth;
     const double r = x / kHalfWidth;
-    const double window = std::cyl_bessel_i(0.0, kKaiserBeta * std::sqrt(std::max(0.0, 1 - r * r))) / i0_beta;
+    const double window = bessel_i0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - r * r))) / i0_beta;
     impulse[static_cast<std::size_t>(i)] = 2 * cutoff * sinc(2 * cutoff * x) * window;
   }
   std::vector<double> integral(static_cast<std::size_t>(points), 0.0);

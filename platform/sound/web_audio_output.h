@@ -2,6 +2,7 @@
 // AudioWorklet (web/qz-audio-worklet.js), which plays it at the chip's rate.
 #pragma once
 #include "platform/sound/audio_output.h"
+#include "platform/sound/mixer.h"
 
 namespace vpc {
 
@@ -10,6 +11,7 @@ class WebAudioOutput : public AudioOutput {
   void play(const std::vector<std::int16_t>& stereo) override;
   void finish() override;
   std::string where() const override { return "the page's sound"; }
+  int rate() const override { return SoundMixer::kRate; }  // the page steps it to its context's
 };
 
 }  // namespace vpc
