@@ -73,7 +73,7 @@ void SpeakerWave::add_step(double at, double delta) {
   // A sample not rendered yet that lies before the edge keeps the old level.
   for (std::int64_t j = pos_; j < first; ++j) ring_[static_cast<std::size_t>(j & (kRing - 1))] -= static_cast<float>(delta);
   for (int m = 0; m < 2 * kHalfWidth; ++m) {
-    const double f = (double(first + m) - at) * kPhases;  // the table starts kHalfWidth before the edge
+    const double f = (double(first + m) - at) * kPhases;  // the table starts at the edge, its middle kHalfWidth on
     const auto i = static_cast<std::size_t>(f);
     if (i + 1 >= step_.size()) break;
     const double frac = f - double(i);
