@@ -170,6 +170,28 @@ TEST(SpeakerSound, Note69HasNoAliasLinesWithin60dBOfItsTone) {
   }
 }
 
+// The sound device opens at the first sound and plays at its own rate: the
+// mixer asks for the rate then, once, and drops the silence before.
+TEST(SoundOutputRate, AskedOnceAtTheFirstSoundWithTheSilenceBeforeDropped) {
+  vpc::SoundMixer mixer(vpc::OplKind::none);
+  int asked = 0;
+  mixer.rate_at_first_sound([&asked] {
+    ++asked;
+    return 44100;
+  });
+  std::vector<std::int16_t> s;
+  mixer.render_until(vpc::kSecond / 2, s);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(s.empty());
+  mixer.speaker(vpc::kSecond / 2, true, 1356, vpc::kSecond / 2);
+  mixer.render_until(vpc::kSecond, s);
+  mixer.render_until(2 * vpc::kSecond, s);
+  mixer.finish(s);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(mixer.output_rate(), 44100);
+  EXPECT_NEAR(double(s.size()), 1.5 * 44100 * 2, 2 * 10.0);  // from the sound's first sample on
+}
+
 // The speaker's steps start at the moment it is switched on, not a sample
 // before, wherever within a sample that moment falls (at the chip's rate,
 // where one sample is 20.1 us).
