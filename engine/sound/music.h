@@ -44,6 +44,9 @@ std::uint16_t stop_song();
 BlockPtr load_song_file(const char* name);
 std::uint16_t start_song_file(const char* name);
 std::uint16_t start_song_file_once(const char* name);
+// A channel's volume (a velocity or pressure) times music_volume percent:
+// the voice volume, 0..127.
+std::uint16_t voice_volume_for(std::uint16_t channel_vol);
 // The music timer's callback: timer interrupts until the next call, at least 1.
 std::uint16_t music_tick();
 
