@@ -30,6 +30,13 @@ extern std::int32_t track_time[kMaxTracks];
 extern std::uint8_t track_status[kMaxTracks];
 extern std::uint16_t channel_volume[11];
 
+// What the sequencer has executed of the current song since it was last
+// prepared: for the tools, which walk a song with the sequencer itself.
+struct SongCounts {
+  std::uint32_t events = 0, note_ons = 0, tempos = 0, timbres = 0, mode_changes = 0, bend_ranges = 0;
+};
+extern SongCounts song_counts;
+
 extern const std::array<std::uint16_t, 96> speaker_freq;
 extern const std::array<std::uint16_t, 7> data_bytes;
 

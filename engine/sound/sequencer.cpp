@@ -20,6 +20,7 @@ std::uint32_t track_pos[kMaxTracks] = {};
 std::int32_t track_time[kMaxTracks] = {};
 std::uint8_t track_status[kMaxTracks] = {};
 std::uint16_t channel_volume[11] = {};
+SongCounts song_counts;
 
 namespace {
 
@@ -115,10 +116,13 @@ void sequencer_specific(int t, std::uint32_t length) {
       std::uint16_t timbre[28];
       for (int i = 0; i < 28; ++i) timbre[i] = payload[1 + i];
       opl_set_timbre(payload[0], timbre);
+      ++song_counts.timbres;
     } else if (code == 2 && room >= 1) {
       opl_set_mode(payload[0]);
+      ++song_counts.mode_changes;
     } else if (code == 3 && room >= 1) {
       opl_set_bend_range(payload[0]);
+      ++song_counts.bend_ranges;
     }
   }
   skip(t, length);
@@ -136,7 +140,10 @@ void meta_event(int t) {
     std::uint32_t tempo = take(t);
     tempo = (tempo << 8) | take(t);
     tempo = (tempo << 8) | take(t);
-    if (track_status[t] != kEndOfTrack) set_tempo(ticks_per_quarter, tempo);
+    if (track_status[t] != kEndOfTrack) {
+      set_tempo(ticks_per_quarter, tempo);
+      ++song_counts.tempos;
+    }
     return;
   }
   const std::uint32_t length = take_vlq(t);
@@ -173,6 +180,7 @@ void channel_message(int t, std::uint8_t s) {
         break;
       }
       if (!music_enabled) break;
+      ++song_counts.note_ons;
       if (music_fm) {
         if (channel_volume[n] != d2) {
           opl_set_volume(n, voice_volume_for(d2));
@@ -238,6 +246,7 @@ bool song_prepare() {
   song_time = 0;
   current_track = 0;
   pending_wait = 0;
+  song_counts = SongCounts{};
   if (song_size() < 14) return false;
   const std::uint32_t header = be32(4);
   track_count = std::min<std::uint16_t>(be16(10), kMaxTracks);  // beyond 16, the first 16 play
@@ -278,6 +287,7 @@ std::uint16_t song_step() {
   do {
     const int t = current_track;
     if (track_status[t] != kEndOfTrack) {
+      ++song_counts.events;
       if (track_pos[t] < song_size() && (song->data()[track_pos[t]] & 0x80)) track_status[t] = take(t);
       const std::uint8_t s = track_status[t];
       if (s == 0xF0 || s == 0xF7) {
