@@ -40,7 +40,26 @@ bool read_png(const std::string& path, std::string& error, const PngLimit& limit
     error = "cannot open " + path;
     return false;
   }
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // The size stands in the IHDR chunk, always first, at bytes 16-23: checked
+  // there before libpng allocates anything for the rows.
+  std::uint8_t head[24];
+  if (std::fread(head, 1, sizeof head, r.file.get()) != sizeof head || png_sig_cmp(head, 0, 8) != 0) {
+    error = path + " is not a readable PNG file";
+    return false;
+  }
+  auto be32 = [&head](int at) {
+    return (png_uint_32{head[at]} << 24) | (png_uint_32{head[at + 1]} << 16) | (png_uint_32{head[at + 2]} << 8) |
+           head[at + 3];
+  };
+  if (be32(16) > static_cast<png_uint_32>(limit.max_width) || be32(20) > static_cast<png_uint_32>(limit.max_height) ||
+      std::uint64_t{be32(16)} * be32(20) > limit.max_pixels) {
+    error = too_large(path, be32(16), be32(20), limit);
+    return false;
+  }
+  std::rewind(r.file.get());
+  // libpng's own messages stay quiet; its error ends the read below.
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
+                                 [](png_structp, png_const_charp) {});
   r.info = r.png ? png_create_info_struct(r.png) : nullptr;
   if (!r.info) {
     error = "out of memory";

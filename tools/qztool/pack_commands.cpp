@@ -27,9 +27,13 @@ void pack_list(const PackArgs& a) {
   if (2 + 4 * std::size_t(count) > bytes->size()) {
     fail(a.file + " is not a resource pack: its table of " + std::to_string(count) + " entries is longer than the file");
   }
+  // An entry lies inside when it starts after the table and its length fits.
+  const std::size_t table_end = 2 + 4 * std::size_t(count);
   bool any_inside = count == 0;
   for (int i = 0; i < count && !any_inside; ++i) {
-    any_inside = pack_offset(a.file.c_str(), static_cast<std::int16_t>(i)) + 2 <= bytes->size();
+    const std::size_t at = pack_offset(a.file.c_str(), static_cast<std::int16_t>(i));
+    any_inside = at >= table_end && at + 2 <= bytes->size() &&
+                 at + 2 + ((*bytes)[at] | ((*bytes)[at + 1] << 8)) <= bytes->size();
   }
   if (!any_inside) fail(a.file + " is not a resource pack: none of its " + std::to_string(count) + " entries lies inside it");
   std::printf("%s: %d entries, %zu bytes, header byte %d\n", a.file.c_str(), count, bytes->size(),
