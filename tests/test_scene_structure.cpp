@@ -304,37 +304,40 @@ TEST_F(SceneStructureTest, TheEndingCrawlsInItsBand) {
   EXPECT_GT(outline, 200);
 }
 
-// The closing picture fades in over 64 frames; a key after them starts the
-// whitening (one step a frame) until ESC.
+// The closing picture fades in over 64 frames, then waits for a key: one
+// that comes during the 64th frame is not taken (the wait empties the
+// buffer first), the next one starts the whitening at once, one step a
+// frame until ESC.
 TEST_F(SceneStructureTest, TheClosingPictureFadesInThenWhitensAfterAKey) {
   ending_program = true;
   const vpc::Time start = m().now();
-  const vpc::Time key = start + 64 * 21 * kTick + 40 * kTick;
-  keys({{key, "space"}, {key + vpc::kSecond, "esc"}});
+  const vpc::Time early = start + (63 * 21 + 10) * kTick, key = start + (64 * 21 + 10) * kTick;
+  keys({{early, "space"}, {key, "space"}, {key + vpc::kSecond, "esc"}, {key + 2 * vpc::kSecond, "esc"}});
   std::vector<std::pair<vpc::Time, vpc::DacTable>> dacs;
   struct DacWatch : vpc::TimedDevice {
     vpc::Machine& m;
     std::vector<std::pair<vpc::Time, vpc::DacTable>>& out;
     vpc::Time next;
     DacWatch(vpc::Machine& machine, std::vector<std::pair<vpc::Time, vpc::DacTable>>& o)
-        : m(machine), out(o), next(machine.now()) {}
+        : m(machine), out(o), next(machine.now() + kTick / 2) {}
     vpc::Time next_event() const override { return next; }
     void on_event(vpc::Time now) override {
       if (out.empty() || out.back().second != m.vga.dac) out.emplace_back(now, m.vga.dac);
-      next = now + kTick;
+      next = now + kTick;  // between ticks: each upload is whole by then
     }
   } watch(m(), dacs);
   m().add_timed(&watch);
   final_picture();
   m().remove_timed(&watch);
-  // Fading in: the changes from black come one a frame; the brightest
-  // component (63) needs 63 of the 64 steps.
+  // Fading in: black, then a change a frame; the brightest component (63)
+  // needs 63 of the 64 steps.
   std::size_t in = 0;
   while (in < dacs.size() && dacs[in].first < key) ++in;
   EXPECT_EQ(in, 1u + 63) << "black, then 63 steps";
-  // Whitening: from the key on, one step a frame until ESC.
-  const std::size_t white = dacs.size() - in;
-  EXPECT_NEAR(static_cast<double>(white), vpc::kSecond / (21.0 * kTick), 2);
+  // Whitening: from the second key on, one step a frame until the ESC.
+  ASSERT_LT(in, dacs.size());
+  EXPECT_LT(dacs[in].first - key, kTick);  // the first look after the key
+  EXPECT_NEAR(static_cast<double>(dacs.size() - in), vpc::kSecond / (21.0 * kTick), 1.5);
 }
 
 // One star step: each star moves left by its speed + 1 and up by half its
