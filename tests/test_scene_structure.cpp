@@ -10,6 +10,7 @@
 #include "engine/resource/pack.h"
 #include "engine/sound/music.h"
 #include "engine/sound/timer.h"
+#include "engine/text/font.h"
 #include "engine/text/text.h"
 #include "engine/video/blit.h"
 #include "engine/video/pages.h"
@@ -253,10 +254,13 @@ TEST_F(SceneStructureTest, EachSceneShowsItsFramesAtItsPeriodWithItsSongAndSprit
 // stretched onto a trapezoid: row n spans e + 30 .. 289 - e - 1 with
 // e = (169 - n) * 2 / 3, for rows 169 up to 30.
 TEST_F(SceneStructureTest, ThePrologueStandsOnItsTrapezoid) {
+  // Glyphs inked in every row: a line's last row shows where it lands.
+  dir.write("SOLID.FNT", std::string(kFontFileBytes, '\xFF'));
+  font_load("SOLID.FNT");
   const auto& f = record(scene_opening);
   ASSERT_EQ(f.size(), 667u);
   auto spare = std::make_unique<Page>();
-  for (const int k : {60, 200, 500}) {
+  for (const int k : {60, 155, 200, 500}) {  // 155: a line at y = 15 reaches row 30
     const int top = 170 - k;
     std::fill_n(spare->pixels, kPageBytes, 0);
     Page* saved = draw_target;
