@@ -1,6 +1,8 @@
 // Reads a Standard MIDI File with the npm package midi-file (not ours) and
 // prints what the sequencer's results are checked against: note-ons with a
 // velocity, per channel, and the length in seconds along the tempo map.
+// Until its first Set Tempo a song plays one tick per BIOS timer tick
+// (65536 / 1193182 s), as the sequencer does.
 const fs = require('fs');
 const { parseMidi } = require('midi-file');
 
@@ -19,12 +21,13 @@ for (const track of midi.tracks) {
   lastTick = Math.max(lastTick, tick);
 }
 tempoAt.sort((a, b) => a[0] - b[0]);
-let seconds = 0, from = 0, tempo = 500000;
+let seconds = 0, from = 0, tempo = null;
+const secondsPerTick = () => (tempo === null ? 65536 / 1193182 : tempo / 1e6 / midi.header.ticksPerBeat);
 for (const [at, t] of tempoAt) {
   if (at >= lastTick) break;
-  seconds += (at - from) * tempo / 1e6 / midi.header.ticksPerBeat;
+  seconds += (at - from) * secondsPerTick();
   from = at;
   tempo = t;
 }
-seconds += (lastTick - from) * tempo / 1e6 / midi.header.ticksPerBeat;
+seconds += (lastTick - from) * secondsPerTick();
 console.log(JSON.stringify({ noteOns: perChannel, ticks: lastTick, seconds }));

@@ -208,6 +208,27 @@ TEST_F(DrawTest, PixelModesOfTheRawBlits) {
   EXPECT_EQ((std::vector<int>{dst[0], dst[1], dst[2]}), (std::vector<int>{5, 0x03, 5}));
 }
 
+// An opaque copy within one buffer goes row by row from the top, each row
+// from the left: a row moved right over itself repeats its first pixels,
+// moved left it shifts, and rows moved down repeat the first row.
+TEST_F(DrawTest, OverlappingCopiesGoFromTheLeftAndTheTop) {
+  struct Case {
+    int sx1, sy1, sx2, sy2, dx, dy;
+    std::vector<int> want;  // the 4x3 buffer afterwards
+  };
+  const Case cases[] = {
+      {0, 0, 2, 0, 1, 0, {1, 1, 1, 1, 5, 6, 7, 8, 9, 10, 11, 12}},   // right by one: the first pixel runs on
+      {1, 0, 3, 0, 0, 0, {2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12}},   // left by one: a shift
+      {0, 0, 3, 1, 0, 1, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},      // down by a row: the top row twice
+  };
+  for (const Case& c : cases) {
+    std::uint8_t buf[12];
+    for (int i = 0; i < 12; ++i) buf[i] = static_cast<std::uint8_t>(i + 1);
+    blit_copy(buf, c.sx1, c.sy1, c.sx2, c.sy2, 4, buf, c.dx, c.dy, 4);
+    EXPECT_EQ(std::vector<int>(buf, buf + 12), c.want) << c.sx1 << "," << c.sy1 << " to " << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(DrawTest, ScaledSpansAdvanceBeforeEachPixel) {
   struct Case {
     int first, last, start, end;

@@ -56,6 +56,18 @@ TEST_F(KeyboardTest, ReleaseSetsKeyUpAndEmptiesTheBiosBuffer) {
   EXPECT_EQ(key_down[0x2A], 1);
 }
 
+// The peek reads two bytes at the head, both inside the BIOS data area,
+// wherever a stray head points.
+TEST_F(KeyboardTest, PeekReadsInsideTheBiosDataAreaForAnyHead) {
+  std::uint8_t* bda = bios_data_area();
+  bda[0x1C] = 0x20;
+  bda[0x1A] = 0xFF;
+  bda[0xFF] = 0x61;
+  bda[0x00] = 0x1E;
+  EXPECT_EQ(bios_key_peek(), 0x1E61);
+  bios_key_flush();
+}
+
 TEST_F(KeyboardTest, EscapeStaysLatchedUntilTheTablesAreCleared) {
   send({0x01, 0x81});
   EXPECT_EQ(key_hit[kScanEsc], 1);

@@ -150,6 +150,123 @@ TEST_F(MusicTest, TheTimerDrivesTheSongOnTheVirtualClock) {
   EXPECT_NEAR(static_cast<double>(m().now() - t0) / vpc::kSecond, 10 * 65536 / 1193182.0, 0.002);
 }
 
+// Gaps of half the 16-bit count and more, through the real timer: each
+// event comes exactly its delta of timer interrupts after the one before.
+TEST_F(MusicTest, LongGapsThroughTheTimerLastTheirTicks) {
+  port_out(0x21, port_in(0x21) & 0xFE);
+  // 10000 us a quarter at 96 a quarter: a divisor of 124.
+  ASSERT_TRUE(play(Smf()
+                       .track()
+                       .tempo(0, 10000)
+                       .event(0, {0x90, 60, 100})
+                       .event(40000, {0x80, 60, 0})
+                       .event(70000, {0x90, 60, 100})
+                       .end()));
+  auto wait_for_key = [this](int key) {
+    const vpc::Time t0 = m().now();
+    while (voice_key[0] != key && m().now() < t0 + 20 * vpc::kSecond) cpu_idle();
+    return m().now();
+  };
+  const vpc::Time on = wait_for_key(0x20);
+  ASSERT_EQ(timer_divisor, 124);
+  const vpc::Time off = wait_for_key(0);
+  const vpc::Time again = wait_for_key(0x20);
+  const double tick = 124 / 1193182.0;
+  EXPECT_NEAR(static_cast<double>(off - on) / vpc::kSecond, 40000 * tick, 2 * tick);
+  EXPECT_NEAR(static_cast<double>(again - off) / vpc::kSecond, 70000 * tick, 2 * tick);
+}
+
+// A track's time stays inside 32 bits: a track whose next event would come
+// at 2^31 - 1 ticks or later ends there, and the other tracks play on.
+TEST_F(MusicTest, ATrackWhoseTimeWouldPassThirtyTwoBitsEnds) {
+  Smf s;
+  // Track 0's first event plays at once; its second would come at 2^31.
+  s.track().event(0x7FFFFF00, {0x90, 60, 100}).event(0x100, {0x90, 62, 100}).end();
+  s.track().event(10, {0x91, 64, 100}).event(10, {0x81, 64, 0}).end();
+  s.track().event(0xFFFFFFFF, {0x92, 66, 100}).end();  // ends before its first event
+  ASSERT_TRUE(play(s));
+  EXPECT_EQ(track_status[2], 0x2F);
+  std::vector<std::uint16_t> waits;
+  for (int i = 0; i < 10 && song_playing; ++i) waits.push_back(music_tick());
+  EXPECT_EQ(song_playing, 0);
+  EXPECT_EQ(voice_note[0], 48);  // the note of its first event only
+  EXPECT_EQ(voice_key[1], 0);    // track 1 played its note and its release
+  EXPECT_EQ(voice_note[1], 52);
+  EXPECT_EQ(voice_key[2], 0);    // track 2 never sounded
+  EXPECT_EQ(waits, (std::vector<std::uint16_t>{10, 10, 1}));
+}
+
+// The tempo's divisor saturates at the timer's slowest rate (65536, written
+// as 0) rather than keeping its low 16 bits.
+TEST_F(MusicTest, TemposSlowerThanTheTimerPlayAtItsSlowestRate) {
+  struct Case {
+    std::uint32_t tempo;
+    int division;
+    int divisor;
+  };
+  for (const Case c : {Case{500000, 96, 6218}, Case{1317000, 24, 65520}, Case{1318000, 24, 0},
+                       Case{1500000, 24, 0}, Case{16777215, 1, 0}}) {
+    ASSERT_TRUE(play(Smf(c.division).track().tempo(0, c.tempo).event(1, {0x90, 60, 100}).end()));
+    music_tick();
+    EXPECT_EQ(timer_divisor, c.divisor) << c.tempo << " at " << c.division;
+    stop_song();
+  }
+}
+
+// The voice volume is velocity x music_volume / 100, kept in 0..127.
+TEST_F(MusicTest, VoiceVolumesSaturateInsteadOfWrapping) {
+  struct Case {
+    std::int16_t percent;
+    std::uint8_t velocity;
+    int volume;
+  };
+  for (const Case c : {Case{50, 100, 50}, Case{100, 127, 127}, Case{516, 127, 127}, Case{200, 100, 127},
+                       Case{-50, 100, 0}, Case{0, 127, 0}}) {
+    music_volume = c.percent;
+    ASSERT_TRUE(play(Smf().track().event(0, {0x90, 60, c.velocity}).end()));
+    music_tick();
+    EXPECT_EQ(voice_volume[0], c.volume) << c.percent << "% of " << int(c.velocity);
+    stop_song();
+  }
+}
+
+// Sequencer-specific events are read inside their own length: a code whose
+// payload the event does not hold does nothing, and the next event plays.
+TEST_F(MusicTest, SequencerSpecificEventsReadOnlyTheirOwnBytes) {
+  std::vector<std::uint8_t> timbre(29, 0x1F);
+  timbre[0] = 0;  // voice 0
+  std::vector<std::uint8_t> whole = {0xFF, 0x7F, 5 + 29, 0, 0, 0x3F, 0, 1};
+  whole.insert(whole.end(), timbre.begin(), timbre.end());
+  struct Case {
+    std::vector<std::uint8_t> event;
+    bool timbre_set;
+    int voices;
+  };
+  const Case cases[] = {
+      {whole, true, 9},
+      {{0xFF, 0x7F, 5, 0, 0, 0x3F, 0, 1}, false, 9},        // code 1 without its payload
+      {{0xFF, 0x7F, 3, 0, 0, 0x3F}, false, 9},              // no code
+      {{0xFF, 0x7F, 6, 0, 0, 0x3F, 0, 2, 1}, false, 11},    // percussive mode
+      {{0xFF, 0x7F, 5, 0, 0, 0x3F, 0, 2}, false, 9},        // its byte missing
+  };
+  for (const Case& c : cases) {
+    opl_set_mode(0);
+    const int before = slot_params[0][1];
+    // After the event: bytes enough to be taken for a timbre if the read ran on.
+    Smf s;
+    s.track().event(0, c.event).event(0, {0x90, 60, 100});
+    for (int i = 0; i < 12; ++i) s.event(0, {0xB0, 0x1F, 0x1F});
+    s.end();
+    ASSERT_TRUE(play(s));
+    music_tick();
+    EXPECT_EQ(slot_params[0][1] != before, c.timbre_set) << c.event.size();
+    EXPECT_EQ(voice_count, c.voices) << c.event.size();
+    EXPECT_EQ(voice_key[0], 0x20) << c.event.size();
+    stop_song();
+  }
+  opl_set_mode(0);
+}
+
 TEST(Effects, TicksOfTonesAndGaps) {
   vpc::Machine machine;
   vpc::Machine::set_current(&machine);

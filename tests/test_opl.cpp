@@ -98,6 +98,35 @@ TEST_F(OplTest, VolumesScaleCarriersAndClamp) {
   EXPECT_TRUE(rec->writes.empty());
 }
 
+// A timbre's parameters reach their registers shifted as they stand:
+// in-range values fill their fields, a value too big for its field carries
+// into the neighbouring bits of the same register.
+TEST_F(OplTest, TimbreBytesGoToTheirRegistersAsTheyStand) {
+  struct Case {
+    std::uint16_t multiplier, feedback, decay, release;
+    int r20, rc0, r60, r80;  // modulator of voice 0: offset 0
+  };
+  const Case cases[] = {
+      {0x05, 0x03, 0x02, 0x04, 0x05, (3 << 1) | 1, 0x42, 0x44},
+      {0x1F, 0x0F, 0x1A, 0x13, 0x1F, 0x1F, 0x5A, 0x53},  // spills: KSR, FM bits, attack, sustain
+  };
+  for (const Case& c : cases) {
+    std::uint16_t timbre[28] = {};
+    timbre[1] = c.multiplier;
+    timbre[2] = c.feedback;
+    timbre[3] = 4;  // attack
+    timbre[4] = 4;  // sustain level
+    timbre[6] = c.decay;
+    timbre[7] = c.release;
+    rec->writes.clear();
+    opl_set_timbre(0, timbre);
+    EXPECT_EQ(rec->last(0x20), c.r20) << c.multiplier;
+    EXPECT_EQ(rec->last(0xC0), c.rc0) << c.feedback;
+    EXPECT_EQ(rec->last(0x60), c.r60) << c.decay;
+    EXPECT_EQ(rec->last(0x80), c.r80) << c.release;
+  }
+}
+
 TEST_F(OplTest, DrumsInPercussiveMode) {
   opl_set_mode(1);
   EXPECT_EQ(voice_count, 11);

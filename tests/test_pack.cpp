@@ -44,12 +44,16 @@ TEST(Pack, EntriesOutsideThePackGiveNullAndLeaveNoFileOpen) {
   std::string error;
   dir.write("EMPTY.IMG", str(qz::build_pack({}, error)));
   dir.write("THREE.IMG", str(qz::build_pack({vec("a"), std::nullopt, vec("c")}, error)));
+  // One entry, and the bytes after its table slot read as a slot that names
+  // it: index 1 (= the count) would load it if the count were not checked.
+  dir.write("ONE.IMG", std::string("\x00\x01\x0A\x00\x00\x00\x0A\x00\x00\x00\x01\x00x", 13));
+  ASSERT_TRUE(pack_load_entry("ONE.IMG", 0));
   const int fds = open_descriptors();
   struct Case {
     const char* file;
     std::int16_t index;
   };
-  for (const Case c : {Case{"EMPTY.IMG", 0}, Case{"THREE.IMG", 3}, Case{"THREE.IMG", -1}, Case{"THREE.IMG", 1},
+  for (const Case c : {Case{"EMPTY.IMG", 0}, Case{"THREE.IMG", 3}, Case{"ONE.IMG", 1}, Case{"THREE.IMG", -1}, Case{"THREE.IMG", 1},
                        Case{"MISSING.IMG", 0}}) {
     EXPECT_EQ(pack_load_entry(c.file, c.index), nullptr) << c.file << " " << c.index;
   }

@@ -113,7 +113,7 @@ TEST_F(PaletteTest, StepsMoveEachComponentOneUnit) {
   set_palette(p);
   const std::vector<std::array<int, 3>> want = {{11, 11, 39}, {12, 10, 38}, {12, 10, 37}};
   for (const auto& w : want) {
-    fade_step_to_colour(12, 10, -5);  // blue heads for a negative target: down to 0
+    fade_step_to_colour(12, 10, -5);
     EXPECT_EQ((std::array<int, 3>{m().vga.dac[0], m().vga.dac[1], m().vga.dac[2]}), w);
   }
   // A target equal to the DAC changes nothing.
@@ -122,6 +122,34 @@ TEST_F(PaletteTest, StepsMoveEachComponentOneUnit) {
   std::copy(now.begin(), now.end(), same.begin());
   fade_step_to_palette(same);
   EXPECT_EQ(m().vga.dac, now);
+}
+
+// Targets outside 0..63 are taken at the nearest end of the range: blue
+// heading for -5 stops at 0 (it does not wrap to 63), and a fade toward
+// (-5, -5, 100) arrives and stays.
+TEST_F(PaletteTest, FadesTowardOutOfRangeTargetsArriveAtTheRangeEnd) {
+  struct Case {
+    std::array<std::uint8_t, 3> from;
+    std::array<std::int16_t, 3> toward;
+    int steps;  // until the DAC stands
+    std::array<int, 3> end;
+  };
+  for (const Case& c : {Case{{10, 12, 40}, {12, 10, -5}, 40, {12, 10, 0}},
+                        Case{{1, 0, 63}, {-5, -5, 100}, 1, {0, 0, 63}},
+                        Case{{0, 0, 0}, {-1, 64, 300}, 63, {0, 63, 63}}}) {
+    Palette p{};
+    std::copy(c.from.begin(), c.from.end(), p.begin());
+    set_palette(p);
+    auto rgb = [this] { return std::array<int, 3>{m().vga.dac[0], m().vga.dac[1], m().vga.dac[2]}; };
+    int steps = 0;
+    for (auto before = rgb(); steps < 100; ++steps) {
+      fade_step_to_colour(c.toward[0], c.toward[1], c.toward[2]);
+      if (rgb() == before) break;
+      before = rgb();
+    }
+    EXPECT_EQ(steps, c.steps) << c.toward[2];
+    EXPECT_EQ(rgb(), c.end) << c.toward[2];
+  }
 }
 
 TEST_F(PaletteTest, SixtyThreeStepsReachAnyTarget) {

@@ -211,8 +211,8 @@ TEST(ImgTool, ImageRecordsGoToPngAndBackIndexForIndex) {
   sh(tool + " img to-png sprite.img back.png");
   qz::IndexedPicture in, back;
   std::string error;
-  ASSERT_TRUE(qz::read_indexed_png("in.png", in, error)) << error;
-  ASSERT_TRUE(qz::read_indexed_png("back.png", back, error)) << error;
+  ASSERT_TRUE(qz::read_indexed_png("in.png", in, error, qz::kImageRecord)) << error;
+  ASSERT_TRUE(qz::read_indexed_png("back.png", back, error, qz::kImageRecord)) << error;
   EXPECT_EQ(back.width, 33);
   EXPECT_EQ(back.height, 17);
   EXPECT_EQ(back.pixels, in.pixels);

@@ -106,6 +106,18 @@ TEST_F(SceneTest, NothingToChainToEndsInGraphicsMode) {
   EXPECT_EQ(started(), "");
 }
 
+// The launch guard counts the arguments only: another text of the right
+// count runs the program, and the game or the demo gets the program's own.
+TEST_F(SceneTest, AnyLaunchArgumentOfTheRightCountRuns) {
+  stand_in("QZ.DEM");
+  const std::string cmd = kIntro + " --video=headless --time-limit=400 --hash-log=hash.log" +
+                          " --keys='5 tap space; 9 tap space; 14 tap space' XX 2>err.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream log(dir.path() / "hash.log");
+  EXPECT_GT(std::count(std::istreambuf_iterator<char>(log), {}, '\n'), 100);
+  EXPECT_EQ(started(), "QZ.DEM QZ.DEM QZ " + dir.path().string() + "\n");
+}
+
 TEST_F(SceneTest, EscDuringTheSpaceSceneGivesTheCredits) {
   std::string out;
   const double t = run(kIntro, "--keys='56 tap esc'", &out);

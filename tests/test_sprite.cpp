@@ -38,6 +38,10 @@ TEST(SpriteFiles, SizesAndLoaders) {
   EXPECT_EQ(image_load("MISSING.SPR"), nullptr);
   EXPECT_EQ(image_load_at("ONE.SPR", 100), nullptr);
   EXPECT_EQ(image_load_prefixed("ONE.SPR"), nullptr);
+  // The size is kept to 16 bits: 65535 x 65535 + 4 = 0xFFFE0005.
+  dir.write("HUGE.SPR", std::string("\xFF\xFF\xFF\xFF", 4));
+  EXPECT_EQ(image_file_size("HUGE.SPR"), 5);
+  EXPECT_EQ(image_load("HUGE.SPR"), nullptr);
 }
 
 class RotateTest : public ::testing::Test {
@@ -143,6 +147,28 @@ TEST_F(RotateTest, ColumnStretch) {
   sprite_column_stretch(400, 0, img.get(), 0, 4);  // off the page
   sprite_column_stretch(13, 0, img.get(), 0, 0);
   EXPECT_EQ(px(13, 0), 0xEE);
+}
+
+// A block shorter than its header: the header's size places the picture,
+// and the pixels the block lacks are left out.
+TEST_F(RotateTest, ShortBlocksKeepTheHeadersGeometry) {
+  ImagePtr img = numbered(8, 6);
+  img->resize(kImageHeaderBytes + 8 * 3 + 2);  // three whole rows and two pixels
+  EXPECT_EQ(sprite_draw_rotated(160, 100, img.get(), 32, 0), 8);
+  for (int y = 97; y <= 102; ++y) {
+    for (int x = 156; x <= 163; ++x) {
+      const int i = (y - 97) * 8 + (x - 156);
+      EXPECT_EQ(px(x, y), i < 26 ? 1 + i : 0xEE) << x << "," << y;
+    }
+  }
+  SetUp();
+  sprite_column_stretch(10, 20, img.get(), 1, 6);  // rows 0..5 of column 1; 4 and 5 missing
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(px(10, 20 + i), i < 4 ? 1 + i * 8 + 1 : 0xEE) << i;
+  // No pixels at all: the box is walked all the same.
+  SetUp();
+  const ImagePtr empty = image_new(0, 5);
+  EXPECT_EQ(sprite_draw_rotated(100, 100, empty.get(), 32, 90), 5);
+  EXPECT_EQ(snapshot(), std::vector<std::uint8_t>(kPageBytes, 0xEE));
 }
 
 class ScrollTest : public ::testing::Test {

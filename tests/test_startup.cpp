@@ -113,7 +113,8 @@ TEST_F(StartupTest, SoundConfiguration) {
     std::filesystem::remove(dir.path() / "QZ.CFG");
     if (c.cfg) dir.write("QZ.CFG", c.cfg);
     sound_config = SoundConfig{};
-    music_volume = 100;
+    music_volume = 100;  // the module's values at load
+    music_fm = 0;
     m().set_opl_card(c.card);
     OplRecorder rec(m(), c.card);
     startup();

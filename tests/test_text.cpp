@@ -2,6 +2,8 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/input/keyboard.h"
 #include "engine/text/font.h"
@@ -229,6 +231,24 @@ TEST_F(LineInputTest, EscBackspaceAtNothingMaximumAndArrows) {
   EXPECT_EQ(small_input(0, 60, buf, sizeof buf, 4, 9), 13);
   EXPECT_EQ(buf[0], 0);
   EXPECT_EQ(static_cast<std::uint8_t>(buf[1]), 0x48);
+}
+
+// An extended key is echoed as glyph 0, which is blank in our font kit as on
+// a code page (and so is the 8x16 table's glyph 0).
+TEST_F(LineInputTest, ExtendedKeysEchoABlankCell) {
+  ScopedWorkDir dir;
+  std::filesystem::copy_file(QZ_SOURCE_DIR "/assets/fontkit/QZ8X8.FNT", dir.path() / "QZ8X8.FNT");
+  small_font_load("QZ8X8.FNT");
+  char buf[16];
+  type({"up", "enter"});
+  EXPECT_EQ(small_input(0, 60, buf, sizeof buf, 4, 9), 13);
+  for (int y = 60; y < 68; ++y) {
+    for (int x = 0; x < 8; ++x) EXPECT_NE(px(x, y), 4) << x << "," << y;  // the cell of the 0 byte
+  }
+  std::ifstream big(QZ_SOURCE_DIR "/assets/fontkit/QZ.FNT", std::ios::binary);
+  char glyph0[16];
+  ASSERT_TRUE(big.read(glyph0, 16));
+  EXPECT_EQ(std::string(glyph0, 16), std::string(16, '\0'));
 }
 
 }  // namespace

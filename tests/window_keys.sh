@@ -4,6 +4,7 @@
 # frame of the same moment, and two ESC presses must end the program.
 set -euo pipefail
 ending="$1" data="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 0; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -16,12 +17,15 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 frame="headless/frame-001752.png"
 [ -f "$frame" ] || { echo "no headless frame"; exit 1; }
 
+# The window on X11 and nothing else: where SDL chose its driver itself, a
+# loaded machine once found X11 not answering and fell back to headless.
 cat >run.sh <<RUN
 #!/usr/bin/env bash
-"$ending" --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
+SDL_VIDEODRIVER=x11 "$ending" --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
-for i in \$(seq 50); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
+for i in \$(seq 150); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
 win=\$(xdotool search --name '^ending\$' | head -1)
+[ -n "\$win" ] || { kill \$pid 2>/dev/null; echo "no window: \$(cat ending.err)"; exit 1; }
 xdotool windowfocus --sync "\$win" 2>/dev/null || true
 # F12 until the window shows the closing picture standing (a loaded
 # machine takes longer to get there); then the wait is on.
@@ -35,7 +39,7 @@ for i in \$(seq 30); do
     break
   fi
 done
-[ \$shown = yes ] || { kill \$pid; echo "the window never showed the headless frame"; exit 1; }
+[ \$shown = yes ] || { kill \$pid; echo "the window never showed the headless frame"; cat ending.err; exit 1; }
 xdotool key --window "\$win" Escape
 sleep 1
 xdotool key --window "\$win" Escape
@@ -44,5 +48,5 @@ if kill -0 \$pid 2>/dev/null; then kill \$pid; echo "ESC did not end it"; exit 1
 wait \$pid
 RUN
 chmod +x run.sh
-timeout 90 xvfb-run -a -s '-screen 0 800x600x24' ./run.sh
+XVFB_SCREEN=800x600x24 timeout 120 "$here/xvfb.sh" ./run.sh
 echo "window screenshot = headless frame; ESC ended it"

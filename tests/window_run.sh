@@ -3,6 +3,7 @@
 # headless fallback), and ESC must end it with the credits.
 set -euo pipefail
 intro="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
 # Under the sanitizers: the GL and D-Bus libraries behind the window keep
 # memory of their own at exit (from modules already unloaded, past any
 # suppression); our own leaks are the other tests' business.
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 head -c 15616 /dev/zero >"$work/QZ.FNT"
 head -c 768 /dev/zero >"$work/QZ.PAL"
 cd "$work"
-out="$(xvfb-run -a -s '-screen 0 1024x768x24' "$intro" --clock=virtual --time-limit=30 --keys='1 tap esc' QZ 2>"$work/err")"
+out="$(SDL_VIDEODRIVER=x11 "$here/xvfb.sh" "$intro" --clock=virtual --time-limit=30 --keys='1 tap esc' QZ 2>"$work/err")"
 if grep -q "no display" "$work/err"; then
   echo "the window did not open: $(cat "$work/err")"
   exit 1

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "assets/demo_kit/art.h"
-#include "assets/demo_kit/score.h"
 #include "engine/resource/pack.h"
-#include "engine/sound/music.h"
 #include "engine/video/pcx.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
 #include "tools/lib/pack_writer.h"
 #include "tools/lib/pcx_writer.h"
 #include "tools/lib/png_io.h"
+#include "tools/lib/score.h"
+#include "tools/lib/song_walk.h"
 
 namespace {
 
@@ -73,23 +71,6 @@ void pack(const std::string& name, const std::vector<qz::PackEntry>& entries) {
   }
 }
 
-// Plays the song to its end through the sequencer on a virtual machine.
-double play_through(const std::vector<std::uint8_t>& song) {
-  vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
-  music_running = 0;
-  music_init();
-  if (!start_song(std::make_unique<Block>(song), 0)) die("a song has no track");
-  while (song_playing && machine.now() < 600 * vpc::kSecond) cpu_idle();
-  const bool ended = song_ended;
-  const double seconds = static_cast<double>(machine.now()) / vpc::kSecond;
-  stop_song();
-  music_off();
-  vpc::Machine::set_current(nullptr);
-  if (!ended) die("a song does not come to its end");
-  return seconds;
-}
-
 // The desktop icon: the logo's first letter, outline and shading, filling
 // a square.
 void icon(const std::string& file, const kit::Picture& logo, const kit::Palette8& pal) {
@@ -143,7 +124,9 @@ int main(int argc, char** argv) {
     const auto text = read(songs + "/" + name + ".score");
     const kit::ScoreResult s = kit::compile_score(std::string(text.begin(), text.end()));
     if (!s.error.empty()) die(std::string(name) + ".score " + s.error);
-    std::printf("make_demo_kit: %s plays %.1f s\n", name, play_through(s.smf));
+    const qz::SongWalk walk = qz::walk_song(s.smf, 600);
+    if (!walk.ended) die(std::string(name) + " does not come to its end");
+    std::printf("make_demo_kit: %s plays %.1f s\n", name, walk.seconds);
     music.emplace_back(s.smf);
   }
   pack("QZ.MUS", music);

@@ -233,7 +233,7 @@ void make_ascii(const char* terminus, std::vector<std::uint8_t>& ascii, std::vec
   if (FT_Init_FreeType(&ft) || FT_New_Face(ft, terminus, 0, &face)) die(std::string("cannot open ") + terminus);
   FT_Set_Pixel_Sizes(face, 8, 16);
   ascii.assign(4096, 0);
-  for (int ch = 0; ch < 256; ++ch) {
+  for (int ch = 1; ch < 256; ++ch) {  // glyph 0 stays blank, as on a code page
     const unsigned gid = FT_Get_Char_Index(face, kCp437[ch]);
     if (!gid || FT_Load_Glyph(face, gid, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
     const FT_Bitmap& b = face->glyph->bitmap;

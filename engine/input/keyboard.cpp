@@ -54,7 +54,10 @@ std::uint16_t bios_key_peek() {
   const std::uint8_t* bda = bios_data_area();
   const std::uint8_t head = bda[kHead];
   if (head == bda[kTail]) return 0;
-  return static_cast<std::uint16_t>(bda[head] | (bda[head + 1] << 8));
+  // The BIOS keeps its buffer at 1Eh..3Dh; a head anywhere else still reads
+  // inside the 256-byte area (a head of FFh takes its high byte from 00h).
+  const std::uint8_t high = static_cast<std::uint8_t>(head + 1);
+  return static_cast<std::uint16_t>(bda[head] | (bda[high] << 8));
 }
 
 std::uint16_t bios_key_wait() {

@@ -1,5 +1,7 @@
 #include "engine/sound/music.h"
 
+#include <algorithm>
+
 #include "engine/sound/opl.h"
 #include "engine/sound/speaker.h"
 #include "engine/sound/timer.h"
@@ -31,10 +33,6 @@ class HoldMusicTimer {
   std::uint8_t mask_;
 };
 
-std::uint16_t scaled_volume(std::uint16_t channel_vol) {
-  return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int16_t>(channel_vol * music_volume) / 100));
-}
-
 void silence_voices() {
   if (music_fm) {
     for (std::uint16_t v = 0; v < 11; ++v) {
@@ -47,6 +45,13 @@ void silence_voices() {
 }
 
 }  // namespace
+
+// Saturated rather than wrapped: a volume past what a 16-bit product holds
+// plays at full volume, a negative one is silence; 0..127 in between.
+std::uint16_t voice_volume_for(std::uint16_t channel_vol) {
+  const std::int32_t v = std::int32_t{channel_vol} * music_volume / 100;
+  return static_cast<std::uint16_t>(std::clamp<std::int32_t>(v, 0, 127));
+}
 
 std::uint16_t music_init() {
   music_fm = opl_init(0x388);
@@ -71,7 +76,7 @@ std::uint16_t set_music_volume(std::int16_t percent) {
   HoldMusicTimer hold;
   music_volume = percent;
   if (music_fm) {
-    for (std::uint16_t v = 0; v < 11; ++v) opl_set_volume(v, scaled_volume(channel_volume[v]));
+    for (std::uint16_t v = 0; v < 11; ++v) opl_set_volume(v, voice_volume_for(channel_volume[v]));
   } else if (percent == 0) {
     speaker_off();
   }
@@ -85,7 +90,7 @@ std::uint16_t set_music_enabled(std::uint16_t flag) {
     if (!flag) {
       silence_voices();
     } else if (music_fm) {
-      for (std::uint16_t v = 0; v < 11; ++v) opl_set_volume(v, scaled_volume(channel_volume[v]));
+      for (std::uint16_t v = 0; v < 11; ++v) opl_set_volume(v, voice_volume_for(channel_volume[v]));
     }
   }
   music_enabled = flag;

@@ -30,6 +30,13 @@ extern std::int32_t track_time[kMaxTracks];
 extern std::uint8_t track_status[kMaxTracks];
 extern std::uint16_t channel_volume[11];
 
+// What the sequencer has executed of the current song since it was last
+// prepared: for the tools, which walk a song with the sequencer itself.
+struct SongCounts {
+  std::uint32_t events = 0, note_ons = 0, tempos = 0, timbres = 0, mode_changes = 0, bend_ranges = 0;
+};
+extern SongCounts song_counts;
+
 extern const std::array<std::uint16_t, 96> speaker_freq;
 extern const std::array<std::uint16_t, 7> data_bytes;
 
@@ -44,6 +51,9 @@ std::uint16_t stop_song();
 BlockPtr load_song_file(const char* name);
 std::uint16_t start_song_file(const char* name);
 std::uint16_t start_song_file_once(const char* name);
+// A channel's volume (a velocity or pressure) times music_volume percent:
+// the voice volume, 0..127.
+std::uint16_t voice_volume_for(std::uint16_t channel_vol);
 // The music timer's callback: timer interrupts until the next call, at least 1.
 std::uint16_t music_tick();
 

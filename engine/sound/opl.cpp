@@ -250,22 +250,24 @@ void opl_set_slot(int slot, const std::uint16_t* params, std::uint16_t waveform)
   opl_send_slot(slot);
 }
 
+// The parameters go into their registers shifted as they stand, with no
+// mask: a timbre byte too big for its field reaches the neighbouring bits of
+// the same register, as the song's author heard it on the chip. Every write
+// is still one byte to one register; bits above bit 7 are dropped.
 void opl_send_slot(int slot) {
   const std::uint8_t* p = slot_params[slot];
   const int off = slot_offset[slot];
+  auto reg = [](int value) { return static_cast<std::uint8_t>(value); };
   write_bd();
   write_reg8();
   write_level(slot);
   if (!slot_is_carrier[slot]) {
-    opl_write(static_cast<std::uint8_t>(0xC0 + slot_voice_melodic[slot]),
-              static_cast<std::uint8_t>(((p[2] << 1) & 0x0E) | (p[12] == 0 ? 1 : 0)));
+    opl_write(reg(0xC0 + slot_voice_melodic[slot]), reg((p[2] << 1) | (p[12] == 0 ? 1 : 0)));
   }
-  opl_write(static_cast<std::uint8_t>(0x60 + off), static_cast<std::uint8_t>((p[3] << 4) | (p[6] & 0x0F)));
-  opl_write(static_cast<std::uint8_t>(0x80 + off), static_cast<std::uint8_t>((p[4] << 4) | (p[7] & 0x0F)));
-  opl_write(static_cast<std::uint8_t>(0x20 + off),
-            static_cast<std::uint8_t>((p[9] ? 0x80 : 0) | (p[10] ? 0x40 : 0) | (p[5] ? 0x20 : 0) | (p[11] ? 0x10 : 0) |
-                                      (p[1] & 0x0F)));
-  opl_write(static_cast<std::uint8_t>(0xE0 + off), static_cast<std::uint8_t>(wave_select ? (p[13] & 3) : 0));
+  opl_write(reg(0x60 + off), reg((p[3] << 4) | p[6]));
+  opl_write(reg(0x80 + off), reg((p[4] << 4) | p[7]));
+  opl_write(reg(0x20 + off), reg((p[9] ? 0x80 : 0) | (p[10] ? 0x40 : 0) | (p[5] ? 0x20 : 0) | (p[11] ? 0x10 : 0) | p[1]));
+  opl_write(reg(0xE0 + off), reg(wave_select ? (p[13] & 3) : 0));
 }
 
 void opl_load_default_timbres() {

@@ -2,6 +2,9 @@
 // events through the FM driver or on the speaker. Every read is bounded by
 // the song's block: a track that runs off its end has ended.
 #include "engine/sound/music.h"
+
+#include <algorithm>
+
 #include "engine/sound/opl.h"
 #include "engine/sound/pitch_math.h"
 #include "engine/sound/speaker.h"
@@ -17,6 +20,7 @@ std::uint32_t track_pos[kMaxTracks] = {};
 std::int32_t track_time[kMaxTracks] = {};
 std::uint8_t track_status[kMaxTracks] = {};
 std::uint16_t channel_volume[11] = {};
+SongCounts song_counts;
 
 namespace {
 
@@ -52,6 +56,20 @@ std::uint16_t be16(std::size_t at) {
 
 void end_track(int t) { track_status[t] = kEndOfTrack; }
 
+// Moves track t's time on by a delta. Track times stay below kNoMoreEvents
+// (2^31 - 1 ticks, months at any tempo): a track whose next event would
+// come at or past it ends there. Times thus never wrap, every track's time
+// only grows, and the song's time never passes the next event's.
+void advance_track(int t, std::uint32_t delta) {
+  const auto now = static_cast<std::uint32_t>(track_time[t]);
+  if (track_status[t] == kEndOfTrack || delta >= kNoMoreEvents - now) {
+    end_track(t);
+    track_time[t] = kNoMoreEvents;
+  } else {
+    track_time[t] = static_cast<std::int32_t>(now + delta);
+  }
+}
+
 // The next byte of track t; past the block the track ends (and 0 comes).
 std::uint8_t take(int t) {
   if (track_pos[t] >= song_size()) {
@@ -83,25 +101,28 @@ void skip(int t, std::uint32_t n) {
   track_pos[t] += n;
 }
 
-std::uint16_t voice_volume_for(std::uint16_t v) {
-  return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int16_t>(v * music_volume) / 100));
-}
-
+// A sequencer-specific event: the identifier 00 00 3F, a 16-bit code and
+// its payload, all read inside the event's own length; a code whose payload
+// the event does not hold does nothing.
 void sequencer_specific(int t, std::uint32_t length) {
   const std::size_t at = track_pos[t];
-  if (music_fm && length >= 5 && at + 5 <= song_size() && song->data()[at] == 0 && song->data()[at + 1] == 0 &&
-      song->data()[at + 2] == 0x3F) {
+  const std::size_t held = std::min<std::size_t>(length, song_size() - std::min(at, song_size()));
+  const std::uint8_t* data = song ? song->data() + at : nullptr;
+  if (music_fm && held >= 5 && data[0] == 0 && data[1] == 0 && data[2] == 0x3F) {
     const std::uint16_t code = be16(at + 3);
-    const std::uint8_t* payload = song->data() + at + 5;
-    const std::size_t room = song_size() - (at + 5);
+    const std::uint8_t* payload = data + 5;
+    const std::size_t room = held - 5;
     if (code == 1 && room >= 29) {
       std::uint16_t timbre[28];
       for (int i = 0; i < 28; ++i) timbre[i] = payload[1 + i];
       opl_set_timbre(payload[0], timbre);
+      ++song_counts.timbres;
     } else if (code == 2 && room >= 1) {
       opl_set_mode(payload[0]);
+      ++song_counts.mode_changes;
     } else if (code == 3 && room >= 1) {
       opl_set_bend_range(payload[0]);
+      ++song_counts.bend_ranges;
     }
   }
   skip(t, length);
@@ -119,7 +140,10 @@ void meta_event(int t) {
     std::uint32_t tempo = take(t);
     tempo = (tempo << 8) | take(t);
     tempo = (tempo << 8) | take(t);
-    if (track_status[t] != kEndOfTrack) set_tempo(ticks_per_quarter, tempo);
+    if (track_status[t] != kEndOfTrack) {
+      set_tempo(ticks_per_quarter, tempo);
+      ++song_counts.tempos;
+    }
     return;
   }
   const std::uint32_t length = take_vlq(t);
@@ -156,6 +180,7 @@ void channel_message(int t, std::uint8_t s) {
         break;
       }
       if (!music_enabled) break;
+      ++song_counts.note_ons;
       if (music_fm) {
         if (channel_volume[n] != d2) {
           opl_set_volume(n, voice_volume_for(d2));
@@ -200,10 +225,12 @@ void restart_song() {
 const std::array<std::uint16_t, 96> speaker_freq = kSpeakerFreq;
 const std::array<std::uint16_t, 7> data_bytes = {2, 2, 2, 2, 1, 1, 2};
 
+// A tempo slower than the timer can go plays at its slowest rate, a divisor
+// of 65536 (written as 0), rather than at the divisor's low 16 bits.
 void set_tempo(std::uint16_t division, std::uint32_t tempo) {
   std::int32_t divisor = 0;
   if (division != 0) divisor = static_cast<std::int32_t>(tempo / 1000) * 1194 / static_cast<std::int16_t>(division);
-  timer_set_rate(static_cast<std::uint16_t>(divisor));
+  timer_set_rate(divisor > 0xFFFF ? 0 : static_cast<std::uint16_t>(divisor));
 }
 
 bool song_prepare() {
@@ -219,6 +246,7 @@ bool song_prepare() {
   song_time = 0;
   current_track = 0;
   pending_wait = 0;
+  song_counts = SongCounts{};
   if (song_size() < 14) return false;
   const std::uint32_t header = be32(4);
   track_count = std::min<std::uint16_t>(be16(10), kMaxTracks);  // beyond 16, the first 16 play
@@ -232,10 +260,9 @@ bool song_prepare() {
   }
   for (int t = 0; t < track_count; ++t) {
     track_status[t] = 0;
-    track_time[t] = static_cast<std::int32_t>(take_vlq(t));
-    if (track_status[t] == kEndOfTrack) {
-      track_time[t] = kNoMoreEvents;
-    } else {
+    track_time[t] = 0;
+    advance_track(t, take_vlq(t));
+    if (track_status[t] != kEndOfTrack) {
       track_status[t] = track_pos[t] < song_size() ? song->data()[track_pos[t]] : kEndOfTrack;
     }
   }
@@ -260,6 +287,7 @@ std::uint16_t song_step() {
   do {
     const int t = current_track;
     if (track_status[t] != kEndOfTrack) {
+      ++song_counts.events;
       if (track_pos[t] < song_size() && (song->data()[track_pos[t]] & 0x80)) track_status[t] = take(t);
       const std::uint8_t s = track_status[t];
       if (s == 0xF0 || s == 0xF7) {
@@ -277,14 +305,7 @@ std::uint16_t song_step() {
 
 std::uint16_t next_event() {
   const int cur = current_track;
-  if (track_status[cur] == kEndOfTrack) {
-    track_time[cur] = kNoMoreEvents;
-  } else {
-    const std::uint32_t delta = take_vlq(cur);
-    track_time[cur] = track_status[cur] == kEndOfTrack
-                          ? kNoMoreEvents
-                          : static_cast<std::int32_t>(static_cast<std::uint32_t>(track_time[cur]) + delta);
-  }
+  advance_track(cur, track_status[cur] == kEndOfTrack ? 0 : take_vlq(cur));
   int best = 0;
   for (int t = 1; t < track_count; ++t) {
     if (track_time[t] < track_time[best] && track_status[t] != kEndOfTrack) best = t;
@@ -294,12 +315,12 @@ std::uint16_t next_event() {
     song_halt();
     return 0;
   }
-  std::int32_t w = track_time[best] - song_time;
-  if (w < 0) w = 0;
+  // Never negative: song_time is the time of an earlier event.
+  const auto w = static_cast<std::uint32_t>(track_time[best]) - static_cast<std::uint32_t>(song_time);
   song_time = track_time[best];
   current_track = static_cast<std::uint16_t>(best);
   if (w > 0xFFFF) {  // longer than the timer's 16-bit count: wait the rest later
-    pending_wait = static_cast<std::uint32_t>(w) - 0xFFFF;
+    pending_wait = w - 0xFFFF;
     return 0xFFFF;
   }
   return static_cast<std::uint16_t>(w);

@@ -39,8 +39,10 @@ const std::array<std::uint16_t, 91> sine_table = kSine;
 std::int16_t sprite_draw_rotated(std::int16_t x, std::int16_t y, const Image* image, std::uint16_t scale,
                                  std::int16_t angle) {
   if (!image || scale == 0) return 0;
-  const int W = image_width(*image), H = image_rows_present(*image);
+  // The header's size sets the geometry; pixels a short block lacks are not drawn.
+  const int W = image_width(*image), H = image_height(*image);
   if (W > kMaxSide || H > kMaxSide) return 0;
+  const std::size_t present = image_pixels_present(*image);
 
   int a = angle % 360;
   if (a < 0) a += 360;  // the quadrant table has no row for negative angles
@@ -74,7 +76,7 @@ std::int16_t sprite_draw_rotated(std::int16_t x, std::int16_t y, const Image* im
     int X = Xc, Y = Yc;
     std::uint16_t p = 0, q = 0;
     for (int j = 0; j < BH; ++j) {
-      if (X >= 0 && X < W && Y >= 0 && Y < H) {
+      if (X >= 0 && X < W && Y >= 0 && Y < H && static_cast<std::size_t>(Y * W + X) < present) {
         put_pixel(static_cast<std::int16_t>(x0 + i), static_cast<std::int16_t>(y0 + j), px[Y * W + X]);
       }
       p = u16(p + sin_step);
@@ -107,7 +109,8 @@ std::int16_t sprite_draw_rotated(std::int16_t x, std::int16_t y, const Image* im
 void sprite_column_stretch(std::int16_t x, std::int16_t y, const Image* image, std::int16_t column,
                            std::int16_t count) {
   if (!image || count <= 0) return;
-  const int W = image_width(*image), H = image_rows_present(*image);
+  const int W = image_width(*image), H = image_height(*image);
+  const std::size_t present = image_pixels_present(*image);
   if (column < 0 || column >= W || x < 0 || x >= kScreenWidth) return;
   const std::uint8_t* px = image_pixels(*image);
   for (int i = 0; i < count; ++i) {
@@ -115,6 +118,7 @@ void sprite_column_stretch(std::int16_t x, std::int16_t y, const Image* image, s
     if (ty < 0 || ty >= kScreenHeight) continue;
     const int row = static_cast<std::int16_t>(H * i) / count;
     if (row < 0 || row >= H) continue;  // the 16-bit product overflowed
+    if (static_cast<std::size_t>(row * W + column) >= present) continue;  // past a short block
     draw_target->pixels[ty * kScreenWidth + x] = px[row * W + column];
   }
 }

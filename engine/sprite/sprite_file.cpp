@@ -25,7 +25,7 @@ std::uint16_t image_file_size(const char* name) {
   vpc::DosFile f;
   std::uint8_t head[4];
   if (!f.open(name) || f.read(head, 4) != 4) return 0;
-  return static_cast<std::uint16_t>(le16(head) * le16(head + 2) + 4);
+  return static_cast<std::uint16_t>(std::uint32_t{le16(head)} * le16(head + 2) + 4);  // kept to 16 bits
 }
 
 ImagePtr image_load(const char* name) { return image_load_at(name, 0); }

@@ -22,7 +22,15 @@ void blit_copy(BlitSrc src, int sx1, int sy1, int sx2, int sy2, int src_pitch, B
   const int w = sx2 - sx1 + 1, h = sy2 - sy1 + 1;
   const std::uint8_t* s = src + sy1 * src_pitch + sx1;
   std::uint8_t* d = dst + dy * dst_pitch + dx;
-  for (int row = 0; row < h; ++row, s += src_pitch, d += dst_pitch) std::memmove(d, s, w);
+  for (int row = 0; row < h; ++row, s += src_pitch, d += dst_pitch) {
+    if (d > s && d < s + w) {
+      // A row copied onto itself a little to the right: byte by byte from
+      // the left, so what was just written is read again (a repeat).
+      for (int i = 0; i < w; ++i) d[i] = s[i];
+    } else {
+      std::memmove(d, s, w);  // the same as a copy from the left here
+    }
+  }
 }
 
 void blit_or(BlitSrc src, int sx1, int sy1, int sx2, int sy2, int src_pitch, BlitDst dst, int dx, int dy,

@@ -33,5 +33,10 @@ inline int image_rows_present(const Image& img) {
   return rows < static_cast<std::size_t>(h) ? static_cast<int>(rows) : h;
 }
 
+// Pixel bytes the block really holds (width x height when it is whole).
+inline std::size_t image_pixels_present(const Image& img) {
+  return img.size() > kImageHeaderBytes ? img.size() - kImageHeaderBytes : 0;
+}
+
 // A new Image of w x h pixels, all 0, its header filled in.
 ImagePtr image_new(std::uint16_t w, std::uint16_t h);

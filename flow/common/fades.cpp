@@ -1,5 +1,7 @@
 #include "flow/common/fades.h"
 
+#include <algorithm>
+
 #include "flow/common/scene.h"
 #include "platform/dos/dos.h"
 
@@ -14,12 +16,16 @@ Palette scaled_master(std::int16_t percent) {
   return p;
 }
 
+// A target outside what the DAC can hold is taken at the nearest end of
+// 0..63, so a step never leaves the DAC's range and a fade always arrives.
+std::int16_t dac_range(std::int16_t v) { return std::clamp<std::int16_t>(v, 0, 63); }
+
 template <typename Target>
 void step_toward(Target target_of) {
   Palette p;
   get_palette(p);
   for (std::size_t i = 0; i < p.size(); ++i) {
-    const std::int16_t target = target_of(i);
+    const std::int16_t target = dac_range(target_of(i));
     if (p[i] > target) --p[i];
     if (p[i] < target) ++p[i];
   }

@@ -18,6 +18,22 @@ consteval std::array<char, Slot> johab_slot() {
   return slot;
 }
 
+// The width in pixels that the text renderers give a Johab string: 8 for a
+// one-byte character, 16 for a two-byte Hangul code.
+template <std::size_t N>
+consteval int johab_text_width(const std::array<char, N>& text) {
+  int width = 0;
+  for (std::size_t i = 0; i < N && text[i] != 0; ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      width += 16;
+      ++i;
+    } else {
+      width += 8;
+    }
+  }
+  return width;
+}
+
 // A line padded with blanks to exactly Width bytes, in a slot one longer.
 template <std::size_t Width, johab_detail::Utf8Literal L>
 consteval std::array<char, Width + 1> johab_padded() {

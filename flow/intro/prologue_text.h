@@ -1,5 +1,7 @@
 // The story that rolls away over the opening picture: 32 lines, each
-// beginning with a blank, 11 to 28 bytes in Johab, in slots of 30.
+// beginning with a blank, at least 11 bytes in Johab, in slots of 30, and
+// each as wide as the crawl shows: drawn from x = 50, the crawl takes source
+// columns 50 to 259 onto the screen, room for 26 bytes.
 #pragma once
 #include <array>
 
@@ -7,23 +9,28 @@
 
 using PrologueTable = std::array<std::array<char, 30>, 32>;
 
+inline constexpr int kPrologueX = 50;          // where each line is drawn
+inline constexpr int kPrologueShownLast = 259;  // the last source column the crawl takes
+
 template <johab_detail::Utf8Literal L>
 consteval std::array<char, 30> prologue_line() {
   static_assert(L.text[0] == ' ', "a prologue line begins with a blank");
-  return johab_slot<30, 11, 28, L>();
+  static_assert(kPrologueX + johab_text_width(johab<L>) - 1 <= kPrologueShownLast,
+                "a prologue line is wider than the crawl shows");
+  return johab_slot<30, 11, 29, L>();
 }
 
 inline constexpr PrologueTable kPrologue = {
     prologue_line<" 서기 2150년.">(),
-    prologue_line<" 인류는 별의 바다로 나갔다.">(),
+    prologue_line<" 인류는 별의 바다로 갔다.">(),
     prologue_line<" 먼 변방의 행성 톨바네.">(),
-    prologue_line<" 그곳에 첫 개척민이 내렸다.">(),
+    prologue_line<" 그곳에 개척민이 내렸다.">(),
     prologue_line<" 푸른 하늘과 맑은 물,">(),
     prologue_line<" 사람들은 새 집을 지었다.">(),
-    prologue_line<" 백 년 동안 평화가 이어졌다.">(),
+    prologue_line<" 백 년의 평화가 이어졌다.">(),
     prologue_line<" 그러나 2251년 겨울,">(),
     prologue_line<" 하늘 끝에서 빛이 번졌다.">(),
-    prologue_line<" 검은 함대가 나타난 것이다.">(),
+    prologue_line<" 검은 함대가 나타났다.">(),
     prologue_line<" 그들은 말이 없었다.">(),
     prologue_line<" 도시는 하나씩 불탔고,">(),
     prologue_line<" 통신은 모두 끊어졌다.">(),

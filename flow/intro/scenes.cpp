@@ -18,14 +18,14 @@ void draw_prologue_frame(int top) {
   for (int i = 0; i < 32; ++i) {
     const int y = top + 16 * i;
     if (y >= 170) break;
-    if (y >= 14) text_draw_shaded(50, static_cast<std::int16_t>(y), lines[i].data(), 136);
+    if (y >= 14) text_draw_shaded(kPrologueX, static_cast<std::int16_t>(y), lines[i].data(), 136);
   }
   draw_target = pages[1];
   // The flat text onto a trapezoid narrowing toward the top.
   for (int n = 169; n >= 30; --n) {
     const int e = ((169 - n) * 2) / 3;
-    blit_span_scaled(pages[3]->pixels + n * kScreenWidth, 50, 259, pages[1]->pixels + n * kScreenWidth, e + 30,
-                     289 - e);
+    blit_span_scaled(pages[3]->pixels + n * kScreenWidth, kPrologueX, kPrologueShownLast,
+                     pages[1]->pixels + n * kScreenWidth, e + 30, 289 - e);
   }
 }
 

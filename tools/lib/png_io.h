@@ -17,8 +17,27 @@ struct IndexedPicture {
   Palette8 palette{};
 };
 
+// Any PNG as 8-bit red, green, blue and alpha.
+struct RgbaPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;  // width x height x 4
+  bool has_alpha = false;            // the file has an alpha channel or a transparent colour
+};
+
+// The largest picture a reader takes, checked on the PNG's header before
+// anything is allocated.
+struct PngLimit {
+  int max_width, max_height;
+  std::size_t max_pixels;
+  const char* what;  // "a picture for the screen", ...
+};
+inline constexpr PngLimit kScreenPicture{320, 200, 320 * 200, "a picture for the screen"};
+inline constexpr PngLimit kImageRecord{65535, 65535, 65535 - 4, "an Image record"};
+
 // Reads an 8-bit (or smaller) palette PNG; false with `error` set otherwise.
-bool read_indexed_png(const std::string& path, IndexedPicture& out, std::string& error);
+bool read_indexed_png(const std::string& path, IndexedPicture& out, std::string& error, const PngLimit& limit);
+// Reads any PNG (palette, grey or colour, with or without alpha).
+bool read_rgba_png(const std::string& path, RgbaPicture& out, std::string& error, const PngLimit& limit);
 bool write_indexed_png(const std::string& path, const IndexedPicture& picture);
 
 }  // namespace qz

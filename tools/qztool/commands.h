@@ -19,20 +19,36 @@ void add_pack_commands(CLI::App& app);
 void add_song_commands(CLI::App& app);
 void add_font_commands(CLI::App& app);
 void add_kit_commands(CLI::App& app);
+void add_palette_commands(CLI::App& app);
 
 // Shared helpers.
+// Whether the file name ends in `ext` (".png"), in any case.
+bool has_extension(const std::string& name, const std::string& ext);
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
 bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // QZ.PAL (8-bit components) when given, else `fallback`.
 std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback);
+// --palette=QZ.PAL and --dither on a command that reads PNG files.
+void add_palette_mapping(CLI::App* cmd, std::string& palette, bool& dither);
+// The palette to map a PNG's colours to: none when `path` is empty; fails
+// the tool when it cannot be read.
+std::optional<Palette8> palette_to_map(const std::string& path);
 // The VGA's default palette in 8-bit components.
 Palette8 default_vga_palette8();
 // An Image's whole rows as an indexed PNG in the palette; fails the tool
 // on an empty Image or a file it cannot write.
 void write_image_png(const Image& img, const Palette8& palette, const std::string& out);
-// An indexed PNG as a new Image; fails the tool on a bad file or one too
-// large for an Image's 16-bit sizes.
-ImagePtr read_image_png(const std::string& path);
-[[noreturn]] void fail(const std::string& message);  // one line on stderr, exit 1
+// A PNG as a new Image: an indexed PNG index for index, or, with a palette
+// to map to, any PNG by its colours (transparent pixels become 0). Fails
+// the tool on a bad file or one too large for an Image record.
+ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& map_to = std::nullopt,
+                        bool dither = false);
+// Why the engine would not decode a PCX file's bytes as the picture they
+// hold: empty when it would (one 8-bit plane, run-length coded, lines of the
+// picture's width, data for every row the engine reads).
+std::string pcx_not_decodable(const std::vector<std::uint8_t>& pcx);
+[[noreturn]] void fail(const std::string& message);         // a data failure: one line on stderr, exit 1
+[[noreturn]] void usage_error(const std::string& message);  // a usage error: one line on stderr, exit 2
+std::string one_line(std::string text);
 
 }  // namespace qz

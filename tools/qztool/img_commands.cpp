@@ -8,6 +8,7 @@ namespace {
 
 struct ImgArgs {
   std::string file, out, palette;
+  bool dither = false;
 };
 
 void img_to_png(const ImgArgs& a) {
@@ -25,7 +26,8 @@ void img_to_png(const ImgArgs& a) {
 }
 
 void img_from_png(const ImgArgs& a) {
-  if (!write_whole_file(a.out, *read_image_png(a.file))) fail("cannot write " + a.out);
+  const auto pal = palette_to_map(a.palette);
+  if (!write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) fail("cannot write " + a.out);
 }
 
 }  // namespace
@@ -41,9 +43,10 @@ void add_img_commands(CLI::App& app) {
   to_png->add_option("--palette", args->palette, "colour it with this QZ.PAL (default: the VGA's own palette)");
   to_png->callback([args] { img_to_png(*args); });
 
-  auto* from_png = img->add_subcommand("from-png", "an indexed PNG to an Image record");
-  from_png->add_option("IN", args->file, "the indexed PNG")->required();
+  auto* from_png = img->add_subcommand("from-png", "a PNG to an Image record (an indexed PNG index for index)");
+  from_png->add_option("IN", args->file, "the PNG")->required();
   from_png->add_option("OUT", args->out, "the Image record to write")->required();
+  add_palette_mapping(from_png, args->palette, args->dither);
   from_png->callback([args] { img_from_png(*args); });
 }
 

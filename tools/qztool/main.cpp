@@ -1,6 +1,7 @@
 // qztool: inspect, convert and build the data files of intro and ending.
 #include "tools/qztool/commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "platform/devices/vga.h"
 #include "platform/host/version.h"
+#include "tools/lib/colour_map.h"
 
 namespace qz {
 
@@ -23,6 +25,15 @@ bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
   return static_cast<bool>(out);
 }
 
+bool has_extension(const std::string& name, const std::string& ext) {
+  if (name.size() < ext.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[name.size() - ext.size() + i]);
+    if (std::tolower(c) != ext[i]) return false;
+  }
+  return true;
+}
+
 std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback) {
   if (path.empty()) return fallback;
   const auto bytes = read_whole_file(path);
@@ -30,6 +41,20 @@ std::optional<Palette8> palette_option(const std::string& path, const Palette8& 
   Palette8 p;
   std::copy_n(bytes->begin(), 768, p.begin());
   return p;
+}
+
+void add_palette_mapping(CLI::App* cmd, std::string& palette, bool& dither) {
+  cmd->add_option("--palette", palette,
+                  "map the picture's colours (any PNG: palette, grey or RGB) to the nearest of this QZ.PAL; "
+                  "transparent pixels become colour 0");
+  cmd->add_flag("--dither", dither, "with --palette: diffuse the mapping's error (Floyd-Steinberg)");
+}
+
+std::optional<Palette8> palette_to_map(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const auto pal = palette_option(path, {});
+  if (!pal) fail("cannot read the palette " + path + " (768 bytes)");
+  return pal;
 }
 
 Palette8 default_vga_palette8() {
@@ -49,19 +74,74 @@ void write_image_png(const Image& img, const Palette8& palette, const std::strin
   if (!write_indexed_png(out, pic)) fail("cannot write " + out);
 }
 
-ImagePtr read_image_png(const std::string& path) {
-  IndexedPicture pic;
+ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& map_to, bool dither) {
   std::string error;
-  if (!read_indexed_png(path, pic, error)) fail(error);
-  if (pic.width > 65535 || pic.height > 65535) fail(path + ": too large for an Image record");
-  ImagePtr img = image_new(static_cast<std::uint16_t>(pic.width), static_cast<std::uint16_t>(pic.height));
-  std::copy(pic.pixels.begin(), pic.pixels.end(), image_pixels(*img));
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> pixels;
+  if (map_to) {
+    RgbaPicture pic;
+    if (!read_rgba_png(path, pic, error, kImageRecord)) fail(error);
+    w = pic.width, h = pic.height;
+    pixels = map_to_palette(pic, *map_to, ColourMapOptions{dither, true});
+  } else {
+    IndexedPicture pic;
+    if (!read_indexed_png(path, pic, error, kImageRecord)) {
+      fail(error + (error.find("not an indexed") != std::string::npos ? " (--palette=QZ.PAL maps its colours)" : ""));
+    }
+    w = pic.width, h = pic.height;
+    pixels = std::move(pic.pixels);
+  }
+  ImagePtr img = image_new(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+  std::copy(pixels.begin(), pixels.end(), image_pixels(*img));
   return img;
+}
+
+std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 128) return "shorter than a PCX header (128 bytes)";
+  auto word = [&b](int o) { return b[o] | (b[o + 1] << 8); };
+  const int w = static_cast<std::uint16_t>(word(8) - word(4) + 1);
+  const int h = static_cast<std::uint16_t>(word(10) - word(6) + 1);
+  if (b[0] != 10 || b[2] != 1) return "not a run-length coded PCX file (maker 10, encoding 1)";
+  if (b[3] != 8 || b[65] != 1) return "not one 8-bit plane";
+  if (word(66) != w) return "its lines are not the picture's width";
+  // The rows the engine reads (at most 200), inside the data before the
+  // palette trailer.
+  const bool trailer = b.size() >= 128 + 769 && b[b.size() - 769] == 0x0C;
+  const std::size_t end = trailer ? b.size() - 769 : b.size();
+  std::size_t pos = 128;
+  const int rows = std::min(h, 200);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < w;) {
+      if (pos >= end) return "its data ends in row " + std::to_string(row) + " of " + std::to_string(rows);
+      int count = 1;
+      if ((b[pos] & 0xC0) == 0xC0) {
+        count = b[pos++] & 0x3F;
+        if (pos >= end) return "its data ends in row " + std::to_string(row) + " of " + std::to_string(rows);
+      }
+      ++pos;
+      col += count;
+    }
+  }
+  return "";
 }
 
 void fail(const std::string& message) {
   std::fprintf(stderr, "qztool: %s\n", message.c_str());
   std::exit(1);
+}
+
+void usage_error(const std::string& message) {
+  std::fprintf(stderr, "qztool: %s (see qztool --help)\n", message.c_str());
+  std::exit(2);
+}
+
+// CLI11's message on one plain line.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 }  // namespace qz
@@ -75,7 +155,14 @@ int main(int argc, char** argv) {
   qz::add_song_commands(app);
   qz::add_font_commands(app);
   qz::add_kit_commands(app);
+  qz::add_palette_commands(app);
   app.set_version_flag("--version", vpc::version_text("qztool"), "the version and the commit it was built from");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help or --version: its text, exit 0
+  } catch (const CLI::ParseError& e) {
+    qz::usage_error(qz::one_line(e.what()));
+  }
   return 0;
 }

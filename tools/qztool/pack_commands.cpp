@@ -13,21 +13,29 @@ namespace {
 struct PackArgs {
   std::string file, out, palette;
   int index = 0;
+  bool dither = false;
   std::vector<std::string> inputs;
 };
 
-bool is_png(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
-
-std::vector<std::uint8_t> image_from_png(const std::string& path) {
-  ImagePtr img = read_image_png(path);
-  if (img->size() > 65535) fail(path + ": too large for a pack entry");
-  return std::move(*img);
-}
+bool is_png(const std::string& name) { return name.size() > 4 && has_extension(name, ".png"); }
 
 void pack_list(const PackArgs& a) {
   const auto bytes = read_whole_file(a.file);
   if (!bytes || bytes->size() < 2) fail("cannot read " + a.file + " as a pack");
   const int count = pack_count(a.file.c_str());
+  // A pack's table and at least one of its entries lie inside the file.
+  if (2 + 4 * std::size_t(count) > bytes->size()) {
+    fail(a.file + " is not a resource pack: its table of " + std::to_string(count) + " entries is longer than the file");
+  }
+  // An entry lies inside when it starts after the table and its length fits.
+  const std::size_t table_end = 2 + 4 * std::size_t(count);
+  bool any_inside = count == 0;
+  for (int i = 0; i < count && !any_inside; ++i) {
+    const std::size_t at = pack_offset(a.file.c_str(), static_cast<std::int16_t>(i));
+    any_inside = at >= table_end && at + 2 <= bytes->size() &&
+                 at + 2 + ((*bytes)[at] | ((*bytes)[at + 1] << 8)) <= bytes->size();
+  }
+  if (!any_inside) fail(a.file + " is not a resource pack: none of its " + std::to_string(count) + " entries lies inside it");
   std::printf("%s: %d entries, %zu bytes, header byte %d\n", a.file.c_str(), count, bytes->size(),
               pack_header_byte(a.file.c_str()));
   std::printf("%5s %10s %7s  %s\n", "index", "offset", "length", "looks like");
@@ -58,7 +66,7 @@ void pack_build(const PackArgs& a) {
     if (in == "-") {
       entries.emplace_back(std::nullopt);
     } else if (is_png(in)) {
-      entries.emplace_back(image_from_png(in));
+      entries.emplace_back(std::move(*read_image_png(in, palette_to_map(a.palette), a.dither)));
     } else {
       auto bytes = read_whole_file(in);
       if (!bytes) fail("cannot read " + in);
@@ -84,7 +92,7 @@ void add_pack_commands(CLI::App& app) {
 
   auto* extract = pack->add_subcommand("extract", "write one entry's data to a file (an Image entry to OUT.png as PNG)");
   extract->add_option("FILE", args->file, "the pack")->required();
-  extract->add_option("INDEX", args->index, "the entry")->required();
+  extract->add_option("INDEX", args->index, "the entry")->required()->check(CLI::Range(0, 254));
   extract->add_option("OUT", args->out, "the file to write")->required();
   extract->add_option("--palette", args->palette, "for PNG: colour it with this QZ.PAL (default: the VGA's own)");
   extract->callback([args] { pack_extract(*args); });
@@ -92,6 +100,7 @@ void add_pack_commands(CLI::App& app) {
   auto* build = pack->add_subcommand("build", "a pack of the files given, in order (an indexed .png becomes an Image; - an empty slot)");
   build->add_option("OUT", args->out, "the pack to write")->required();
   build->add_option("IN", args->inputs, "the entries")->required();
+  add_palette_mapping(build, args->palette, args->dither);
   build->callback([args] { pack_build(*args); });
 }
 

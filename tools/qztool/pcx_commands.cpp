@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/video/pcx.h"
+#include "tools/lib/colour_map.h"
 #include "tools/lib/pcx_writer.h"
 #include "tools/qztool/commands.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 struct PcxArgs {
   std::string file, out, palette;
+  bool dither = false;
 };
 
 void pcx_info(const PcxArgs& a) {
@@ -21,7 +23,7 @@ void pcx_info(const PcxArgs& a) {
   auto word = [&b](int o) { return b[o] | (b[o + 1] << 8); };
   const int w = static_cast<std::uint16_t>(word(8) - word(4) + 1);
   const int h = static_cast<std::uint16_t>(word(10) - word(6) + 1);
-  const bool subset = b[3] == 8 && b[65] == 1 && word(66) == w;
+  const std::string why = pcx_not_decodable(b);
   const bool marker = b.size() >= 128 + 769 && b[b.size() - 769] == 0x0C;
   std::printf("file            %s (%zu bytes)\n", a.file.c_str(), b.size());
   std::printf("maker/version   %d / %d, encoding %d\n", b[0], b[1], b[2]);
@@ -29,12 +31,16 @@ void pcx_info(const PcxArgs& a) {
   std::printf("planes, bits    %d plane(s) of %d bits, %d bytes per line\n", b[65], b[3], word(66));
   std::printf("loads as        %d x %d%s\n", std::min(w, 320), std::min(h, 200),
               (w > 320 || h > 200) ? " (capped)" : "");
-  std::printf("engine subset   %s\n", subset ? "yes: one 8-bit plane, lines of the picture's width"
-                                            : "no: the engine will not decode this file correctly");
+  std::printf("engine subset   %s\n", why.empty() ? "yes: one 8-bit plane, lines of the picture's width"
+                                                 : ("no: the engine will not decode this file correctly: " + why).c_str());
   std::printf("256-colour pal  %s\n", marker ? "yes (0x0C marker before the last 768 bytes)" : "no marker");
 }
 
 void pcx_to_png(const PcxArgs& a) {
+  const auto bytes = read_whole_file(a.file);
+  if (!bytes) fail("cannot read " + a.file);
+  const std::string why = pcx_not_decodable(*bytes);
+  if (!why.empty()) fail(a.file + ": " + why);
   ImagePtr img = load_pcx(a.file.c_str());
   if (!img) fail("cannot read " + a.file + " as a PCX picture");
   Palette8 own{};
@@ -46,8 +52,17 @@ void pcx_to_png(const PcxArgs& a) {
 
 void pcx_from_png(const PcxArgs& a) {
   IndexedPicture pic;
-  std::string error;
-  if (!read_indexed_png(a.file, pic, error)) fail(error);
+  if (const auto pal = palette_to_map(a.palette)) {
+    RgbaPicture rgba;
+    std::string error;
+    if (!read_rgba_png(a.file, rgba, error, kScreenPicture)) fail(error);
+    pic.width = rgba.width, pic.height = rgba.height;
+    pic.pixels = map_to_palette(rgba, *pal, ColourMapOptions{a.dither, false});
+    pic.palette = *pal;
+  } else {
+    std::string error;
+    if (!read_indexed_png(a.file, pic, error, kScreenPicture)) fail(error);
+  }
   const auto pcx = encode_pcx(pic);
   if (pcx.empty()) fail(a.file + ": the picture is too large for a PCX file");
   if (!write_whole_file(a.out, pcx)) fail("cannot write " + a.out);
@@ -70,9 +85,11 @@ void add_pcx_commands(CLI::App& app) {
   to_png->add_option("--palette", args->palette, "colour it with this QZ.PAL instead of the file's own palette");
   to_png->callback([args] { pcx_to_png(*args); });
 
-  auto* from_png = pcx->add_subcommand("from-png", "an indexed PNG to a PCX file the engine reads, palette appended");
-  from_png->add_option("IN", args->file, "the indexed PNG")->required();
+  auto* from_png = pcx->add_subcommand(
+      "from-png", "a PNG of at most 320 x 200 to a PCX file the engine reads, palette appended");
+  from_png->add_option("IN", args->file, "the PNG (indexed, or any with --palette)")->required();
   from_png->add_option("OUT", args->out, "the PCX file to write")->required();
+  add_palette_mapping(from_png, args->palette, args->dither);
   from_png->callback([args] { pcx_from_png(*args); });
 }
 

@@ -1,4 +1,4 @@
-#include "assets/demo_kit/score.h"
+#include "tools/lib/score.h"
 
 #include <array>
 #include <cctype>

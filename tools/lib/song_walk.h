@@ -1,0 +1,31 @@
+// A song walked to its end by the engine's own sequencer on the virtual
+// clock, with the FM card answering but nothing synthesised: what a program
+// would play, how long, and how fast, without a second reading of the file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/sound/music.h"
+#include "engine/video/image.h"
+
+namespace qz {
+
+struct SongWalk {
+  bool playable = false;   // the sequencer took it (a header and a track)
+  bool smf = false;        // it begins with a Standard MIDI File header
+  bool ended = false;      // every track came to its end within the limit
+  int format = 0, header_tracks = 0, tracks = 0, division = 0;
+  std::vector<std::uint16_t> divisors;  // the timer rates it set, in order (0: 65536)
+  SongCounts counts;
+  std::uint32_t ticks = 0;  // the song's time at its end
+  double first_event = 0;   // seconds from start_song to its first events
+  double seconds = 0;       // seconds from start_song to its end (or the limit)
+};
+
+SongWalk walk_song(const Block& song, double limit_seconds);
+
+// "191.9 ticks a second" for a timer divisor.
+double ticks_per_second(std::uint16_t divisor);
+
+}  // namespace qz
