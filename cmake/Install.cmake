@@ -3,6 +3,9 @@
 # entries with their icon, the demo data, README and the fonts' licences.
 # `cpack` makes Debian packages of it: tolvane, and tolvane-dev with the
 # engine for developers.
+# Installing (and cpack) takes what was built, never builds again: the
+# package test runs while other tests run the programs.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(QZ_PRIVATE_DIR lib/tolvane)
 install(TARGETS intro ending RUNTIME DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
 foreach(program intro ending)
