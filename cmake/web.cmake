@@ -17,10 +17,11 @@ add_library(qz_adplug_emulators STATIC
   ${QZ_ADPLUG_SRC}/nemuopl.cpp ${QZ_ADPLUG_SRC}/emuopl.cpp ${QZ_ADPLUG_SRC}/woodyopl.cpp)
 target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debian ships them
 
-# Everything but the SDL window and sound device and the native host.
+# Everything but the SDL window and sound device, the video recorder
+# (FFmpeg's libraries) and the native host.
 file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS engine/*.cpp platform/*.cpp flow/*.cpp)
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(flow/[a-z]+/main|platform/frontend/(sdl|lazy)_window|platform/sound/(audio_output|resampler)|platform/host/run)\\.cpp$")
+  "/(flow/[a-z]+/main|platform/frontend/(sdl|lazy)_window|platform/sound/(audio_output|resampler)|platform/sinks/(video_recorder|recording)|platform/host/run)\\.cpp$")
 
 # The version and the commit, for --version, as natively; AdPlug's version
 # from its source package's folder name.

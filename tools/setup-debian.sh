@@ -8,6 +8,7 @@ set -euo pipefail
 play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev libsoxr-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev

@@ -95,6 +95,20 @@ CLI::Validator audio_choice() {
       "");
 }
 
+// WxH, even numbers a recording can have.
+CLI::Validator picture_size() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        int w = 0, h = 0;
+        char end = 0;
+        if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !VideoRecorder::size_fits(w, h)) {
+          return "must be WxH, even, from 320x200 to 8192x8192, not '" + s + "'";
+        }
+        return {};
+      },
+      "");
+}
+
 // CLI11's own words for an error, made into one plain line.
 std::string plain_error(const CLI::ParseError& e) {
   std::string what = e.what();
@@ -258,6 +272,15 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
       ->check(whole_number(8000, 192000))
       ->capture_default_str()
       ->type_name("HZ");
+  auto* record = app.add_option("--record", o.record.path,
+                                "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
+                                "(H.264 and AAC) or FILE.webm (VP9 and Opus)")
+                     ->type_name("FILE");
+  std::string record_size = "1440x1080";
+  app.add_option("--record-size", record_size, "with --record: the picture's size, shown at 4:3")
+      ->type_name("WxH")
+      ->check(picture_size())
+      ->capture_default_str();
   std::vector<std::string> launch;
   app.add_option("arguments", launch, std::string("the launch arguments: ") + context.usage +
                                           " (after -- they may begin with -)")
@@ -281,6 +304,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   resolve(keys, o.keys, "@");
   resolve(audio, o.audio, "wav:");
   resolve(shots, o.window.screenshot_dir);
+  resolve(record, o.record.path);
   if (write_config->count() > 0) {
     const std::string path = written_config.empty() ? default_config_path() : absolute_path(written_config);
     return {std::nullopt, write_settings(app, path, program) ? 0 : 1};
@@ -293,6 +317,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   o.opl = *opl_kind_from_name(opl);
   o.window.scaling = scaling == "integer" ? Scaling::integer : Scaling::smooth;
   o.window.title = program;
+  std::sscanf(record_size.c_str(), "%dx%d", &o.record.width, &o.record.height);
   o.program_args.push_back(argc > 0 ? argv[0] : program);
   o.program_args.insert(o.program_args.end(), launch.begin(), launch.end());
   return {std::move(o), 0};

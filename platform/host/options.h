@@ -9,6 +9,7 @@
 #include "platform/frontend/headless.h"
 #include "platform/frontend/sdl_window.h"
 #include "platform/machine/machine.h"
+#include "platform/sinks/video_recorder.h"
 #include "platform/sound/opl_emulator.h"
 
 namespace vpc {
@@ -29,6 +30,7 @@ struct PortOptions {
   int music_volume = 100;              // the FM music, percent
   int effects_volume = 100;            // the PC speaker, percent
   int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
+  RecordOptions record;                // a video of the run
   bool exact_keys = false;             // releases as the host sends them, however short the press
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };

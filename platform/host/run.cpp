@@ -17,6 +17,7 @@
 #include "platform/host/paths.h"
 #include "platform/host/version.h"
 #include "platform/machine/machine.h"
+#include "platform/sinks/recording.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/mixer.h"
 
@@ -71,11 +72,15 @@ std::optional<std::string> output_problem(const PortOptions& o) {
       {"--hash-log", o.headless.hash_log, false},
       {"--audio", wav, false},
       {"--screenshots", o.window.screenshot_dir, true},
+      {"--record", o.record.path, false},
   };
   for (const Output& out : outputs) {
     if (out.path.empty()) continue;
     const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
     if (problem) return std::string(out.option) + ": cannot write " + out.path + ": " + *problem;
+  }
+  if (!o.record.path.empty()) {
+    if (std::string problem = VideoRecorder::check(o.record); !problem.empty()) return "--record: " + problem;
   }
   return std::nullopt;
 }
@@ -129,7 +134,12 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
       if (!o.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
     });
   }
-  FrontendSet display(lazy_window ? std::vector<Frontend*>{lazy_window.get(), &files} : std::vector<Frontend*>{&files});
+  std::unique_ptr<Recording> recording;
+  if (!o.record.path.empty()) recording = std::make_unique<Recording>(machine, o.record);
+  std::vector<Frontend*> screens{&files};
+  if (lazy_window) screens.insert(screens.begin(), lazy_window.get());
+  if (recording) screens.push_back(recording.get());
+  FrontendSet display(screens);
   machine.frontend = &display;
   if (script.uses_mouse) machine.mouse.installed = true;
 
@@ -149,10 +159,11 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
     audio = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
                                         [&machine](const std::string& why) { machine.fail(why); });
   }
-  if (audio) {
-    machine.sound = std::make_unique<SoundMixer>(o.opl, audio->rate(), MixerLevels{o.volume, o.music_volume, o.effects_volume});
+  if (audio || recording) {
+    const int rate = audio ? audio->rate() : Recording::kSoundRate;
+    machine.sound = std::make_unique<SoundMixer>(o.opl, rate, MixerLevels{o.volume, o.music_volume, o.effects_volume});
     if (device) machine.sound->rate_at_first_sound([device] { return device->open_for_sound(); });
-    machine.audio = audio.get();
+    machine.audio = recording ? recording->listen(audio.get()) : audio.get();
   }
   const double limit = o.time_limit.value_or(window ? 0 : kHeadlessTimeLimit);
   if (limit > 0) machine.set_time_limit(static_cast<Time>(limit * kSecond));
@@ -185,6 +196,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   display.finish();
   machine.finish_audio();
   if (audio) audio->finish();
+  if (recording) recording->complete();
   release_signals();
   if (fell_back && files.frames_written() > 0) {
     say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
