@@ -50,7 +50,7 @@ void BM_RecordOneSecond(benchmark::State& state, const char* file) {
     for (int i = 0; i < 70; ++i) {
       for (int y = 0; y < 200; ++y) std::copy_n(&still[((y + i) % 200) * 320], 320, &frame[y * 320]);
       recorder.add_frame(frame.data(), i * vpc::kSecond / 70);
-      recorder.add_sound(sound.data(), sound.size() / 2, 48000);
+      recorder.add_sound(sound.data(), sound.size() / 2, 48000, 0);
     }
     if (!recorder.finish(vpc::kSecond)) state.SkipWithError(recorder.error().c_str());
     const vpc::RecordStats s = recorder.stats();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sinks/picture_scaler.h"
+#include "platform/sinks/video_recorder.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 
@@ -88,6 +89,7 @@ const std::string kShortRun = "--keys='1.5 tap space' --time-limit=3.5 --frames=
 
 struct ContainerCase {
   const char* file;
+  const char* args;
   const char* video_codec;
   const char* audio_codec;
   std::int64_t time_unit_us;  // the container's clock
@@ -102,7 +104,10 @@ class RecordedContainer : public RecordingTest, public ::testing::WithParamInter
 TEST_P(RecordedContainer, HoldsTheRunsFramesAtTheirTimesAndItsSound) {
   const ContainerCase& c = GetParam();
   std::string err;
-  ASSERT_EQ(run(kIntro, kShortRun + at("frames") + " --audio=wav:" + at("run.wav") + " --record=" + at(c.file), &err), 0)
+  ASSERT_EQ(run(kIntro, kShortRun + at("frames") + " --audio=wav:" + at("run.wav") + " --record=" + at(c.file) + " " +
+                            c.args,
+                &err),
+            0)
       << err;
   EXPECT_EQ(err, "");
   const Media m = read_media(at(c.file));
@@ -140,12 +145,16 @@ TEST_P(RecordedContainer, HoldsTheRunsFramesAtTheirTimesAndItsSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, RecordedContainer,
-                         ::testing::Values(ContainerCase{"run.mkv", "h264", "flac", 1000, 99, 0},
-                                           ContainerCase{"run.mp4", "h264", "aac", 1, 38, 1024.0 / 48000},
-                                           ContainerCase{"run.webm", "vp9", "opus", 1000, 38, 960.0 / 48000}),
+                         ::testing::Values(ContainerCase{"run.mkv", "", "h264", "flac", 1000, 99, 0},
+                                           // the mixer at the chip's rate: resampled
+                                           ContainerCase{"chip_rate.mkv", "--audio-rate=49716", "h264", "flac", 1000,
+                                                         99, 0.001},
+                                           ContainerCase{"run.mp4", "", "h264", "aac", 1, 38, 1024.0 / 48000},
+                                           ContainerCase{"run.webm", "", "vp9", "opus", 1000, 38, 960.0 / 48000}),
                          [](const auto& info) {
                            std::string n = info.param.file;
-                           return n.substr(n.find('.') + 1);
+                           n[n.find('.')] = '_';
+                           return n;
                          });
 
 // Ended in the middle by the key script or by SIGINT, or by the intro
@@ -226,6 +235,28 @@ TEST_F(RecordingTest, AFailedWriteEndsTheRunWithStatusOne) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("full.mkv"), std::string::npos) << err;
   EXPECT_LT(hash_log().back().time_us, 10'000'000);
+}
+
+// Sound that starts late (an output that opened at the first sound) is put
+// at its place in time: silence before it, the picture's length in all.
+TEST_F(RecordingTest, SoundThatStartsLateKeepsItsPlaceInTime) {
+  {
+    vpc::VideoRecorder recorder({at("late.mkv"), 320, 200});
+    std::vector<std::uint32_t> picture(320 * 200, 0xFF204060u);
+    const std::vector<std::int16_t> tone(48000 / 10 * 2, 3000);  // 0.1 s
+    for (int i = 0; i < 10; ++i) {
+      picture[i] = 0xFFFFFFFFu;
+      recorder.add_frame(picture.data(), i * vpc::kSecond / 10);
+      if (i >= 5) recorder.add_sound(tone.data(), tone.size() / 2, 48000, vpc::kSecond / 2);
+    }
+    ASSERT_TRUE(recorder.finish(vpc::kSecond)) << recorder.error();
+  }
+  const Media m = read_media(at("late.mkv"));
+  ASSERT_TRUE(m.ok) << m.error;
+  EXPECT_EQ(m.shots.size(), 10u);
+  ASSERT_EQ(m.audio.size(), 48000u * 2);
+  EXPECT_EQ(std::count(m.audio.begin(), m.audio.begin() + 48000, 0), 48000);
+  EXPECT_EQ(std::count(m.audio.begin() + 48000, m.audio.end(), 3000), 48000);
 }
 
 // Integer blocks, then a bilinear step: exact inside each block, blended

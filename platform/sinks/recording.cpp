@@ -52,9 +52,13 @@ void Recording::show_frame(const Vga& vga, Time t) {
   check();
 }
 
+// A mixer whose output opens at the first sound hands nothing over until
+// then (its rate not known yet): the sound starts where that ended.
 void Recording::SoundTap::play(const std::vector<std::int16_t>& stereo) {
   if (r_.output_) r_.output_->play(stereo);
-  if (!r_.completed_) r_.recorder_.add_sound(stereo.data(), stereo.size() / 2, r_.machine_.sound->output_rate());
+  const SoundMixer& mixer = *r_.machine_.sound;
+  if (stereo.empty() && mixer.output_rate() == 0) r_.silent_until_ = r_.machine_.now();
+  if (!r_.completed_) r_.recorder_.add_sound(stereo.data(), stereo.size() / 2, mixer.output_rate(), r_.silent_until_);
 }
 
 void Recording::SoundTap::finish() {

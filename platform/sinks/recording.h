@@ -51,6 +51,7 @@ class Recording : public Frontend {
   AudioOutput* output_ = nullptr;
   std::vector<std::uint8_t> last_screen_;  // mode, window and DAC: unchanged refreshes cost nothing
   std::vector<std::uint32_t> pixels_;
+  Time silent_until_ = 0;  // what the mixer left out before its first sound
   bool completed_ = false;
 };
 

@@ -82,7 +82,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // One step of work, handed on from thread to thread in the order it came.
 struct Item {
   enum Kind { frame, sound, end } kind;
-  Time t = 0;                         // frame: shown from; end: the run's end
+  Time t = 0;                         // frame: shown from; sound: its start; end: the run's
   std::vector<std::uint32_t> pixels;  // frame, as fed
   std::vector<std::int16_t> samples;  // sound
   AVFrame* picture = nullptr;         // frame, scaled for the codec
@@ -196,6 +196,7 @@ struct VideoRecorder::Impl {
   bool open_audio();
   bool encode_picture(AVFrame* picture, Time from, Time until);
   bool start_resampler(int rate);
+  bool lead_in(const Item& first);
   bool queue_sound(const std::int16_t* stereo, int frames);
   bool encode_sound(bool last);
   bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
@@ -300,7 +301,7 @@ void VideoRecorder::Impl::handle(Item& item) {
       return;
     case Item::sound:
       if (item.samples.empty() || (!opened && !open())) return;
-      if (!resampler && !start_resampler(item.rate)) return;
+      if (!resampler && !(start_resampler(item.rate) && lead_in(item))) return;
       samples_in += static_cast<std::int64_t>(item.samples.size() / 2);
       if (queue_sound(item.samples.data(), static_cast<int>(item.samples.size() / 2))) encode_sound(false);
       return;
@@ -397,6 +398,20 @@ bool VideoRecorder::Impl::start_resampler(int rate) {
   int r = swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt, audio->sample_rate, &stereo,
                               AV_SAMPLE_FMT_S16, rate, 0, nullptr);
   if (r < 0 || (r = swr_init(resampler)) < 0) return fail("cannot resample the sound", r);
+  return true;
+}
+
+// The sound starts at machine time 0: silence a mixer left out before its
+// first sound (for an output that opens only then) is put back.
+bool VideoRecorder::Impl::lead_in(const Item& first) {
+  std::int64_t missing = av_rescale_rnd(first.t, first.rate, kSecond, AV_ROUND_DOWN);
+  const std::vector<std::int16_t> silence(2 * static_cast<std::size_t>(first.rate), 0);
+  while (missing > 0) {
+    const int n = static_cast<int>(std::min<std::int64_t>(missing, first.rate));
+    samples_in += n;
+    if (!queue_sound(silence.data(), n)) return false;
+    missing -= n;
+  }
   return true;
 }
 
@@ -522,10 +537,10 @@ void VideoRecorder::add_frame(const std::uint32_t* pixels, Time t) {
   d.to_scale.push(Item{Item::frame, t, d.last, {}});
 }
 
-void VideoRecorder::add_sound(const std::int16_t* stereo, std::size_t frames, int rate) {
+void VideoRecorder::add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) {
   Impl& d = *impl_;
   if (d.finished || frames == 0 || rate <= 0) return;
-  d.to_scale.push(Item{Item::sound, 0, {}, std::vector<std::int16_t>(stereo, stereo + frames * 2), nullptr, 0, rate});
+  d.to_scale.push(Item{Item::sound, start, {}, std::vector<std::int16_t>(stereo, stereo + frames * 2), nullptr, 0, rate});
 }
 
 bool VideoRecorder::finish(Time end) {

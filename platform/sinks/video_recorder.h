@@ -68,8 +68,9 @@ class VideoRecorder {
   // same picture again changes nothing.
   void add_frame(const std::uint32_t* pixels, Time t);
   // Interleaved stereo at `rate` frames a second (the same every time),
-  // continuing the sound before it.
-  void add_sound(const std::int16_t* stereo, std::size_t frames, int rate);
+  // continuing the sound before it. The first may start after machine
+  // time 0 (`start`): silence is put before it.
+  void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
   // The run ended at `end`: the last picture lasts until then, the file is
   // completed. False when the recording failed at any point; later calls
   // return the same.
