@@ -8,7 +8,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/tolvane_*.deb)
-dpkg-deb --info "$deb" | grep -q "Depends: .*libsdl2" || { echo "no dependency on SDL2 recorded"; exit 1; }
+info=$(dpkg-deb --info "$deb")
+grep -q "Depends: .*libsdl2" <<<"$info" || { echo "no dependency on SDL2 recorded"; exit 1; }
 dpkg -x "$deb" "$work/root"
 root="$work/root/usr"
 for f in bin/tolvane-intro bin/tolvane-ending bin/qztool lib/tolvane/intro lib/tolvane/ending \
@@ -21,7 +22,8 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root"/share/applications/*.desktop
 fi
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-"$root/bin/tolvane-intro" --version | grep -q "^intro (Tolvane) " || { echo "no version from the installed intro"; exit 1; }
+version=$("$root/bin/tolvane-intro" --version)
+grep -q "^intro (Tolvane) " <<<"$version" || { echo "no version from the installed intro: $version"; exit 1; }
 cd "$work"
 "$root/bin/tolvane-intro" --video=headless --time-limit=3 --hash-log=h.log --audio=wav:s.wav
 [ "$(wc -l <h.log)" -eq 211 ] || { echo "the installed intro did not play 3 s: $(wc -l <h.log) frames"; exit 1; }
