@@ -27,6 +27,7 @@ grep -q "^intro (Tolvane) " <<<"$version" || { echo "no version from the install
 cd "$work"
 "$root/bin/tolvane-intro" --video=headless --time-limit=3 --hash-log=h.log --audio=wav:s.wav
 [ "$(wc -l <h.log)" -eq 211 ] || { echo "the installed intro did not play 3 s: $(wc -l <h.log) frames"; exit 1; }
-awk '{print $3}' h.log | sort -u | wc -l | grep -qv '^1$' || { echo "the installed intro showed one picture only"; exit 1; }
+pictures=$(awk '{print $3}' h.log | sort -u | wc -l)
+[ "$pictures" -gt 1 ] || { echo "the installed intro showed one picture only"; exit 1; }
 [ "$(stat -c %s s.wav)" -gt 100000 ] || { echo "no sound from the installed intro"; exit 1; }
 echo "the package installs, says its version and plays its demo data"
