@@ -14,12 +14,13 @@ namespace vpc {
 namespace {
 Machine* g_current = nullptr;
 
-// Real clock: machine time may run this far ahead of the wall clock before
-// a safe point sleeps, and fall this far behind (a stalled host) before the
-// machine stops trying to catch up and simply resumes from now.
-constexpr Time kAheadSlack = 2 * kMillisecond;
-constexpr Time kMaxLag = 200 * kMillisecond;
-constexpr std::uint32_t kPaceEvery = 64;  // port accesses between wall clock checks
+// Real clock: between refreshes nothing outside sees the machine, so it runs
+// event by event exactly as on the virtual clock, ahead of the wall clock;
+// at each refresh (where the frame goes out, the sound device is fed and the
+// host's events are taken) it sleeps until the wall clock gets there. A
+// refresh reached this far behind the wall clock (the host stalled) is not
+// caught up with: the wall clock starts again from it.
+constexpr Time kMaxLag = 100 * kMillisecond;
 
 void ignore_interrupt() {}
 }  // namespace
@@ -109,7 +110,6 @@ void Machine::reschedule() {
 inline void Machine::safe_point() {
   if (now_ >= next_due_ && !servicing_) service_events();
   if (if_ && pic.deliverable()) deliver();
-  if (clock_ == ClockMode::real && ++pace_counter_ % kPaceEvery == 0) pace();
   if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
 }
 
@@ -130,6 +130,7 @@ void Machine::service_events() {
       }
     }
     if (!due || at > now_) break;
+    if (due == &vga && clock_ == ClockMode::real) wait_for_wall(at);
     due->on_event(at);
   }
   servicing_ = false;
@@ -142,7 +143,6 @@ void Machine::deliver() {
     if (v < 0) break;
     if_ = false;  // the CPU clears IF on entry; iret brings it back
     ++depth_;
-    ++deliveries_;
     vectors_[v]();
     --depth_;
     if_ = true;
@@ -157,45 +157,29 @@ void Machine::advance_to(Time t) {
   }
 }
 
-void Machine::pace() {
-  const Time wall = host_now() - wall_origin_;
-  if (now_ > wall + kAheadSlack) {
-    host_sleep_until(wall_origin_ + now_ - kAheadSlack / 2);
-  } else if (wall - now_ > kMaxLag) {
-    wall_origin_ += wall - now_ - kMaxLag;  // the host stalled: do not replay it all
+void Machine::start_wall_clock() { wall_origin_ = host_now() - now_; }
+
+void Machine::wait_for_wall(Time t) {
+  const Time host = host_now(), due = wall_time_of(t);
+  if (host < due) {
+    host_sleep_until(due);
+    ++host_sleeps_;
+  } else if (host - due > kMaxLag) {
+    start_wall_clock();
   }
 }
 
+// The next event, as on the virtual clock: so a wait looks at every
+// interrupt by itself, however far the wall clock has run on.
 void Machine::idle() {
   if (now_ >= next_due_ && !servicing_) service_events();
   if (if_ && pic.deliverable()) {
     deliver();
-    if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
-    return;
-  }
-  if (clock_ == ClockMode::virtual_time) {
-    if (next_due_ != kNever) advance_to(next_due_);
-    if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
-    return;
-  }
-  // Real clock: catch up with the wall clock; if that brought no interrupt,
-  // sleep until the next event.
-  Time wall = host_now() - wall_origin_;
-  if (wall - now_ > kMaxLag) {
-    wall_origin_ += wall - now_ - kMaxLag;
-    wall = now_ + kMaxLag;
-  }
-  const std::uint64_t delivered = deliveries_;
-  if (now_ < wall) advance_to(wall);
-  if (deliveries_ == delivered) {
-    const Time target = std::min(next_due_, now_ + 10 * kMillisecond);
-    host_sleep_until(wall_origin_ + target);
-    advance_to(target);
+  } else if (next_due_ != kNever) {
+    advance_to(next_due_);
   }
   if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
 }
-
-void Machine::start_wall_clock() { wall_origin_ = host_now() - now_; }
 
 void Machine::say(const std::string& line) const {
   if (notice) {

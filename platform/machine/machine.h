@@ -69,12 +69,18 @@ class Machine {
   // Time.
   ClockMode clock_mode() const { return clock_; }
   Time now() const { return now_; }
+  // The host time at which machine time t is due on the real clock.
+  Time wall_time_of(Time t) const { return wall_origin_ + t; }
+  // How often the real clock slept: once at most per refresh.
+  std::uint64_t host_sleeps() const { return host_sleeps_; }
   void set_time_limit(Time t) { time_limit_ = t; }
   void add_timed(TimedDevice* device);
   void remove_timed(TimedDevice* device);
   void reschedule();            // a device's next event changed
   // Real clock: machine time now stands for wall time now. Called when the
-  // program starts and after a host device took long to open.
+  // program starts and after a host device took long to open, so the
+  // program's first frames are not spent catching up with the open; and
+  // when a refresh comes so late that the host must have stalled.
   void start_wall_clock();
 
   // Quit requests: safe to call from a signal handler.
@@ -123,7 +129,7 @@ class Machine {
   void safe_point();
   void service_events();
   void deliver();
-  void pace();                  // real clock: keep machine time on the wall clock
+  void wait_for_wall(Time t);   // real clock: let the wall clock reach t
   void advance_to(Time t);
   void check_quit();
 
@@ -132,10 +138,9 @@ class Machine {
   Time next_due_ = kNever;
   Time time_limit_ = kNever;
   Time wall_origin_ = 0;
-  std::uint32_t pace_counter_ = 0;
+  std::uint64_t host_sleeps_ = 0;
   bool if_ = true;
   int depth_ = 0;
-  std::uint64_t deliveries_ = 0;
   bool servicing_ = false;
   std::atomic<bool> quit_requested_{false};
   bool quit_thrown_ = false;
