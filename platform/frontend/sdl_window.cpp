@@ -92,6 +92,42 @@ std::optional<KeyInfo> pc_key(SDL_Scancode s) {
   }
 }
 
+// The name of the GL implementation behind a GL renderer, empty for others.
+std::string gl_renderer_name(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned);  // glGetString
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A GPU's renderer when there is one. GL on a software rasteriser (Mesa's
+// llvmpipe, softpipe, swrast) costs a core for what SDL's own software
+// renderer does in a fraction of one, so that counts as no GPU.
+SDL_Renderer* open_renderer(SDL_Window* window, bool& software) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer) {
+    const std::string gl = gl_renderer_name(renderer);
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast"}) {
+      if (gl.find(rasteriser) == std::string::npos) continue;
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      break;
+    }
+  }
+  if (!renderer) {
+    // Else SDL puts the software renderer's window surface on a GL texture,
+    // and the rasteriser is back.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_RendererInfo info{};
+  software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  return renderer;
+}
+
 std::string next_screenshot_name(const std::string& dir) {
   for (int n = 1;; ++n) {
     char name[32];
@@ -111,10 +147,11 @@ struct SdlWindowFrontend::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* screen = nullptr;    // 320x200, what the DAC makes of the window
-  SDL_Texture* prescaled = nullptr; // an integer multiple of it, for smooth scaling
+  SDL_Texture* prescaled = nullptr; // GPU: an integer multiple of it, for smooth scaling
   int prescale = 0;
+  SDL_Texture* sized = nullptr;     // no GPU: the picture at its size on the window
   bool shown = false;
-  bool software = false;      // no GPU: the smooth scale would cost a core
+  bool software = false;      // no GPU: we scale, SDL only copies
   bool dirty = true;          // the window needs drawing even if the screen did not change
   std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
@@ -127,6 +164,7 @@ struct SdlWindowFrontend::Impl {
   Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
   ~Impl() {
     if (display_lost) return;  // nothing of it can be closed any more
+    if (sized) SDL_DestroyTexture(sized);
     if (prescaled) SDL_DestroyTexture(prescaled);
     if (screen) SDL_DestroyTexture(screen);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -160,14 +198,38 @@ struct SdlWindowFrontend::Impl {
     prescale = want;
   }
 
+  // Nearest scaling to the picture's place, done here: each of the 200
+  // rows is scaled once and repeated, where SDL's stretch would work out
+  // every pixel of the window.
+  void draw_sized(const SDL_Rect& dst) {
+    if (dst.w <= 0 || dst.h <= 0) return;
+    int w = 0, h = 0;
+    if (!sized || SDL_QueryTexture(sized, nullptr, nullptr, &w, &h) != 0 || w != dst.w || h != dst.h) {
+      if (sized) SDL_DestroyTexture(sized);
+      sized = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+      if (!sized) return;
+    }
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sized, nullptr, &out, &pitch) != 0) return;
+    scale_nearest(pixels.data(), kScreenWidth, kScreenHeight, static_cast<std::uint32_t*>(out), dst.w, dst.h,
+                  pitch / 4);
+    SDL_UnlockTexture(sized);
+    SDL_RenderCopy(renderer, sized, nullptr, &dst);
+  }
+
   void draw() {
-    SDL_UpdateTexture(screen, nullptr, pixels.data(), kScreenWidth * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect dst = picture_rect();
-    const bool smooth = options.scaling == Scaling::smooth && !software;
-    if (smooth) ensure_prescaled(dst);
-    if (smooth && prescaled) {
+    if (software) {
+      draw_sized(dst);
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    SDL_UpdateTexture(screen, nullptr, pixels.data(), kScreenWidth * 4);
+    if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
+    if (options.scaling == Scaling::smooth && prescaled) {
       SDL_SetRenderTarget(renderer, prescaled);
       SDL_RenderCopy(renderer, screen, nullptr, nullptr);
       SDL_SetRenderTarget(renderer, nullptr);
@@ -373,8 +435,7 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
                                   kScreenWidth * scale, 240 * scale,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                       (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED);
-  if (impl->window && !impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+  if (impl->window) impl->renderer = open_renderer(impl->window, impl->software);
   if (impl->renderer) {
     impl->screen = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      kScreenWidth, kScreenHeight);
@@ -384,8 +445,6 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     return nullptr;
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(impl->renderer, &info) == 0) impl->software = info.flags & SDL_RENDERER_SOFTWARE;
   machine.mouse.installed = true;  // a window has a mouse
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw] {
