@@ -1,0 +1,39 @@
+// The window's own scaler on the software path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/frontend/frame.h"
+
+namespace {
+
+struct ScaleCase {
+  int w, h, out_w, out_h;
+};
+
+class ScaleNearest : public ::testing::TestWithParam<ScaleCase> {};
+
+// Every output pixel is the input pixel under its left-top corner, and
+// nothing is written past a row's width into the stride's padding.
+TEST_P(ScaleNearest, EachPixelComesFromUnderItsCorner) {
+  const ScaleCase c = GetParam();
+  std::vector<std::uint32_t> in(static_cast<std::size_t>(c.w) * c.h);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint32_t>(i * 2654435761u);
+  const int stride = c.out_w + 3;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(stride) * c.out_h, 0xDEADBEEF);
+  vpc::scale_nearest(in.data(), c.w, c.h, out.data(), c.out_w, c.out_h, stride);
+  for (int y = 0; y < c.out_h; ++y) {
+    for (int x = 0; x < stride; ++x) {
+      const std::uint32_t want = x < c.out_w ? in[(y * c.h / c.out_h) * c.w + x * c.w / c.out_w] : 0xDEADBEEF;
+      ASSERT_EQ(out[y * stride + x], want) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScaleNearest,
+                         ::testing::Values(ScaleCase{320, 200, 960, 720},   // scale 3, 4:3: rows 3 or 4 times
+                                           ScaleCase{320, 200, 320, 240},   // scale 1: one row in five twice
+                                           ScaleCase{320, 200, 1366, 1024}, // a window of any size
+                                           ScaleCase{3, 2, 1, 1}, ScaleCase{1, 1, 5, 3}));
+
+}  // namespace
