@@ -1,5 +1,7 @@
 #include "platform/frontend/lazy_window.h"
 
+#include <algorithm>
+
 #include "platform/machine/machine.h"
 
 namespace vpc {
@@ -27,6 +29,8 @@ void LazyWindow::release() {
   if (window_) window_->release();
 }
 
+Time LazyWindow::presentation_time() const { return window_ ? window_->presentation_time() : 0; }
+
 void FrontendSet::show_frame(const Vga& vga, Time t) {
   for (Frontend* f : members_) f->show_frame(vga, t);
 }
@@ -38,6 +42,12 @@ void FrontendSet::mode_changed(VideoMode mode) {
 
 void FrontendSet::release() {
   for (Frontend* f : members_) f->release();
+}
+
+Time FrontendSet::presentation_time() const {
+  Time longest = 0;
+  for (const Frontend* f : members_) longest = std::max(longest, f->presentation_time());
+  return longest;
 }
 
 void FrontendSet::finish() {

@@ -20,6 +20,7 @@ class LazyWindow : public Frontend {
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
   void release() override;
+  Time presentation_time() const override;
   bool opened() const { return window_ != nullptr; }
 
  private:
@@ -39,6 +40,7 @@ class FrontendSet : public Frontend {
   void mode_changed(VideoMode mode) override;
   void release() override;
   void finish() override;
+  Time presentation_time() const override;  // the slowest member's
   // The program has set a video mode: there is a screen to show.
   bool touched() const { return touched_; }
 

@@ -13,6 +13,7 @@
 #include "platform/frontend/keys.h"
 #include "platform/frontend/x11_display.h"
 #include "platform/host/paths.h"
+#include "platform/machine/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/mixer.h"
 
@@ -153,6 +154,7 @@ struct SdlWindowFrontend::Impl {
   bool shown = false;
   bool software = false;      // no GPU: we scale, SDL only copies
   bool dirty = true;          // the window needs drawing even if the screen did not change
+  Time draw_time = 0;         // what drawing a new picture takes, lately
   std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
 
@@ -461,13 +463,18 @@ SdlWindowFrontend::~SdlWindowFrontend() = default;
 void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
   if (!impl_ || impl_->display_lost) return;
   if (impl_->shown && impl_->changed(vga)) {
+    const Time start = host_now();
     convert_frame(vga, impl_->pixels.data());
     impl_->machine.mouse.draw_cursor(impl_->pixels.data());
     SDL_ShowCursor(impl_->machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
     impl_->draw();
+    const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
+    impl_->draw_time += (took - impl_->draw_time) / 4;
   }
   impl_->poll();
 }
+
+Time SdlWindowFrontend::presentation_time() const { return impl_ ? impl_->draw_time : 0; }
 
 void SdlWindowFrontend::mode_changed(VideoMode mode) {
   if (!impl_ || impl_->display_lost) return;

@@ -32,6 +32,7 @@ class SdlWindowFrontend : public Frontend {
 
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
+  Time presentation_time() const override;
   void release() override;
 
  private:

@@ -5,6 +5,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <sys/prctl.h>
 #endif
 
 namespace vpc {
@@ -22,6 +24,11 @@ void host_sleep_until(Time t) {
   const Time left = t - host_now();
   emscripten_sleep(left > 0 ? static_cast<unsigned>((left + kMillisecond - 1) / kMillisecond) : 0);
   return;
+#else
+  // Linux lets a sleep end up to 50 us late by default, to batch wake-ups;
+  // a refresh wants its time.
+  static const bool tight = prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+  (void)tight;
 #endif
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(t / kSecond);

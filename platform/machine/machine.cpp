@@ -159,11 +159,19 @@ void Machine::advance_to(Time t) {
 
 void Machine::start_wall_clock() { wall_origin_ = host_now() - now_; }
 
+// A sleep ends late by the host's wake-up latency, and the frontend takes
+// a while to put a picture out: the sleep aims that much earlier, so the
+// frame is out at the refresh's wall time.
 void Machine::wait_for_wall(Time t) {
   const Time host = host_now(), due = wall_time_of(t);
-  if (host < due) {
-    host_sleep_until(due);
+  const Time aim = due - wake_latency_ - (frontend ? frontend->presentation_time() : 0);
+  if (host < aim) {
+    host_sleep_until(aim);
     ++host_sleeps_;
+    // Quick to come down, slow to go up: a wake-up delayed by a busy host
+    // says little about the next one.
+    const Time late = std::clamp<Time>(host_now() - aim, 0, kMillisecond);
+    wake_latency_ += (late - wake_latency_) / (late < wake_latency_ ? 4 : 32);
   } else if (host - due > kMaxLag) {
     start_wall_clock();
   }

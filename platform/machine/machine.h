@@ -139,6 +139,7 @@ class Machine {
   Time time_limit_ = kNever;
   Time wall_origin_ = 0;
   std::uint64_t host_sleeps_ = 0;
+  Time wake_latency_ = 0;       // how late the host's sleeps end, lately
   bool if_ = true;
   int depth_ = 0;
   bool servicing_ = false;
