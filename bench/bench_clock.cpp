@@ -327,8 +327,9 @@ void BM_ClockStartupToFirstFrame(benchmark::State& state) {
     std::vector<char*> env;
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);
-    std::string arg0 = kIntro, arg1 = "--time-limit=3", arg2 = "QZ";
-    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+    // Should the window not open, the frames go somewhere harmless.
+    std::string arg0 = kIntro, arg1 = "--time-limit=3", arg2 = "--frames=/tmp/qz-bench-no-window", arg3 = "QZ";
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
