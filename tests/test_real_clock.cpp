@@ -77,13 +77,15 @@ TEST(RealClock, FramesLandOnTheVirtualClocksRefreshesFromTheFirst) {
   ASSERT_EQ(real.size(), virt.size());
   ASSERT_GT(real.size(), 90u);
   for (std::size_t i = 0; i < real.size(); ++i) EXPECT_EQ(real[i].hash, virt[i].hash) << "refresh " << i;
-  // On the wall clock: none early (the slow open is not caught up with as
-  // a fast-forward), and few late by more than a refresh: the one after the
-  // stall, and what a loaded machine adds, up to a tenth of them.
+  // On the wall clock: none early by more than the millisecond the sleeps
+  // aim ahead for the host's wake-up latency (a clock that did not wait
+  // would show them up to a refresh early), and few late by more than a
+  // refresh: the one after the stall, and what a loaded machine adds, up to
+  // a tenth of them.
   const std::size_t allowed_late = 1 + real.size() / 10;
   std::size_t late = 0;
   for (std::size_t i = 0; i < real.size(); ++i) {
-    EXPECT_GE(real[i].late, 0) << "refresh " << i << " went out early";
+    EXPECT_GE(real[i].late, -kMillisecond) << "refresh " << i << " went out early";
     if (real[i].late > 14 * kMillisecond) ++late;
   }
   EXPECT_LE(late, allowed_late);
