@@ -103,13 +103,25 @@ std::string gl_renderer_name(SDL_Renderer* renderer) {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+// Whether the host has a graphics device that GL could drive: without one
+// GL can only be a software rasteriser, and asking takes it 100 ms or more
+// to start.
+bool host_has_gpu() {
+  std::error_code ec;
+  return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+}
+
 // A GPU's renderer when there is one. GL on a software rasteriser (Mesa's
 // llvmpipe, softpipe, swrast) costs a core for what SDL's own software
 // renderer does in a fraction of one, so that counts as no GPU.
 SDL_Renderer* open_renderer(SDL_Window* window, bool& software) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer) {
-    const std::string gl = gl_renderer_name(renderer);
+  // Else SDL puts a software renderer's window surface on a GL texture,
+  // and the rasteriser is back.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* renderer = nullptr;
+  if (host_has_gpu()) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    const std::string gl = renderer ? gl_renderer_name(renderer) : "";
     for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast"}) {
       if (gl.find(rasteriser) == std::string::npos) continue;
       SDL_DestroyRenderer(renderer);
@@ -117,12 +129,7 @@ SDL_Renderer* open_renderer(SDL_Window* window, bool& software) {
       break;
     }
   }
-  if (!renderer) {
-    // Else SDL puts the software renderer's window surface on a GL texture,
-    // and the rasteriser is back.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
   SDL_RendererInfo info{};
   software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
