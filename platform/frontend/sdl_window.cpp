@@ -158,6 +158,7 @@ struct SdlWindowFrontend::Impl {
   SDL_Texture* prescaled = nullptr; // GPU: an integer multiple of it, for smooth scaling
   int prescale = 0;
   SDL_Texture* sized = nullptr;     // no GPU: the picture at its size on the window
+  SDL_Point cleared_size{-1, -1};   // no GPU: the window's size when its borders were cleared
   bool shown = false;
   bool software = false;      // no GPU: we scale, SDL only copies
   bool dirty = true;          // the window needs drawing even if the screen did not change
@@ -229,13 +230,19 @@ struct SdlWindowFrontend::Impl {
 
   void draw() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     const SDL_Rect dst = picture_rect();
     if (software) {
+      // One surface that keeps what was drawn: the borders need clearing
+      // only when the window's size changed.
+      SDL_Point size{};
+      SDL_GetRendererOutputSize(renderer, &size.x, &size.y);
+      if (size.x != cleared_size.x || size.y != cleared_size.y) SDL_RenderClear(renderer);
+      cleared_size = size;
       draw_sized(dst);
       SDL_RenderPresent(renderer);
       return;
     }
+    SDL_RenderClear(renderer);
     SDL_UpdateTexture(screen, nullptr, pixels.data(), kScreenWidth * 4);
     if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
     if (options.scaling == Scaling::smooth && prescaled) {
