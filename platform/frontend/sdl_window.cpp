@@ -216,7 +216,11 @@ struct SdlWindowFrontend::Impl {
     int w = 0, h = 0;
     if (!sized || SDL_QueryTexture(sized, nullptr, nullptr, &w, &h) != 0 || w != dst.w || h != dst.h) {
       if (sized) SDL_DestroyTexture(sized);
-      sized = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+      // In the window's own format when it has our layout (XRGB or ARGB):
+      // SDL then copies rows instead of converting pixels.
+      Uint32 format = SDL_GetWindowPixelFormat(window);
+      if (format != SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_ARGB8888;
+      sized = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
       if (!sized) return;
     }
     void* out = nullptr;
