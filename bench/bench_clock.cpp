@@ -36,7 +36,7 @@
 #include "platform/sound/opl_emulator.h"
 
 // The host of the second round: keys through a feed, the sound device
-// opened at the first sound.
+// opened at the first sound, the mixer told the output's rate.
 #if __has_include("platform/frontend/key_feed.h")
 #include "platform/frontend/key_feed.h"
 #define QZ_KEY_FEED 1
@@ -147,28 +147,34 @@ Outcome run_intro(Shell shell, double limit) {
   std::string error;
   vpc::WindowOptions options;
   std::unique_ptr<vpc::AudioOutput> audio;
-  if (shell == Shell::headless_fm) audio = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
 #ifdef QZ_KEY_FEED
+  // As the host does it, but at the chip's own rate, as the older build
+  // played: the resampler's cost is its own benchmark's business.
   vpc::KeyFeed keys(machine, false);
   machine.add_timed(&keys);
+  vpc::SdlAudioOutput* device = nullptr;
+  if (shell == Shell::headless_fm) audio = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
   if (shell == Shell::window_fm) {
     inner = vpc::SdlWindowFrontend::open(machine, keys, options, error);
-    audio = std::make_unique<vpc::SdlAudioOutput>(vpc::SoundMixer::kRate, [&machine] { machine.start_wall_clock(); },
-                                                  nullptr);
+    audio = std::make_unique<vpc::SdlAudioOutput>(vpc::SoundMixer::kRate, [&machine] { machine.start_wall_clock(); }, nullptr);
+    device = static_cast<vpc::SdlAudioOutput*>(audio.get());
+  }
+  if (audio) {
+    machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, audio->rate());
+    if (device) machine.sound->rate_at_first_sound([device] { return device->open_for_sound(); });
   }
 #else
+  if (shell == Shell::headless_fm) audio = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
   if (shell == Shell::window_fm) {
     inner = vpc::SdlWindowFrontend::open(machine, options, error);
     audio = vpc::SdlAudioOutput::open(vpc::SoundMixer::kRate, error);
   }
+  if (audio) machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked);
 #endif
   if (shell == Shell::window_fm && !inner) return {-1, -1, -1, -1};
   PresentationClock frontend(machine, inner.get());
   machine.frontend = &frontend;
-  if (audio) {
-    machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked);
-    machine.audio = audio.get();
-  }
+  machine.audio = audio.get();
   machine.set_time_limit(static_cast<Time>(limit * kSecond));
   vpc::Machine::set_current(&machine);
   const auto cwd = std::filesystem::current_path();
