@@ -67,12 +67,16 @@ for name in names:
     for c in counters:
         print(f"{name + ' ' + c:52} {cell('before', name, c):30} {cell('after', name, c):30}")
 print()
-print("playback CPU against the bare emulator paced in real time (medians):")
+# The bare emulator is the same code on both sides: its runs pooled.
+bare = [v for s in ("before", "after") for v in runs.get((s, "BareNukedPaced"), {}).get("cpu_percent", [])]
+b = statistics.median(bare) if bare else None
+print(f"playback CPU against the bare emulator paced in real time (medians; bare {b:.3g} % of a core, n={len(bare)}):"
+      if b else "playback CPU against the bare emulator: no bare runs")
 for name, label in (("IntroHeadlessFm", "headless, FM to WAV"), ("IntroWindowFm/0", "window, default renderer"),
                     ("IntroWindowFm/1", "window, SDL's software renderer")):
     row = []
     for side in ("before", "after"):
-        p, b = med(side, name, "cpu_percent"), med(side, "BareNukedPaced", "cpu_percent")
+        p = med(side, name, "cpu_percent")
         row.append(f"{p / b:.2f} x" if p and b else "-")
     print(f"  {label:40} {row[0]:>10} {row[1]:>10}")
 PY
