@@ -1,10 +1,20 @@
-// The bytes of one fuzz input as a file, since the loaders read files.
+// What the fuzz targets share: the input as a file (the loaders read
+// files), a fresh virtual PC on the virtual clock for each input, and
+// libFuzzer's FuzzedDataProvider for the parameters a target takes from
+// the front of its input.
 #pragma once
+#include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/video/pages.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/audio_output.h"
 
 inline const char* input_file(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/qz-fuzz-" + std::to_string(::getpid());
@@ -15,3 +25,39 @@ inline const char* input_file(const std::uint8_t* data, std::size_t size) {
   }
   return path.c_str();
 }
+inline const char* input_file(const std::vector<std::uint8_t>& bytes) {
+  return input_file(bytes.data(), bytes.size());
+}
+
+// The machine the engine's calls go to while the object lives, with the
+// engine's pages (the VGA stays in its power-on mode: setting 13h costs
+// more than most inputs).
+class FuzzPc {
+ public:
+  FuzzPc() {
+    vpc::Machine::set_current(&machine);
+    pages_init();
+  }
+  ~FuzzPc() {
+    pages_free();
+    vpc::Machine::set_current(nullptr);
+  }
+  FuzzPc(const FuzzPc&) = delete;
+  FuzzPc& operator=(const FuzzPc&) = delete;
+
+  // Machine time passing as in a program's busy wait.
+  void run_for(vpc::Time t) {
+    const vpc::Time end = machine.now() + t;
+    while (machine.now() < end) machine.idle();
+  }
+
+  vpc::Machine machine{vpc::ClockMode::virtual_time};
+};
+
+// Sound that goes nowhere: the mixer still renders every block.
+class NullAudio : public vpc::AudioOutput {
+ public:
+  void play(const std::vector<std::int16_t>& stereo) override { frames += stereo.size() / 2; }
+  std::string where() const override { return "nowhere"; }
+  std::size_t frames = 0;
+};

@@ -16,6 +16,8 @@ test_packages=(
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils
+  # the fuzz build: clang, libFuzzer and the sanitizer runtimes, llvm-symbolizer
+  clang libclang-rt-dev llvm
 )
 # The browser build: Debian's emscripten, and dpkg-dev for `apt-get
 # source` (AdPlug's emulator sources come from its source package); its

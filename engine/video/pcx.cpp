@@ -28,9 +28,13 @@ class PcxReader {
   explicit PcxReader(vpc::DosFile& f) : file_(f) {}
   std::uint8_t next() {
     if (pos_ == len_) {
+      if (at_end_) return 255;  // no more reads: a long run past the end is cheap
       len_ = file_.read(buf_, sizeof buf_);
       pos_ = 0;
-      if (len_ == 0) return 255;
+      if (len_ == 0) {
+        at_end_ = true;
+        return 255;
+      }
     }
     return buf_[pos_++];
   }
@@ -39,6 +43,7 @@ class PcxReader {
   vpc::DosFile& file_;
   std::uint8_t buf_[4096];
   std::size_t pos_ = 0, len_ = 0;
+  bool at_end_ = false;
 };
 
 // Walks `rows` rows of `row_length` pixels, calling put(column, row, value)
