@@ -1,31 +1,48 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the tests. QZ_SANITIZE=1 ./test.sh runs them
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs the tests; then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/), the
+# browser build and its test, and the fuzz smoke run (tools/fuzz-smoke.sh,
+# in build-fuzz/).
+#   QZ_SANITIZE=1 ./test.sh     the sanitizer tests only
+#   QZ_SKIP_SANITIZE=1          without the sanitizer tests
+#   QZ_SKIP_WEB=1               without the browser build and its test
+#   QZ_SKIP_FUZZ=1              without the fuzz smoke run
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/setup-debian.sh" test
-build="$here/build"
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON -DQZ_BUILD_BENCH=ON)
+
+run_tests() {  # BUILD_DIR CMAKE_FLAGS...
+  local build="$1"
+  shift
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON "$@" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+  # A MIDI reader we did not write, to check the sequencer against (npm's
+  # midi-file); without npm those checks are skipped.
+  if command -v npm >/dev/null && [ ! -d "$build/npm/node_modules/midi-file" ]; then
+    npm install --silent --no-audit --no-fund --prefix "$build/npm" midi-file@1.2.4 >/dev/null 2>&1 ||
+      echo "test: could not install midi-file from npm; its checks will be skipped"
+  fi
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+}
+sanitized=(-DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF)
+
 if [ "${QZ_SANITIZE:-0}" = 1 ]; then
-  build="$here/build-sanitize"
-  flags+=(-DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF)
+  run_tests "$here/build-sanitize" "${sanitized[@]}"
+  echo "test: the sanitizer run leaves the browser build and the fuzz smoke run out"
+  exit
 fi
-cmake -S "$here" -B "$build" "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
-# A MIDI reader we did not write, to check the sequencer against (npm's
-# midi-file); without npm those checks are skipped.
-if command -v npm >/dev/null && [ ! -d "$build/npm/node_modules/midi-file" ]; then
-  npm install --silent --no-audit --no-fund --prefix "$build/npm" midi-file@1.2.4 >/dev/null 2>&1 ||
-    echo "test: could not install midi-file from npm; its checks will be skipped"
+run_tests "$here/build" -DQZ_BUILD_BENCH=ON
+
+if [ "${QZ_SKIP_SANITIZE:-0}" = 1 ]; then
+  echo "test: QZ_SKIP_SANITIZE=1: the sanitizer tests are skipped"
+else
+  run_tests "$here/build-sanitize" "${sanitized[@]}"
 fi
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 # The browser build and its test in a real browser (Debian's chromium driven
 # by npm's puppeteer-core, which downloads no browser).
 if [ "${QZ_SKIP_WEB:-0}" = 1 ]; then
   echo "test: QZ_SKIP_WEB=1: the browser build and its test are skipped"
-elif [ "${QZ_SANITIZE:-0}" = 1 ]; then
-  echo "test: the sanitizer run leaves the browser build out"
 else
   start=$SECONDS
   QZ_SKIP_SETUP=1 "$here/web.sh"
@@ -35,4 +52,12 @@ else
   fi
   NODE_PATH="$npm_dir/node_modules" node --test "$here/tests/web/"
   echo "test: the browser build and its test took $((SECONDS - start)) s"
+fi
+
+if [ "${QZ_SKIP_FUZZ:-0}" = 1 ]; then
+  echo "test: QZ_SKIP_FUZZ=1: the fuzz smoke run is skipped"
+else
+  start=$SECONDS
+  "$here/tools/fuzz-smoke.sh"
+  echo "test: the fuzz smoke run took $((SECONDS - start)) s"
 fi
