@@ -1,12 +1,24 @@
-// Key scripts of any text (as --keys gives them), parsed.
+// Key scripts of any text (as --keys gives them), parsed and played on a
+// machine for up to a minute of machine time.
 #include <cstdlib>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/frontend/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const vpc::ScriptParse p = vpc::parse_key_script({reinterpret_cast<const char*>(data), size});
+  vpc::ScriptParse p = vpc::parse_key_script({reinterpret_cast<const char*>(data), size});
   for (std::size_t i = 1; i < p.events.size(); ++i) {
     if (p.events[i].at < p.events[i - 1].at) std::abort();  // promised in time order
   }
+  if (!p.error.empty()) return 0;
+  FuzzPc pc;
+  pc.machine.mouse.installed = p.uses_mouse;
+  vpc::KeyScript script(pc.machine, std::move(p.events));
+  pc.machine.add_timed(&script);
+  try {
+    pc.run_for(60 * vpc::kSecond);
+  } catch (const vpc::QuitRequest&) {
+  }
+  pc.machine.remove_timed(&script);
   return 0;
 }

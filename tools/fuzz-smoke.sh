@@ -41,6 +41,7 @@ fuzz_one() {
               -artifact_prefix="$dir/found/")
   local dict="$here/fuzz/dict/$(dictionary "$t").dict"
   [ -f "$dict" ] && args+=(-dict="$dict")
+  cd "$dir"
   UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus" "$here/fuzz/corpus/$t" \
     >"$dir/log" 2>&1 || echo $? >"$dir/failed"
 }
