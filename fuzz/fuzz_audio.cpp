@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pc.machine.set_opl_card(kind != vpc::OplKind::none);
   pc.machine.sound = std::make_unique<vpc::SoundMixer>(kind);
   pc.machine.audio = &out;
-  if (!music_init()) return 0;
+  music_init();  // no card: the speaker, unless the input asks for FM all the same
   set_music_volume(volume);
   music_fm = fm;
   if (start_song(std::make_unique<Block>(bytes), 1)) pc.run_for(200 * vpc::kMillisecond);
