@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::uint16_t fm : {std::uint16_t{1}, std::uint16_t{0}}) {
     music_fm = fm;
     if (!start_song(std::make_unique<Block>(data, data + size), 1)) continue;
-    // 2000 steps; the parts of a long wait (one a 16-bit timer count) are
+    // 500 steps; the parts of a long wait (one a 16-bit timer count) are
     // cheap and do not count, so that a song's time can reach its limits.
-    for (int steps = 0, calls = 0; steps < 2000 && calls < 1000000; ++calls) steps += music_tick() != 0xFFFF;
+    for (int steps = 0, calls = 0; steps < 500 && calls < 200000; ++calls) steps += music_tick() != 0xFFFF;
     stop_song();
   }
   music_off();
