@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzPc pc;
   NullAudio out;
   pc.machine.set_opl_card(kind != vpc::OplKind::none);
-  pc.machine.sound = std::make_unique<vpc::SoundMixer>(kind);
+  pc.machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate());
   pc.machine.audio = &out;
   music_init();  // no card: the speaker, unless the input asks for FM all the same
   set_music_volume(volume);

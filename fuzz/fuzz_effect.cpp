@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* name = input_file(data, size);
   FuzzPc pc;
   NullAudio out;
-  pc.machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::none);
+  pc.machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::none, out.rate());
   pc.machine.audio = &out;
   clock_install();
   effects_enabled = 1;

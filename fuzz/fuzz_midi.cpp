@@ -1,9 +1,8 @@
-// Songs of any bytes through qztool's MIDI summary.
-#include <vector>
-
-#include "tools/lib/smf_info.h"
+// Songs of any bytes through qztool's song summary: the engine's sequencer
+// walked to the song's end (at most a minute) on the virtual clock.
+#include "tools/lib/song_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::read_smf_info(std::vector<std::uint8_t>(data, data + size));
+  qz::walk_song(Block(data, data + size), 60);
   return 0;
 }

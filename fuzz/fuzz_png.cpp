@@ -1,14 +1,21 @@
-// PNG files of any bytes through qztool's reader (libpng).
+// PNG files of any bytes through qztool's readers (libpng): as an indexed
+// picture and as any picture in 8-bit RGBA, both capped at an Image's size.
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
 #include "tools/lib/png_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::IndexedPicture pic;
+  const std::string name = input_file(data, size);
   std::string error;
-  if (qz::read_indexed_png(input_file(data, size), pic, error) &&
-      pic.pixels.size() != static_cast<std::size_t>(pic.width) * pic.height) {
+  qz::IndexedPicture indexed;
+  if (qz::read_indexed_png(name, indexed, error, qz::kImageRecord) &&
+      indexed.pixels.size() != static_cast<std::size_t>(indexed.width) * indexed.height) {
+    std::abort();
+  }
+  qz::RgbaPicture rgba;
+  if (qz::read_rgba_png(name, rgba, error, qz::kImageRecord) &&
+      rgba.pixels.size() != static_cast<std::size_t>(rgba.width) * rgba.height * 4) {
     std::abort();
   }
   return 0;

@@ -54,9 +54,11 @@ class FuzzPc {
   vpc::Machine machine{vpc::ClockMode::virtual_time};
 };
 
-// Sound that goes nowhere: the mixer still renders every block.
+// Sound that goes nowhere at 48000 Hz: the mixer still renders and
+// resamples every block.
 class NullAudio : public vpc::AudioOutput {
  public:
+  int rate() const override { return 48000; }
   void play(const std::vector<std::int16_t>& stereo) override { frames += stereo.size() / 2; }
   std::string where() const override { return "nowhere"; }
   std::size_t frames = 0;

@@ -55,6 +55,12 @@ for i in (0, 11, 12):
     song = rd(f'{T}/song{i}.mid')
     put('song', f'song{i}.mid', song); put('midi', f'song{i}.mid', song)
     put('audio', f'song{i}.mid', song + tail((1, i % 5),(2, s16(100)),(1, 1)))
+# a song whose waits pass the 32-bit range of a track's time
+long_waits = b''.join(b'\xff\xff\xff\x7f\x90\x3c\x40' for _ in range(10)) + b'\x00\xff\x2f\x00'
+long_waits = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 96) + b'MTrk' + struct.pack('>I', len(long_waits)) + long_waits
+put('song', 'long_waits.mid', long_waits); put('midi', 'long_waits.mid', long_waits)
+# scores
+for name in ('takeoff', 'space'): put('score', f'{name}.score', rd(f'assets/demo_kit/songs/{name}.score'))
 # key scripts and port options
 put('key_script','taps.txt', b'2.5 tap esc; 3 press space; 3.4 release space\n4 hold enter 1.5\n9 quit # end\n')
 put('key_script','raw.txt', b'1 tap e0:0x48;1.2 tap 0x1e\n5 mouse 160 100 1\n')
