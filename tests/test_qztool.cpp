@@ -91,6 +91,8 @@ class QztoolTest : public ::testing::Test {
     // A song with no Set Tempo: 1000 ticks at the BIOS rate, 54.9 s.
     write_file("slow.mid", Smf().track().event(0, {0x90, 60, 100}).event(1000, {0x80, 60, 0}).end().bytes());
     std::filesystem::copy_file(QZ_SOURCE_DIR "/assets/fontkit/QZ.FNT", dir.path() / "QZ.FNT");
+    dir.write("loud.score", "part 0 loud: C4/4\n");
+    dir.write("huge.score", "part 0 99999999999: C4/4\n");
   }
   ScopedWorkDir dir;
 };
@@ -122,6 +124,8 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
       {"pcx from-png big.png x.pcx", 1, "too large"},
       {"img from-png rgb.png x.img", 1, "--palette"},
       {"song info missing.mid", 1, "cannot read"},
+      {"song compile loud.score x.mid", 1, "line 1: velocity 1-127"},
+      {"song compile huge.score x.mid", 1, "line 1: velocity 1-127"},
   };
   for (const Case& c : cases) {
     const ToolRun r = qztool(c.args);

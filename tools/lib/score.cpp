@@ -124,8 +124,10 @@ ScoreResult compile_score(const std::string& text) {
       if (!(w >> p.channel >> vel) || p.channel < 0 || p.channel > 10 || vel.back() != ':') {
         return fail("part CHANNEL VELOCITY: notes");
       }
-      p.velocity = std::stoi(vel);
-      if (p.velocity < 1 || p.velocity > 127) return fail("velocity 1-127");
+      char* end = nullptr;
+      const long velocity = std::strtol(vel.c_str(), &end, 10);  // as stoi reads it, but "loud:" does not throw
+      if (end == vel.c_str() || velocity < 1 || velocity > 127) return fail("velocity 1-127");
+      p.velocity = static_cast<int>(velocity);
       const auto status = static_cast<std::uint8_t>(p.channel);
       for (std::string tok; w >> tok;) {
         if (tok == "|") continue;
