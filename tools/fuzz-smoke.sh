@@ -66,7 +66,7 @@ for t in "${targets[@]}"; do
     bad=1
     {
       echo "fuzz: FINDING in fuzz_$t"
-      sed -n '/runtime error\|ERROR\|ALARM\|Slowest unit/,/^SUMMARY/p' "$log" | head -60
+      sed -n '/runtime error\|terminate called\|ERROR\|ALARM\|Slowest unit/,/^SUMMARY/p' "$log" | head -60
       for f in "${found[@]}"; do
         [ -e "$f" ] || continue
         echo "reproducer $(basename "$f") ($(stat -c %s "$f") bytes), base64:"
