@@ -33,10 +33,10 @@ find_program(HELP2MAN help2man)
 if(HELP2MAN)
   set(QZ_MAN_DIR ${CMAKE_CURRENT_BINARY_DIR}/man)
   set(QZ_MANS)
-  foreach(spec "intro|tolvane-intro|the opening of Tolvane on its own virtual PC"
+  foreach(page_line "intro|tolvane-intro|the opening of Tolvane on its own virtual PC"
                "ending|tolvane-ending|the ending of Tolvane on its own virtual PC"
                "qztool|qztool|inspect, convert and build the data files of Tolvane's intro and ending")
-    string(REPLACE "|" ";" fields "${spec}")
+    string(REPLACE "|" ";" fields "${page_line}")
     list(GET fields 0 target)
     list(GET fields 1 page)
     list(GET fields 2 summary)

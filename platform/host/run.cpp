@@ -1,11 +1,8 @@
 #include "platform/host/run.h"
 
-#include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -14,6 +11,7 @@
 #include "platform/frontend/key_script.h"
 #include "platform/frontend/lazy_window.h"
 #include "platform/host/options.h"
+#include "platform/host/run_setup.h"
 #include "platform/host/paths.h"
 #include "platform/host/version.h"
 #include "platform/machine/machine.h"
@@ -98,21 +96,9 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
     say(*problem);
     return 2;
   }
-  std::string error;
-  const auto script_text = read_key_script(o.keys, error);
-  if (!script_text) {
-    say(error);
-    return 2;
-  }
-  ScriptParse script = parse_key_script(*script_text);
-  if (!script.error.empty()) {
-    say(script.error);
-    return 2;
-  }
-  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
-    say("cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno));
-    return 2;
-  }
+  auto prepared = prepare_run(o, say);
+  if (!prepared) return 2;
+  ScriptParse& script = *prepared;
 
   const bool window = o.video == VideoChoice::window;
   const ClockMode clock = o.clock.value_or(window ? ClockMode::real : ClockMode::virtual_time);

@@ -22,6 +22,7 @@
 #include "platform/frontend/key_script.h"
 #include "platform/frontend/web_canvas.h"
 #include "platform/host/options.h"
+#include "platform/host/run_setup.h"
 #include "platform/host/run.h"
 #include "platform/host/version.h"
 #include "platform/machine/machine.h"
@@ -71,21 +72,9 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-  std::string error;
-  const auto script_text = read_key_script(o.keys, error);
-  if (!script_text) {
-    say(error);
-    return 2;
-  }
-  ScriptParse script = parse_key_script(*script_text);
-  if (!script.error.empty()) {
-    say(script.error);
-    return 2;
-  }
-  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
-    say("cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno));
-    return 2;
-  }
+  auto prepared = prepare_run(o, say);
+  if (!prepared) return 2;
+  ScriptParse& script = *prepared;
 
   const ClockMode clock = o.clock.value_or(ClockMode::real);
   auto machine = std::make_unique<Machine>(clock);
