@@ -23,8 +23,9 @@ class Resampler {
 
  private:
   void run(const float* in, std::size_t frames, std::vector<float>& out);
-  soxr* soxr_;
-  double ratio_;
+  // Unused in the browser build, whose stand-in never converts.
+  [[maybe_unused]] soxr* soxr_;
+  [[maybe_unused]] double ratio_;
 };
 
 }  // namespace vpc
