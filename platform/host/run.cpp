@@ -139,8 +139,9 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
     audio_choice = "none";
   }
   if (audio_choice == "sdl") {
-    audio = std::make_unique<SdlAudioOutput>(kDeviceRate, [&machine] { machine.start_wall_clock(); }, say);
-    device = static_cast<SdlAudioOutput*>(audio.get());
+    auto sdl = std::make_unique<SdlAudioOutput>(kDeviceRate, [&machine] { machine.start_wall_clock(); }, say);
+    device = sdl.get();
+    audio = std::move(sdl);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
     audio = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
                                         [&machine](const std::string& why) { machine.fail(why); });

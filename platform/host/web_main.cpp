@@ -4,9 +4,7 @@
 //   intro --clock=virtual --keys="3 tap space" --hash-log=/qz-hashes.log --data=/demo QZ
 // The page hears of the run through Module.qzChain and Module.qzEnd.
 #include <emscripten.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>

@@ -129,10 +129,6 @@ class QuietStderr {
   int saved_;
 };
 
-bool silent(const std::vector<std::int16_t>& stereo) {
-  return std::all_of(stereo.begin(), stereo.end(), [](std::int16_t s) { return s == 0; });
-}
-
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice)
@@ -186,10 +182,7 @@ bool SdlAudioOutput::open_device() {
 }
 
 void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
-  if (stereo.empty()) return;
-  if (!device_) {
-    if (tried_ || silent(stereo) || !open_device()) return;
-  }
+  if (stereo.empty() || !device_) return;  // the mixer opens it at the first sound
   const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
   stream_frames_ += bytes / 4;
   // Too far ahead (a stall, a slow start, a device that drifts): drop the

@@ -57,8 +57,9 @@ class WavOutput : public AudioOutput {
 
 class SdlAudioOutput : public AudioOutput {
  public:
-  // The device opens at the first sound that is not silence; `on_stall`
-  // is told when that took the host a while, `notice` when no device opens.
+  // The device opens when the mixer first has a sound for it
+  // (open_for_sound); `on_stall` is told when that took the host a while,
+  // `notice` when no device opens.
   // It plays at its own rate (`rate` is asked for), so SDL converts nothing.
   SdlAudioOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice);
   ~SdlAudioOutput() override;
