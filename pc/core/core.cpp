@@ -106,16 +106,19 @@ void Core::service_events() {
   reschedule();
 }
 
+// One interrupt at a time: after its iret the interrupted code runs on to
+// its next safe point before another is taken. So a request line that comes
+// faster than its handler ends slows the interrupted code down (the main
+// flow, or a handler that enabled interrupts) but never stops it.
 void Core::deliver() {
-  while (if_ && depth_ < kMaxInterruptDepth) {
-    const int v = irq_->acknowledge();
-    if (v < 0) break;
-    if_ = false;  // the CPU clears IF on entry; iret brings it back
-    ++depth_;
-    vectors_[v]();
-    --depth_;
-    if_ = true;
-  }
+  if (!if_ || depth_ >= kMaxInterruptDepth) return;
+  const int v = irq_->acknowledge();
+  if (v < 0) return;
+  if_ = false;  // the CPU clears IF on entry; iret brings it back
+  ++depth_;
+  vectors_[v]();
+  --depth_;
+  if_ = true;
 }
 
 void Core::advance_to(Time t) {
@@ -159,8 +162,19 @@ void Core::idle() {
   if (quit_requested_.load(std::memory_order_relaxed)) check_quit();
 }
 
+// A quit is thrown in the main flow. A handler that never ends (a song's
+// callback that always has more to catch up with) would keep it from there
+// for ever: once a quit has waited that long inside handlers, they are
+// abandoned, their interrupts ended at the controller, and the quit goes
+// up through them to the main flow's shutdown.
 void Core::check_quit() {
-  if (quit_thrown_ || quit_deferred_ > 0 || depth_ > 0) return;
+  if (quit_thrown_ || quit_deferred_ > 0) return;
+  if (depth_ > 0) {
+    if (quit_waiting_since_ == kNever) quit_waiting_since_ = now_;
+    if (now_ - quit_waiting_since_ < kQuitWaitsForHandlers) return;
+    depth_ = 0;
+    if (irq_) irq_->abandon_in_service();
+  }
   quit_thrown_ = true;
   if_ = true;
   throw QuitRequest{};

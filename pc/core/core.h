@@ -23,7 +23,8 @@ using Isr = void (*)();
 enum class ClockMode { real, virtual_time };
 
 // Thrown at a safe point of the main flow once a quit was requested (the
-// window closed, SIGINT, the run's time limit). The program's runner
+// window closed, SIGINT, the run's time limit), or from inside handlers that
+// kept the main flow from running for too long. The program's runner
 // catches it and shuts the program down.
 struct QuitRequest {};
 
@@ -33,6 +34,7 @@ class InterruptSource {
   virtual ~InterruptSource() = default;
   virtual bool deliverable() const = 0;  // some unmasked request may interrupt now
   virtual int acknowledge() = 0;         // INTA: vector number, or -1 if none
+  virtual void abandon_in_service() = 0; // the handlers in service will never end
 };
 
 class Core {
@@ -85,6 +87,9 @@ class Core {
   void defer_quit(bool deferred) { quit_deferred_ += deferred ? 1 : -1; }
 
   static constexpr int kMaxInterruptDepth = 16;
+  // How long a quit waits, in machine time, for handlers to give the main
+  // flow back before it abandons them.
+  static constexpr Time kQuitWaitsForHandlers = 100 * kMillisecond;
 
  private:
   bool interrupt_waiting() const { return irq_ && irq_->deliverable(); }
@@ -106,6 +111,7 @@ class Core {
   bool servicing_ = false;
   std::atomic<bool> quit_requested_{false};
   bool quit_thrown_ = false;
+  Time quit_waiting_since_ = kNever;
   int quit_deferred_ = 0;
   InterruptSource* irq_ = nullptr;
   WallClock default_wall_;

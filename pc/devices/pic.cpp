@@ -92,6 +92,11 @@ int PicPair::acknowledge() {
   return master.vector_base + line;
 }
 
+void PicPair::abandon_in_service() {
+  master.isr = 0;
+  slave.isr = 0;
+}
+
 std::uint8_t PicPair::port_read(std::uint16_t port) {
   Pic8259& pic = port >= 0xA0 ? slave : master;
   return (port & 1) ? pic.read_data() : pic.read_command();

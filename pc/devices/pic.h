@@ -41,6 +41,7 @@ class PicPair : public PortDevice, public InterruptSource {
   void raise(int irq);                 // a device's request edge
   bool deliverable() const override;   // some unmasked request may interrupt now
   int acknowledge() override;          // INTA: vector number, or -1 if none
+  void abandon_in_service() override;  // every line in service ended, as by its EOI
 
   Pic8259 master{0x08, 0xF8};          // timer, keyboard and cascade open
   Pic8259 slave{0x70, 0xFF};           // all closed until a program opens one

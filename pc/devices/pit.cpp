@@ -16,7 +16,7 @@ void Pit::load(int n, std::uint32_t count) {
   c.start = core_.now();
   if (n == 0) {
     irq_index_ = 1;
-    next_irq_ = tick_time(c.start, irq_index_, c.divisor, kPitInputHz);
+    next_irq_ = tick_time(c.start, irq_index_, irq0_count(), kPitInputHz);
     core_.reschedule();
   }
   if (n == 2) tone_changed();
@@ -25,7 +25,7 @@ void Pit::load(int n, std::uint32_t count) {
 void Pit::on_event(Time) {
   pic_->raise(irq_);
   ++irq_index_;
-  next_irq_ = tick_time(channels_[0].start, irq_index_, channels_[0].divisor, kPitInputHz);
+  next_irq_ = tick_time(channels_[0].start, irq_index_, irq0_count(), kPitInputHz);
 }
 
 void Pit::attach() {

@@ -1,6 +1,7 @@
 // 8254 programmable interval timer: channel 0 drives IRQ 0, channel 2 the
 // speaker. Ports 0x40-0x42 (counters) and 0x43 (control word).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -14,6 +15,13 @@ class SpeakerGate;
 struct IrqLine;
 
 constexpr std::int64_t kPitInputHz = 1193182;
+
+// IRQ 0 comes at most as often as the OPL2 makes a sample (1193182 / 24 =
+// 49716 Hz, the chip's own rate): a faster count on channel 0 interrupts at
+// that rate. Nothing a song plays can change faster, and so a song that
+// asks for more (a divisor of 1 is 838 ns, less than a handler takes)
+// still leaves the program most of the machine's time.
+constexpr std::uint32_t kFastestIrq0Count = 24;
 
 class Pit : public PortDevice, public TimedDevice {
  public:
@@ -34,7 +42,7 @@ class Pit : public PortDevice, public TimedDevice {
 
   const Channel& channel(int n) const { return channels_[n]; }
   // Interrupts per second on IRQ 0 at the current channel 0 divisor.
-  double channel0_rate() const { return double(kPitInputHz) / channels_[0].divisor; }
+  double channel0_rate() const { return double(kPitInputHz) / irq0_count(); }
 
   std::uint8_t port_read(std::uint16_t port) override;
   void port_write(std::uint16_t port, std::uint8_t value) override;
@@ -44,6 +52,7 @@ class Pit : public PortDevice, public TimedDevice {
  private:
   void load(int n, std::uint32_t count);
   void tone_changed();  // channel 2 drives the speaker gate
+  std::uint32_t irq0_count() const { return std::max(channels_[0].divisor, kFastestIrq0Count); }
   std::uint16_t current_count(int n) const;
 
   Core& core_;

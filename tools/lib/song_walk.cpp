@@ -8,9 +8,43 @@
 
 namespace qz {
 
+namespace {
+
+// Asks the machine to quit once the host's clock passes a deadline: looked
+// at every 10 ms of machine time, inside handlers as well.
+class WallDeadline : public vpc::TimedDevice {
+ public:
+  WallDeadline(vpc::Machine& machine, double seconds)
+      : machine_(machine), deadline_(vpc::host_now() + static_cast<vpc::Time>(seconds * vpc::kSecond)) {}
+  vpc::Time next_event() const override { return next_; }
+  void on_event(vpc::Time now) override {
+    if (vpc::host_now() >= deadline_) machine_.request_quit();
+    next_ = now + kEvery;
+  }
+
+ private:
+  static constexpr vpc::Time kEvery = 10 * vpc::kMillisecond;
+  vpc::Machine& machine_;
+  vpc::Time deadline_;
+  vpc::Time next_ = kEvery;
+};
+
+}  // namespace
+
+void run_song(vpc::Machine& machine, vpc::Time song_limit, double wall_seconds, const std::function<bool()>& go_on) {
+  WallDeadline deadline(machine, wall_seconds);
+  machine.set_time_limit(song_limit);
+  if (wall_seconds > 0) machine.add_timed(&deadline);
+  try {
+    while (go_on() && machine.now() < song_limit) cpu_idle();
+  } catch (const vpc::QuitRequest&) {
+  }
+  machine.remove_timed(&deadline);
+}
+
 double ticks_per_second(std::uint16_t divisor) { return 1193182.0 / (divisor ? divisor : 65536); }
 
-SongWalk walk_song(const Block& song, double limit_seconds) {
+SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds) {
   SongWalk w;
   auto be16 = [&song](std::size_t at) { return at + 2 <= song.size() ? (song[at] << 8) | song[at + 1] : 0; };
   w.smf = song.size() >= 4 && song[0] == 'M' && song[1] == 'T' && song[2] == 'h' && song[3] == 'd';
@@ -26,16 +60,15 @@ SongWalk walk_song(const Block& song, double limit_seconds) {
   if (w.playable) {
     w.tracks = track_count;
     w.division = ticks_per_quarter;
-    const vpc::Time limit = static_cast<vpc::Time>(limit_seconds * vpc::kSecond);
     std::uint16_t rate = timer_divisor;
-    while (song_playing && machine.now() < limit) {
-      cpu_idle();
+    run_song(machine, static_cast<vpc::Time>(song_seconds * vpc::kSecond), wall_seconds, [&] {
       if (w.first_event == 0 && song_counts.events) w.first_event = static_cast<double>(machine.now()) / vpc::kSecond;
       if (timer_divisor != rate) {
         rate = timer_divisor;
         if (song_playing) w.divisors.push_back(rate);
       }
-    }
+      return song_playing != 0;
+    });
     w.ended = song_ended;
     w.counts = song_counts;
     w.ticks = static_cast<std::uint32_t>(song_time);

@@ -3,11 +3,16 @@
 // would play, how long, and how fast, without a second reading of the file.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/sound/music.h"
 #include "engine/video/image.h"
+
+namespace vpc {
+class Machine;
+}
 
 namespace qz {
 
@@ -23,7 +28,16 @@ struct SongWalk {
   double seconds = 0;       // seconds from start_song to its end (or the limit)
 };
 
-SongWalk walk_song(const Block& song, double limit_seconds);
+// A walk stops at whichever comes first: `song_seconds` of the song's
+// time, or `wall_seconds` of the host's.
+constexpr double kWalkWallSeconds = 60;
+SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds = kWalkWallSeconds);
+
+// Runs `machine` (virtual clock, current) from the engine's busy wait
+// while `go_on()` says so, up to machine time `song_limit` or `wall_seconds`
+// of the host's time (0: no such limit), whatever the song does: a song whose callback never
+// gives the machine back is ended through the machine's quit.
+void run_song(vpc::Machine& machine, std::int64_t song_limit, double wall_seconds, const std::function<bool()>& go_on);
 
 // "191.9 ticks a second" for a timer divisor.
 double ticks_per_second(std::uint16_t divisor);

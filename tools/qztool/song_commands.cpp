@@ -18,7 +18,9 @@ namespace qz {
 
 namespace {
 
-constexpr double kLongestSong = 3600;  // what info walks and render plays at most
+// What info walks (within kWalkWallSeconds of the host's time) and render
+// plays at most, of the song's time.
+constexpr double kLongestSong = 3600;
 
 struct SongArgs {
   std::vector<std::string> args;  // FILE, or PACK INDEX (then OUT for render)
@@ -80,7 +82,7 @@ void song_info(const SongArgs& a) {
     std::printf("length          %u ticks, %.1f s (its first notes %.2f s after the start)\n", w.ticks,
                 w.seconds - w.first_event, w.first_event);
   } else {
-    std::printf("length          more than %.0f s: it does not come to its end\n", kLongestSong);
+    std::printf("length          more than %.0f s: it had not come to its end when the walk stopped\n", w.seconds);
   }
 }
 
@@ -107,8 +109,7 @@ void song_render(const SongArgs& a) {
   music_init();
   if (a.speaker) music_fm = 0;
   start_song(std::move(block), 0);
-  const vpc::Time end = static_cast<vpc::Time>(seconds * vpc::kSecond);
-  while (machine.now() < end) cpu_idle();
+  run_song(machine, static_cast<vpc::Time>(seconds * vpc::kSecond), 0, [] { return true; });
   stop_song();
   music_off();
   machine.finish_audio();
