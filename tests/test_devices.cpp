@@ -77,7 +77,10 @@ TEST_F(DeviceTest, PitRateFollowsTheDivisor) {
     std::uint16_t divisor;
     int per_second;
   };
-  for (const Case c : {Case{0, 18}, Case{0x8000, 36}, Case{11932, 100}, Case{1193, 1000}}) {
+  // Below 24 input clocks (the FM chip's sample rate, 49716 Hz) the machine
+  // serves no faster.
+  for (const Case c : {Case{0, 18}, Case{0x8000, 36}, Case{11932, 100}, Case{1193, 1000}, Case{25, 47727},
+                       Case{24, 49716}, Case{2, 49716}, Case{1, 49716}}) {
     port_out(0x43, 0x36);
     port_out(0x40, static_cast<std::uint8_t>(c.divisor));
     port_out(0x40, static_cast<std::uint8_t>(c.divisor >> 8));
@@ -158,9 +161,10 @@ TEST_F(DeviceTest, HandlerThatEnablesInterruptsCanBeInterrupted) {
     m().keyboard.send(0x1E);
     // Both requests come up together; the timer (IRQ 0) is served first.
     m().pic.raise(0);
-    run_for(kMillisecond);
+    run_for(5 * kMillisecond);  // the slow handler takes 2 ms
     const std::vector<std::string> want_nested = {"timer in", "keyboard", "timer out"};
     const std::vector<std::string> want_serial = {"timer in", "timer out", "keyboard"};
+    ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3), enables ? want_nested : want_serial);
   }
 }
