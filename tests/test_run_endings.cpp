@@ -1,12 +1,16 @@
 // Every way a run ends leaves its outputs whole: signals, a reader gone
 // from standard output, a WAV file at the size its header can count, a
-// game that cannot be started.
+// game that cannot be started; and a run that is killed leaves them
+// readable up to a second before its end.
 #include <sys/stat.h>
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "host/audio/audio_output.h"
 #include "tests/support.h"
+#include "tools/lib/png_io.h"
 
 namespace {
 
@@ -91,6 +95,60 @@ TEST_F(RunEndingTest, AWavFileStopsWholeAtTheSizeItsHeaderCanCount) {
   EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1);
   expect_whole_wav("w.wav");
   EXPECT_EQ(fs::file_size("w.wav"), 44u + 1000u);
+}
+
+// SIGKILL (or a power cut) gives no shutdown: what is on the disk then
+// must already be whole. The kill comes once the hash log shows 250
+// refreshes (3.6 s); each output holds at least everything up to a second
+// before that.
+TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill) {
+  constexpr int kRefreshes = 250;
+  const ShellResult r = run_shell(kIntro + " --video=headless --clock=real --data=" QZ_DEMO_DATA
+                                  " --audio=wav:" + (dir.path() / "s.wav").string() + " --hash-log=" +
+                                  (dir.path() / "h.log").string() + " --frames=" + (dir.path() / "f").string() +
+                                  " --frame-every=7 QZ & "
+                                  "for i in $(seq 600); do [ \"$(cat h.log 2>/dev/null | wc -l)\" -ge " +
+                                  std::to_string(kRefreshes) + " ] && break; sleep 0.05; done; kill -KILL $!; wait $!");
+  ASSERT_EQ(r.status, 128 + 9) << r.err;
+
+  // The hash log: whole lines only, at least those seen before the kill.
+  const std::string log = slurp("h.log");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  std::istringstream lines(log);
+  const std::regex whole(R"((\d+) (\d+) [0-9a-f]{16})");
+  std::string line;
+  int n = 0;
+  double seen_at = 0;  // seconds: the refresh the kill waited for
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, whole)) << "line " << n << ": " << line;
+    if (n == kRefreshes - 1) seen_at = std::stod(m[2]) / 1e6;
+    ++n;
+  }
+  ASSERT_GE(n, kRefreshes);
+
+  // The WAV: its header counts at least the sound up to a second before,
+  // and the file holds what it counts.
+  const std::string wav = slurp("s.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  const std::uint32_t data = le32(wav, 40);
+  EXPECT_EQ(le32(wav, 4), 36 + data);
+  EXPECT_GE(wav.size(), 44u + data);
+  EXPECT_GE(data / 4.0 / 48000, seen_at - 1);
+
+  // The frames: every picture by its name whole, up to a second before.
+  int last = -1;
+  for (const auto& e : fs::directory_iterator("f")) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".png") continue;
+    qz::RgbaPicture picture;
+    std::string error;
+    EXPECT_TRUE(qz::read_rgba_png(e.path().string(), picture, error, qz::kScreenPicture)) << name << ": " << error;
+    last = std::max(last, std::stoi(name.substr(6, 6)));
+  }
+  EXPECT_GE(last, kRefreshes - 1 - 70 - 7);
 }
 
 TEST_F(RunEndingTest, AGameThatCannotStartIsSaidAndFails) {

@@ -47,6 +47,7 @@ bool WavOutput::create() {
 }
 
 void WavOutput::write_header() {
+  counted_ = samples_;
   const std::uint32_t data = static_cast<std::uint32_t>(samples_ * 2);
   std::uint8_t h[44];
   auto u32 = [&h](int at, std::uint32_t v) {
@@ -94,6 +95,13 @@ void WavOutput::play(const std::vector<std::int16_t>& stereo) {
   if (n < stereo.size()) {
     write_header();
     fail("the file is full (a WAV file holds at most 4 GiB of sound)");
+  } else if (samples_ - counted_ >= static_cast<std::uint64_t>(rate_) * 2) {
+    // Once a second of sound the header counts it, with the sound on the
+    // disk before it: a run that is killed leaves a file that plays up to
+    // a second before its end.
+    if (std::fflush(f_) != 0) return fail(std::strerror(errno));
+    write_header();
+    if (std::fflush(f_) != 0) fail(std::strerror(errno));
   }
 }
 

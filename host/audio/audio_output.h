@@ -51,6 +51,7 @@ class WavOutput : public AudioOutput {
   int rate_;
   OutputFailure on_failure_;
   std::uint64_t samples_ = 0;
+  std::uint64_t counted_ = 0;  // the samples the header on disk counts
   std::uint64_t max_data_bytes_ = kMaxDataBytes;
   bool failed_ = false;
 };

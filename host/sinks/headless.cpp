@@ -30,6 +30,8 @@ void HeadlessFrontend::log_frame(std::uint64_t frame, Time t, std::uint64_t hash
     if (auto problem = make_parent_folders(options_.hash_log)) return failed("cannot write " + options_.hash_log + ": " + *problem);
     log_ = std::fopen(options_.hash_log.c_str(), "we");  // not handed to a program started later
     if (!log_) return failed("cannot write " + options_.hash_log + ": " + std::strerror(errno));
+    // A line at a time: whatever stops the run, the log ends with a whole line.
+    std::setvbuf(log_, nullptr, _IOLBF, BUFSIZ);
   }
   if (std::fprintf(log_, "%" PRIu64 " %" PRId64 " %016" PRIx64 "\n", frame, t / kMicrosecond, hash) < 0) {
     failed("cannot write " + options_.hash_log + ": " + std::strerror(errno));

@@ -58,8 +58,10 @@ std::uint64_t frame_hash(const Vga& vga) {
 #ifdef __EMSCRIPTEN__
 bool write_png(const std::string&, const std::uint32_t*, int, int) { return false; }
 #else
-bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+namespace {
+
+bool write_png_file(const std::string& path, const std::uint32_t* pixels, int w, int h) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wbe"), std::fclose);
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -90,6 +92,17 @@ bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int 
   png_destroy_write_struct(&png, &info);
   const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
   return std::fclose(file.release()) == 0 && written;
+}
+
+}  // namespace
+
+// Written under a name of its own and then renamed: whatever stops the run,
+// a picture by the name is whole.
+bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
+  const std::string part = path + ".part";
+  if (write_png_file(part, pixels, w, h) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  std::remove(part.c_str());
+  return false;
 }
 #endif
 
