@@ -11,6 +11,7 @@
 // flow within the machine's wait for handlers.
 #include "engine/sound/music.h"
 #include "fuzz/fuzz_support.h"
+#include "pc/pc.h"
 
 namespace {
 

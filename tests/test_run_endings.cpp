@@ -4,6 +4,7 @@
 // readable up to a second before its end.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -149,6 +150,46 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
     last = std::max(last, std::stoi(name.substr(6, 6)));
   }
   EXPECT_GE(last, kRefreshes - 1 - 70 - 7);
+}
+
+// The game starts as the user's shell would have started it: no signal
+// ignored but those the shell ignored for us (SIGPIPE, which the run
+// ignores, is not), none blocked, and no descriptor of ours open, whatever
+// outputs the run had.
+// The stand-in's report with what differs from run to run taken out: the
+// inode of a pipe, and the C library's own signals (32 up to SIGRTMIN),
+// which no program may set (it handles them itself).
+std::string comparable(std::string report) {
+  report = std::regex_replace(report, std::regex(R"(pipe:\[\d+\])"), "pipe");
+  std::smatch m;
+  if (std::regex_search(report, m, std::regex(R"(SigIgn:\t([0-9a-f]+))"))) {
+    std::uint64_t ignored = std::stoull(m[1], nullptr, 16);
+    for (int sig = 32; sig < SIGRTMIN; ++sig) ignored &= ~(1ull << (sig - 1));
+    report.replace(m.position(1), m.length(1), std::to_string(ignored));
+  }
+  return report;
+}
+
+TEST_F(RunEndingTest, TheGameStartsWithTheShellsSignalsAndNoDescriptorOfOurs) {
+  dir.write("QZ.GAM",
+            "#!/bin/sh\n"
+            "{ grep -E '^Sig(Ign|Blk)' /proc/self/status; ls -l /proc/self/fd | grep -v ' -> /proc/' | "
+            "sed 's/.* \\([0-9]* -> \\)/\\1/'; } > \"$OUT\"\n");
+  fs::permissions("QZ.GAM", fs::perms::owner_all);
+  for (const std::string shell_ignores : {"", "HUP INT"}) {
+    SCOPED_TRACE("ignored by the shell: " + shell_ignores);
+    const std::string trap = shell_ignores.empty() ? "" : "trap '' " + shell_ignores + "; ";
+    const ShellResult direct = run_shell("( " + trap + "OUT=direct.txt ./QZ.GAM QZ )");
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    const ShellResult r = run_shell("( " + trap + "OUT=chained.txt " + kIntro +
+                                    " --video=headless --time-limit=60 --hash-log=h.log --audio=wav:s.wav --frames=f "
+                                    "--record=r.mkv --record-size=320x240 "
+                                    "--keys='5 tap space; 9 tap space; 14 tap space; 20 tap enter' QZ )");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string chained = slurp("chained.txt");
+    EXPECT_NE(chained.find("SigBlk:\t0000000000000000"), std::string::npos) << chained;
+    EXPECT_EQ(comparable(chained), comparable(slurp("direct.txt")));
+  }
 }
 
 TEST_F(RunEndingTest, AGameThatCannotStartIsSaidAndFails) {

@@ -117,8 +117,8 @@ namespace {
 // their own complaints; the run says in one line of its own what came of it.
 class QuietStderr {
  public:
-  QuietStderr() : saved_(::dup(2)) {
-    const int null = ::open("/dev/null", O_WRONLY);
+  QuietStderr() : saved_(::fcntl(2, F_DUPFD_CLOEXEC, 0)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       ::dup2(null, 2);
       ::close(null);

@@ -14,6 +14,7 @@
 #include "host/session/run_setup.h"
 #include "host/session/output_host.h"
 #include "host/util/paths.h"
+#include "host/util/process.h"
 #include "host/util/version.h"
 #include "pc/machine.h"
 #include "host/sinks/recording.h"
@@ -87,6 +88,7 @@ std::optional<std::string> output_problem(const PortOptions& o) {
 }  // namespace
 
 int host_main(int argc, char** argv, const ProgramInfo& program) {
+  note_start_signals();
   catch_signals();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 

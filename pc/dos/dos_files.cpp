@@ -76,7 +76,7 @@ bool DosFile::open(std::string_view dos_name) {
   if (!path) return false;
   struct stat st{};
   if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  f_ = std::fopen(path->c_str(), "rb");
+  f_ = std::fopen(path->c_str(), "rbe");  // not handed to a program started later
   return f_ != nullptr;
 }
 
