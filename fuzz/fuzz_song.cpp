@@ -2,9 +2,9 @@
 // speaker: no fault, and the machine's user keeps control.
 //
 // Each song is walked twice. The walk calls the callback itself with the
-// timer's line masked: 500 steps, the parts of a long wait (one a 16-bit
-// timer count) cheap and not counted, so that a song's time can reach its
-// limits. The play lets the music timer's interrupts run the song, as in a
+// timer's line masked: 500 steps (or five seconds of the machine's time),
+// the parts of a long wait (one a 16-bit timer count) cheap and not
+// counted, so that a song's time can reach its limits. The play lets the music timer's interrupts run the song, as in a
 // program, for two seconds of machine time: there a song can take the
 // machine (a rate faster than its handler, a callback that never catches
 // up), and the quit that the time limit asks for must still reach the main
@@ -15,8 +15,10 @@
 
 namespace {
 
-void walk() {
-  for (int steps = 0, calls = 0; steps < 500 && calls < 200000; ++calls) steps += music_tick() != 0xFFFF;
+void walk(const vpc::Machine& machine) {
+  for (int steps = 0, calls = 0; steps < 500 && calls < 200000 && machine.now() < 5 * vpc::kSecond; ++calls) {
+    steps += music_tick() != 0xFFFF;
+  }
 }
 
 void play(vpc::Machine& machine) {
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (interrupts) {
           play(pc.machine);
         } else {
-          walk();
+          walk(pc.machine);
         }
       }
       stop_song();

@@ -59,6 +59,17 @@ for i in (0, 11, 12):
 long_waits = b''.join(b'\xff\xff\xff\x7f\x90\x3c\x40' for _ in range(10)) + b'\x00\xff\x2f\x00'
 long_waits = b'MThd' + struct.pack('>IHHH', 6, 0, 1, 96) + b'MTrk' + struct.pack('>I', len(long_waits)) + long_waits
 put('song', 'long_waits.mid', long_waits); put('midi', 'long_waits.mid', long_waits)
+# songs that once took the machine from its user: the timer at divisor 1
+# (faster than its handler), the same with a long wait after, and a fast
+# tempo with 300 notes at one instant, more work than its ticks give
+def smf(division, events):
+    return b'MThd' + struct.pack('>IHHH', 6, 0, 1, division) + b'MTrk' + struct.pack('>I', len(events)) + events
+fast = b'\x00\xff\x51\x03\x00\x03\xe8'  # 1000 us a quarter
+divisor_one = smf(1194, fast + b'\x00\x90\x3c\x64\x00\xff\x2f\x00')
+divisor_one_wait = smf(1194, fast + b'\x00\x90\x3c\x64\x90\x80\x00\x80\x3c\x00\x00\xff\x2f\x00')
+fast_flood = smf(48, fast + b'\x00\x90\x3c\x64' + b'\x00\x3c\x64' * 299 + b'\x00\xff\x2f\x00')
+for t in ('song', 'midi'): put(t, 'divisor_one.mid', divisor_one); put(t, 'fast_flood.mid', fast_flood)
+put('midi', 'divisor_one_wait.mid', divisor_one_wait)
 # scores
 for name in ('takeoff', 'space'): put('score', f'{name}.score', rd(f'assets/demo_kit/songs/{name}.score'))
 # key scripts and port options

@@ -63,6 +63,16 @@ Bytes flood_song() {
   return smf(96, e);
 }
 
+// A fast tempo (a divisor of 24) and 300 notes at one instant: the notes
+// take far longer than the ten ticks a repeat waits, so the callback
+// catches up for ever.
+Bytes fast_flood_song() {
+  Bytes e = {0x00, 0xFF, 0x51, 0x03, 0x00, 0x03, 0xE8, 0x00, 0x90, 0x3C, 0x64};
+  for (int i = 1; i < 300; ++i) e.insert(e.end(), {0x00, 0x3C, 0x64});
+  e.insert(e.end(), kEndOfTrack.begin(), kEndOfTrack.end());
+  return smf(48, e);
+}
+
 class RunawaySongTest : public MachineTest {
  protected:
   void SetUp() override {
@@ -94,7 +104,7 @@ TEST_F(RunawaySongTest, TheTimeLimitReachesTheMainFlowWhateverTheSongDoes) {
   const vpc::Time limit = 3 * vpc::kSecond;
   for (const bool fm : {true, false}) {
     SCOPED_TRACE(fm ? "FM" : "speaker");
-    for (const Bytes& song : {divisor_one_song(), divisor_one_long_song(), flood_song()}) {
+    for (const Bytes& song : {divisor_one_song(), divisor_one_long_song(), flood_song(), fast_flood_song()}) {
       TearDown();
       SetUp();
       music_fm = fm;
