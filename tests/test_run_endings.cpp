@@ -192,6 +192,33 @@ TEST_F(RunEndingTest, TheGameStartsWithTheShellsSignalsAndNoDescriptorOfOurs) {
   }
 }
 
+// The frames folder is made before the run, with the folders missing
+// above it: one that cannot be made is said before anything starts (as
+// root, a folder under /proc passes every other check); a run that writes
+// no frame leaves none of what it made behind, and a folder that was there
+// stays.
+TEST_F(RunEndingTest, TheFramesFolderIsMadeBeforeTheRunAndTakenAwayIfNoFrameCame) {
+  const ShellResult proc = run_shell(kIntro + " --video=headless --hash-log=h.log --frames=/proc/qz-frames/x QZ");
+  EXPECT_EQ(proc.status, 2);
+  EXPECT_NE(proc.err.find("--frames"), std::string::npos) << proc.err;
+  EXPECT_EQ(std::count(proc.err.begin(), proc.err.end(), '\n'), 1) << proc.err;
+  EXPECT_FALSE(fs::exists("h.log"));
+
+  fs::create_directory("empty");  // no QZ.FNT: the run ends before its first frame
+  fs::create_directory("there");
+  for (const char* frames : {"made/a/b", "there/c"}) {
+    const ShellResult r = run_shell(kIntro + " --video=headless --data=empty --frames=" + frames + " QZ");
+    EXPECT_EQ(r.status, 1) << r.err;
+  }
+  EXPECT_FALSE(fs::exists("made"));
+  EXPECT_FALSE(fs::exists("there/c"));
+  EXPECT_TRUE(fs::is_directory("there"));
+
+  const ShellResult r = run_shell(kIntro + " --video=headless --time-limit=1 --frames=made/a/b QZ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::is_empty("made/a/b"));
+}
+
 TEST_F(RunEndingTest, AGameThatCannotStartIsSaidAndFails) {
   dir.write("QZ.GAM", "#!/bin/sh\necho started\n");  // not executable
   const ShellResult r = run_shell(kIntro + " --video=headless --time-limit=60 "

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "host/util/one_line.h"
 #include "host/util/paths.h"
 
 namespace vpc {
@@ -157,7 +158,7 @@ void resolve(CLI::Option* opt, std::string& value, const std::string& prefix = "
 
 bool write_settings(CLI::App& app, const std::string& path, const char* program) {
   if (auto problem = make_parent_folders(path)) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path.c_str(), problem->c_str());
+    std::fprintf(stderr, "%s: %s\n", program, one_line("cannot write " + path + ": " + *problem).c_str());
     return false;
   }
   app.description("");  // the file has a heading of its own
@@ -169,7 +170,7 @@ bool write_settings(CLI::App& app, const std::string& path, const char* program)
       << app.config_to_str(true, true);
   out.close();
   if (!out) {
-    std::fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, one_line("cannot write " + path).c_str());
     return false;
   }
   std::printf("%s: settings written to %s\n", program, path.c_str());
@@ -183,7 +184,7 @@ std::string default_config_path() { return user_config_folder() + "/tolvane.conf
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;
   auto fail = [program](const std::string& message) {
-    std::fprintf(stderr, "%s: %s (try --help)\n", program, message.c_str());
+    std::fprintf(stderr, "%s: %s (try --help)\n", program, one_line(message).c_str());
     return ParsedOptions{std::nullopt, 2};
   };
   if (auto problem = empty_assignment(argc, argv)) return fail(*problem);

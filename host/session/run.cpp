@@ -13,6 +13,7 @@
 #include "host/session/options.h"
 #include "host/session/run_setup.h"
 #include "host/session/output_host.h"
+#include "host/util/one_line.h"
 #include "host/util/paths.h"
 #include "host/util/process.h"
 #include "host/util/version.h"
@@ -90,7 +91,9 @@ std::optional<std::string> output_problem(const PortOptions& o) {
 int host_main(int argc, char** argv, const ProgramInfo& program) {
   note_start_signals();
   catch_signals();
-  const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
+  const auto say = [&program](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", program.name, one_line(line).c_str());
+  };
 
   auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
   if (!parsed.options) return parsed.status;
@@ -102,6 +105,16 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   auto prepared = prepare_run(o, say);
   if (!prepared) return 2;
   ScriptParse& script = *prepared;
+  // The frames folder is made now: whether it can be made is only known by
+  // making it (as root, a folder under /proc passes every check). A run
+  // that writes no frame into it takes it away again.
+  std::vector<std::string> made_folders;
+  if (!o.headless.frames_dir.empty()) {
+    if (auto problem = make_folder(o.headless.frames_dir, made_folders)) {
+      say("--frames: cannot make " + o.headless.frames_dir + ": " + *problem);
+      return 2;
+    }
+  }
 
   const bool window = o.video == VideoChoice::window;
   const ClockMode clock = o.clock.value_or(window ? ClockMode::real : ClockMode::virtual_time);
@@ -190,6 +203,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   if (audio) audio->finish();
   if (recording) recording->complete();
   release_signals();
+  if (files.frames_written() == 0) remove_made_folders(made_folders);
   if (fell_back && files.frames_written() > 0) {
     say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
   }

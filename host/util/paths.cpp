@@ -98,6 +98,31 @@ std::optional<std::string> make_parent_folders(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<std::string> make_folder(const std::string& path, std::vector<std::string>& made) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.root_path()) break;
+  }
+  std::vector<std::string> made_now;
+  for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
+    if (!fs::create_directory(*p, ec) || ec) {
+      remove_made_folders(made_now);
+      return ec ? ec.message() : p->string() + " could not be made";
+    }
+    made_now.push_back(p->string());
+  }
+  if (!fs::is_directory(path, ec)) return "it is not a folder";
+  made.insert(made.end(), made_now.begin(), made_now.end());
+  return std::nullopt;
+}
+
+void remove_made_folders(const std::vector<std::string>& made) {
+  std::error_code ec;
+  for (auto p = made.rbegin(); p != made.rend(); ++p) fs::remove(*p, ec);  // not empty: it stays
+}
+
 std::string user_config_folder() {
   return env_or("XDG_CONFIG_HOME", home() + "/.config") + "/" + kProjectFolder;
 }

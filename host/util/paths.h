@@ -1,10 +1,13 @@
 // Paths the user typed, and the user's own folders. Every path is made
 // absolute against the folder it was typed in, before the program moves
 // to its data folder. Outputs are checked before a run starts and made,
-// with their parent folders, only when the first byte is written.
+// with their parent folders, only when the first byte is written; the
+// frames folder alone is made before the run (make_folder), as the check
+// that it can be.
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vpc {
 
@@ -19,6 +22,12 @@ std::optional<std::string> output_folder_problem(const std::string& path);
 
 // Makes the folders above `path`, or says why not.
 std::optional<std::string> make_parent_folders(const std::string& path);
+
+// Makes the folder `path` and the folders missing above it, or says why
+// not (and makes none). `made` gets those it made, outermost first.
+std::optional<std::string> make_folder(const std::string& path, std::vector<std::string>& made);
+// Removes them again, innermost first, those that are still empty.
+void remove_made_folders(const std::vector<std::string>& made);
 
 // $XDG_CONFIG_HOME/tolvane, and the user's pictures folder per
 // user-dirs.dirs with /tolvane added.

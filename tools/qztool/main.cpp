@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "pc/devices/vga.h"
+#include "host/util/one_line.h"
 #include "host/util/version.h"
 #include "tools/lib/colour_map.h"
 
@@ -126,12 +127,12 @@ std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
 }
 
 void fail(const std::string& message) {
-  std::fprintf(stderr, "qztool: %s\n", message.c_str());
+  std::fprintf(stderr, "qztool: %s\n", vpc::one_line(message).c_str());
   std::exit(1);
 }
 
 void usage_error(const std::string& message) {
-  std::fprintf(stderr, "qztool: %s (see qztool --help)\n", message.c_str());
+  std::fprintf(stderr, "qztool: %s (see qztool --help)\n", vpc::one_line(message).c_str());
   std::exit(2);
 }
 
