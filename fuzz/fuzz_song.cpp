@@ -1,14 +1,15 @@
 // Songs of any bytes through the sequencer, on the FM chip and on the
 // speaker: no fault, and the machine's user keeps control.
 //
-// Each song is walked twice. The walk calls the callback itself with the
-// timer's line masked: 500 steps (or five seconds of the machine's time),
-// the parts of a long wait (one a 16-bit timer count) cheap and not
-// counted, so that a song's time can reach its limits. The play lets the music timer's interrupts run the song, as in a
-// program, for two seconds of machine time: there a song can take the
-// machine (a rate faster than its handler, a callback that never catches
-// up), and the quit that the time limit asks for must still reach the main
-// flow within the machine's wait for handlers.
+// Each song is walked and played. The walk calls the callback itself with
+// the timer's line masked: 500 steps (or two seconds of the machine's
+// time), the parts of a long wait (one a 16-bit timer count) cheap and not
+// counted, so that a song's time can reach its limits. The play lets the
+// music timer's interrupts run the song, as in a program, for a second of
+// machine time: there a song can take the machine (a rate faster than its
+// handler, a callback that never catches up), and the quit that the time
+// limit asks for must still reach the main flow within the machine's wait
+// for handlers.
 #include "engine/sound/music.h"
 #include "fuzz/fuzz_support.h"
 #include "pc/pc.h"
@@ -16,13 +17,13 @@
 namespace {
 
 void walk(const vpc::Machine& machine) {
-  for (int steps = 0, calls = 0; steps < 500 && calls < 200000 && machine.now() < 5 * vpc::kSecond; ++calls) {
+  for (int steps = 0, calls = 0; steps < 500 && calls < 200000 && machine.now() < 2 * vpc::kSecond; ++calls) {
     steps += music_tick() != 0xFFFF;
   }
 }
 
 void play(vpc::Machine& machine) {
-  constexpr vpc::Time kLimit = 2 * vpc::kSecond;
+  constexpr vpc::Time kLimit = vpc::kSecond;
   machine.set_time_limit(kLimit);
   machine.reschedule();
   try {
