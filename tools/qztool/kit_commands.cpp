@@ -68,7 +68,7 @@ int check(const KitArgs& a) {
     else if (!w.playable) problem = "no track to play: silence";
     else if (w.tracks < w.header_tracks) problem = "only the first 16 of its " + std::to_string(w.header_tracks) + " tracks play";
     else if (w.counts.note_ons == 0) problem = "plays no note: silence";
-    else if (!w.ended) problem = "does not come to its end within an hour";
+    else if (!w.ended) problem = "had not come to its end when the walk stopped (an hour of it, or a minute of yours)";
     report(name, problem.empty(), problem.empty() ? what : problem + " (" + what + ")");
   }
   // QZ.CFG: the settings a program takes from it.
