@@ -3,5 +3,6 @@
 #include "platform/host/run.h"
 
 int main(int argc, char** argv) {
-  return vpc::host_main(argc, argv, {"ending", ending_main, quit_program, kLaunchUsage});
+  return vpc::host_main(argc, argv, {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount,
+                                          "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX"});
 }

@@ -64,12 +64,12 @@ std::optional<std::string> output_problem(const PortOptions& o) {
     const std::string& path;
     bool folder;
   };
-  const std::string wav = o.audio.rfind("wav:", 0) == 0 ? o.audio.substr(4) : std::string();
+  const std::string wav = o.sound.audio.rfind("wav:", 0) == 0 ? o.sound.audio.substr(4) : std::string();
   const Output outputs[] = {
-      {"--frames", o.headless.frames_dir, true},
-      {"--hash-log", o.headless.hash_log, false},
+      {"--frames", o.outputs.frames_dir, true},
+      {"--hash-log", o.outputs.hash_log, false},
       {"--audio", wav, false},
-      {"--screenshots", o.window.screenshot_dir, true},
+      {"--screenshots", o.video.window.screenshot_dir, true},
       {"--record", o.record.path, false},
   };
   for (const Output& out : outputs) {
@@ -89,7 +89,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   catch_signals();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 
-  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
+  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
   if (auto problem = output_problem(o)) {
@@ -100,24 +100,24 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   if (!prepared) return 2;
   ScriptParse& script = *prepared;
 
-  const bool window = o.video == VideoChoice::window;
-  const ClockMode clock = o.clock.value_or(window ? ClockMode::real : ClockMode::virtual_time);
+  const bool window = o.video.video == VideoChoice::window;
+  const ClockMode clock = o.run.clock.value_or(window ? ClockMode::real : ClockMode::virtual_time);
   Machine machine(clock);
   machine.notice = say;
-  KeyFeed feed(machine, o.exact_keys);
+  KeyFeed feed(machine, o.keys.exact);
 
   // The screen: a window when one can be had (opened at the first mode
   // set), and the files the user asked for, with either.
-  HeadlessFrontend files(o.headless, &machine.mouse, &machine);
+  HeadlessFrontend files(o.outputs, &machine.mouse, &machine);
   bool fell_back = false;
   std::unique_ptr<LazyWindow> lazy_window;
   if (window) {
-    lazy_window = std::make_unique<LazyWindow>(machine, feed, o.window, [&](const std::string& why) {
+    lazy_window = std::make_unique<LazyWindow>(machine, feed, o.video.window, [&](const std::string& why) {
       fell_back = true;
       say("no display (" + why + "); running headless" +
-          (o.headless.frames_dir.empty() ? std::string(" (--frames=DIR writes the frames)")
-                                         : ", frames go to " + o.headless.frames_dir + "/"));
-      if (!o.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
+          (o.outputs.frames_dir.empty() ? std::string(" (--frames=DIR writes the frames)")
+                                         : ", frames go to " + o.outputs.frames_dir + "/"));
+      if (!o.run.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
     });
   }
   std::unique_ptr<Recording> recording;
@@ -130,10 +130,10 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   if (script.uses_mouse) machine.mouse.installed = true;
 
   // Sound: the card (or none), and where the mixed sound goes.
-  machine.set_opl_card(o.opl != OplKind::none);
+  machine.set_opl_card(o.sound.opl != OplKind::none);
   std::unique_ptr<AudioOutput> audio;
   SdlAudioOutput* device = nullptr;
-  std::string audio_choice = o.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.audio;
+  std::string audio_choice = o.sound.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.sound.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
@@ -143,16 +143,16 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
     device = sdl.get();
     audio = std::move(sdl);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
-    audio = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
+    audio = std::make_unique<WavOutput>(audio_choice.substr(4), o.sound.audio_rate,
                                         [&machine](const std::string& why) { machine.fail(why); });
   }
   if (audio || recording) {
     const int rate = audio ? audio->rate() : Recording::kSoundRate;
-    machine.sound = std::make_unique<SoundMixer>(o.opl, rate, MixerLevels{o.volume, o.music_volume, o.effects_volume});
+    machine.sound = std::make_unique<SoundMixer>(o.sound.opl, rate, MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume});
     if (device) machine.sound->rate_at_first_sound([device] { return device->open_for_sound(); });
     machine.audio = recording ? recording->listen(audio.get()) : audio.get();
   }
-  const double limit = o.time_limit.value_or(window ? 0 : kHeadlessTimeLimit);
+  const double limit = o.run.time_limit.value_or(window ? 0 : kHeadlessTimeLimit);
   if (limit > 0) machine.set_time_limit(static_cast<Time>(limit * kSecond));
   KeyScript keys(machine, std::move(script.events), &feed);
   machine.add_timed(&keys);
@@ -186,7 +186,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   if (recording) recording->complete();
   release_signals();
   if (fell_back && files.frames_written() > 0) {
-    say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
+    say(std::to_string(files.frames_written()) + " frames written to " + o.outputs.frames_dir + "/");
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     say("cannot write to standard output");

@@ -9,6 +9,8 @@ struct ProgramInfo {
   int (*entry)(int argc, char** argv);  // the DOS program's main, launch arguments only
   void (*on_quit)();                // ends the program after a quit request
   const char* usage;                // the launch arguments, for --help
+  int launch_count;                 // how many launch arguments it runs with
+  const char* files;                // the data files it reads, for --help
 };
 
 // Takes the port options out of the command line, builds the machine and

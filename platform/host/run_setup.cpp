@@ -9,7 +9,7 @@ namespace vpc {
 
 std::optional<ScriptParse> prepare_run(const PortOptions& o, const std::function<void(const std::string&)>& say) {
   std::string error;
-  const auto text = read_key_script(o.keys, error);
+  const auto text = read_key_script(o.keys.script, error);
   if (!text) {
     say(error);
     return std::nullopt;
@@ -19,8 +19,8 @@ std::optional<ScriptParse> prepare_run(const PortOptions& o, const std::function
     say(script.error);
     return std::nullopt;
   }
-  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
-    say("cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno));
+  if (!o.run.data_dir.empty() && ::chdir(o.run.data_dir.c_str()) != 0) {
+    say("cannot change to the data folder " + o.run.data_dir + ": " + std::strerror(errno));
     return std::nullopt;
   }
   return script;

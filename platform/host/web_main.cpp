@@ -37,8 +37,8 @@ EM_JS(void, qz_page_end, (int status), {
 });
 
 const vpc::ProgramInfo kPrograms[] = {
-    {"intro", intro_main, quit_program, kLaunchUsage},
-    {"ending", ending_main, quit_program, kLaunchUsage},
+    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
+    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
 };
 
 // There are no processes to start in a page: the page shows what would
@@ -67,29 +67,29 @@ void place_stand_ins() {
 int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   using namespace vpc;
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
-  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
+  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
   auto prepared = prepare_run(o, say);
   if (!prepared) return 2;
   ScriptParse& script = *prepared;
 
-  const ClockMode clock = o.clock.value_or(ClockMode::real);
+  const ClockMode clock = o.run.clock.value_or(ClockMode::real);
   auto machine = std::make_unique<Machine>(clock);
   machine->notice = say;
-  KeyFeed feed(*machine, o.exact_keys);
-  WebCanvasFrontend frontend(*machine, feed, HeadlessOptions{"", 0, o.headless.hash_log});
+  KeyFeed feed(*machine, o.keys.exact);
+  WebCanvasFrontend frontend(*machine, feed, HeadlessOptions{"", 0, o.outputs.hash_log});
   machine->frontend = &frontend;
   if (script.uses_mouse) machine->mouse.installed = true;
-  machine->set_opl_card(o.opl != OplKind::none);
+  machine->set_opl_card(o.sound.opl != OplKind::none);
   WebAudioOutput audio;
-  const bool sound = clock == ClockMode::real && o.audio != "none";
+  const bool sound = clock == ClockMode::real && o.sound.audio != "none";
   if (sound) {
     machine->sound =
-        std::make_unique<SoundMixer>(o.opl, audio.rate(), MixerLevels{o.volume, o.music_volume, o.effects_volume});
+        std::make_unique<SoundMixer>(o.sound.opl, audio.rate(), MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume});
     machine->audio = &audio;
   }
-  if (o.time_limit) machine->set_time_limit(static_cast<Time>(*o.time_limit * kSecond));
+  if (o.run.time_limit) machine->set_time_limit(static_cast<Time>(*o.run.time_limit * kSecond));
   KeyScript keys(*machine, std::move(script.events), &feed);
   machine->add_timed(&keys);
   machine->add_timed(&feed);
