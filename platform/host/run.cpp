@@ -13,6 +13,7 @@
 #include "platform/host/options.h"
 #include "platform/host/run_setup.h"
 #include "platform/host/paths.h"
+#include "platform/host/program_start.h"
 #include "platform/host/version.h"
 #include "platform/machine/machine.h"
 #include "platform/sinks/recording.h"
@@ -159,6 +160,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   machine.add_timed(&feed);
 
   Machine::set_current(&machine);
+  start_programs_natively(o.chain.command);
   g_signalled_machine = &machine;
   if (g_early_signal) machine.request_quit();
 
