@@ -467,9 +467,9 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
   machine.mouse.installed = true;  // a window has a mouse
   Impl* raw = impl.get();
-  watch_x11_connection(impl->window, [raw] {
+  watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
-    raw->machine.say("the display went away; the run ends");
+    raw->machine.say(std::string(why) + "; the run ends");
     raw->machine.request_quit();
   });
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));

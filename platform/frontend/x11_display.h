@@ -10,7 +10,7 @@ struct SDL_Window;
 namespace vpc {
 
 // Does nothing for a window that is not on X11. `lost` runs once, inside
-// Xlib; after it no X call may be made for this window.
-void watch_x11_connection(SDL_Window* window, std::function<void()> lost);
+// Xlib, with what happened; after it no X call may be made for this window.
+void watch_x11_connection(SDL_Window* window, std::function<void(const char* why)> lost);
 
 }  // namespace vpc
