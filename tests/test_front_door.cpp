@@ -3,6 +3,7 @@
 // is, outputs that cannot be written, and the configuration file.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -158,6 +159,51 @@ TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(line_count(full.err), 1u) << full.err;
   EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+}
+
+// No display, no sound device, no output asked for: one line at the first
+// mode set, and the run ends at once, failed. Headless asked for, or an
+// output, or a sound device to hear: the run goes on.
+TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
+  const std::string no_sound = "SDL_AUDIODRIVER=none ";
+  // No server listens on this display.
+  const std::string no_server = "DISPLAY=:64999 " + no_sound;
+  for (const std::string& program : {kIntro, kEnding}) {
+    for (const std::string& env : {no_sound, no_server}) {
+      SCOPED_TRACE(env + program);
+      const auto begun = std::chrono::steady_clock::now();
+      const ShellResult r = start(env + program, "--data=../data QZ");
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+      EXPECT_EQ(r.status, 1);
+      EXPECT_LT(took, 10.0);  // two seconds asked, generously
+      EXPECT_EQ(line_count(r.err), 1u) << r.err;
+      EXPECT_NE(r.err.find("nothing to see or hear"), std::string::npos) << r.err;
+      if (env == no_server) {
+        EXPECT_NE(r.err.find("cannot open the display :64999"), std::string::npos) << r.err;
+      }
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(listing(here).empty());
+    }
+  }
+  struct Row {
+    std::string env_args;
+    std::string err_has;
+  };
+  const Row goes_on[] = {
+      {no_sound + kEnding + " --video=headless --clock=real", ""},
+      {no_sound + kEnding + " --hash-log=h.log", "running headless"},
+      {"SDL_AUDIODRIVER=dummy " + kEnding, "running headless"},  // a device to hear
+  };
+  for (const Row& row : goes_on) {
+    SCOPED_TRACE(row.env_args);
+    const ShellResult r = start(row.env_args, "--data=../data --time-limit=0.5 QZ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (row.err_has.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenSettingsReadBack) {

@@ -439,6 +439,17 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  // Only X11 can answer: asked first, so the reason is the display's (SDL
+  // would try the other drivers and say why the last one failed).
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
+    if (auto problem = x11_display_problem()) {
+      error = *problem;
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;

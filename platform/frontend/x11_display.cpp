@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdlib>
 #include <utility>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -42,6 +43,16 @@ int io_error(Display*) { return 0; }
 
 }  // namespace
 #endif
+
+std::optional<std::string> x11_display_problem() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* name = std::getenv("DISPLAY");
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return "cannot open the display " + std::string(name ? name : "");
+  XCloseDisplay(d);
+#endif
+  return std::nullopt;
+}
 
 void watch_x11_connection(SDL_Window* window, std::function<void(const char* why)> lost) {
 #if defined(SDL_VIDEO_DRIVER_X11)

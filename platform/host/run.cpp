@@ -84,6 +84,12 @@ std::optional<std::string> output_problem(const PortOptions& o) {
   return std::nullopt;
 }
 
+// Something of the run is kept beside the screen and the sound device.
+bool output_asked(const PortOptions& o) {
+  return !o.outputs.frames_dir.empty() || !o.outputs.hash_log.empty() || o.sound.audio.rfind("wav:", 0) == 0 ||
+         !o.record.path.empty();
+}
+
 }  // namespace
 
 int host_main(int argc, char** argv, const ProgramInfo& program) {
@@ -110,11 +116,23 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // The screen: a window when one can be had (opened at the first mode
   // set), and the files the user asked for, with either.
   HeadlessFrontend files(o.outputs, &machine.mouse, &machine);
+  SdlAudioOutput* device = nullptr;
+  bool probing_sound = false;  // a device that does not open is then no news
   bool fell_back = false;
   std::unique_ptr<LazyWindow> lazy_window;
   if (window) {
     lazy_window = std::make_unique<LazyWindow>(machine, feed, o.video.window, [&](const std::string& why) {
       fell_back = true;
+      if (!output_asked(o)) {
+        probing_sound = true;
+        const bool heard = device && device->open_for_sound() > 0;
+        probing_sound = false;
+        if (!heard) {
+          machine.fail("no display (" + why + ") and no sound device: nothing to see or hear, so the run ends "
+                       "(--video=headless runs anyway; --record=FILE.mkv makes a video)");
+          return;
+        }
+      }
       say("no display (" + why + "); running headless" +
           (o.outputs.frames_dir.empty() ? std::string(" (--frames=DIR writes the frames)")
                                          : ", frames go to " + o.outputs.frames_dir + "/"));
@@ -133,14 +151,17 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.sound.opl != OplKind::none);
   std::unique_ptr<AudioOutput> audio;
-  SdlAudioOutput* device = nullptr;
   std::string audio_choice = o.sound.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.sound.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
   }
   if (audio_choice == "sdl") {
-    auto sdl = std::make_unique<SdlAudioOutput>(kDeviceRate, [&machine] { machine.start_wall_clock(); }, say);
+    auto sdl = std::make_unique<SdlAudioOutput>(
+        kDeviceRate, [&machine] { machine.start_wall_clock(); },
+        [&](const std::string& line) {
+          if (!probing_sound) say(line);
+        });
     device = sdl.get();
     audio = std::move(sdl);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
