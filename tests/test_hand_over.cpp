@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "platform/host/chain_command.h"
-#include "platform/host/program_start.h"
+#include "host/session/chain_command.h"
+#include "host/session/program_start.h"
 #include "tests/support.h"
 
 namespace {

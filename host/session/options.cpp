@@ -1,0 +1,426 @@
+#include "host/session/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "host/input/keys.h"
+#include "host/session/chain_command.h"
+#include "host/session/config_file.h"
+#include "host/session/option_checks.h"
+#include "host/util/paths.h"
+
+namespace vpc {
+
+namespace {
+
+// A setting lasts: it may stand in the configuration file and is written
+// by --write-config. An output or a choice of one run is not.
+CLI::Option* lasting(CLI::Option* opt) { return opt->configurable(true); }
+CLI::Option* one_run(CLI::Option* opt) { return opt->configurable(false); }
+
+}  // namespace
+
+void add_options(CLI::App& app, VideoOptions& o) {
+  const char* group = "Video";
+  lasting(app.add_option_function<std::string>(
+              "--video", [&o](const std::string& v) { o.video = v == "headless" ? VideoChoice::headless : VideoChoice::window; },
+              "window or headless (no window; the frames only go to the outputs asked for)"))
+      ->check(one_of({"window", "headless"}))
+      ->default_str("window")
+      ->type_name("window|headless")
+      ->group(group);
+  lasting(app.add_option("--scale", o.window.scale, "window: initial size, 320x240 times N"))
+      ->check(whole_number(1, 16))
+      ->capture_default_str()
+      ->type_name("N")
+      ->group(group);
+  lasting(app.add_option_function<std::string>(
+              "--scaling", [&o](const std::string& v) { o.window.scaling = v == "integer" ? Scaling::integer : Scaling::smooth; },
+              "window: smooth (fill the window at 4:3) or integer (whole multiples)"))
+      ->check(one_of({"smooth", "integer"}))
+      ->default_str("smooth")
+      ->type_name("smooth|integer")
+      ->group(group);
+  lasting(app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)"))
+      ->group(group);
+  lasting(app.add_option("--screenshots", o.window.screenshot_dir,
+                         "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")"))
+      ->type_name("DIR")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, SoundOptions& o) {
+  const char* group = "Sound";
+  lasting(app.add_option_function<std::string>(
+              "--opl", [&o](const std::string& v) { o.opl = *opl_kind_from_name(v); },
+              "the AdLib card's chip: nuked (exact), mame, woody, ken (AdPlug's emulators), "
+              "or none (no card: music falls back to the PC speaker)"))
+      ->check(one_of({"nuked", "mame", "woody", "ken", "none"}))
+      ->default_str("nuked")
+      ->type_name("CHIP")
+      ->group(group);
+  lasting(app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
+                                             "(default: sdl in a window on the real clock, else none)"))
+      ->check(audio_choice())
+      ->type_name("sdl|wav:FILE|none")
+      ->group(group);
+  lasting(app.add_option("--volume", o.volume, "master volume in percent, 0 to 100"))
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT")
+      ->group(group);
+  lasting(app.add_option("--music-volume", o.music_volume, "the FM music's volume in percent, 0 to 100"))
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT")
+      ->group(group);
+  lasting(app.add_option("--effects-volume", o.effects_volume,
+                         "the PC speaker's volume (its effects, and the music when it plays there) in percent, 0 to 100"))
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT")
+      ->group(group);
+  lasting(app.add_option("--audio-rate", o.audio_rate,
+                         "wav: frames a second, 8000 to 192000 (49716, the chip's own, keeps the sound unresampled)"))
+      ->check(whole_number(8000, 192000))
+      ->capture_default_str()
+      ->type_name("HZ")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, HeadlessOptions& o) {
+  const char* group = "Outputs of one run";
+  one_run(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR"))
+      ->type_name("DIR")
+      ->group(group);
+  one_run(app.add_option("--frame-every", o.frame_every, "with --frames: every Nth frame (0: each frame that changed)"))
+      ->check(whole_number(0, 1000000000))
+      ->capture_default_str()
+      ->type_name("N")
+      ->group(group);
+  one_run(app.add_option("--hash-log", o.hash_log, "one line per displayed frame to FILE"))
+      ->type_name("FILE")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, KeyOptions& o) {
+  const char* group = "Keys";
+  one_run(app.add_option("--keys", o.script,
+                         "key script, e.g. \"2 tap esc\" or @FILE (entries: SECONDS tap|press|release KEY, "
+                         "SECONDS hold KEY SECONDS, SECONDS mouse X Y BUTTONS, SECONDS quit; key names below)"))
+      ->type_name("SCRIPT")
+      ->group(group);
+  lasting(app.add_flag("--exact-keys", o.exact,
+                       "pass key releases on as the host sends them; by default a release waits until the program "
+                       "has seen the press and 0.1 s have passed, so a quick tap is never lost"))
+      ->group(group);
+}
+
+void add_options(CLI::App& app, RecordOptions& o) {
+  const char* group = "Recording";
+  one_run(app.add_option("--record", o.path,
+                         "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
+                         "(H.264 and AAC) or FILE.webm (VP9 and Opus)"))
+      ->type_name("FILE")
+      ->group(group);
+  one_run(app.add_option_function<std::string>(
+              "--record-size", [&o](const std::string& v) { std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height); },
+              "with --record: the picture's size, shown at 4:3"))
+      ->check(picture_size())
+      ->default_str(std::to_string(o.width) + "x" + std::to_string(o.height))
+      ->type_name("WxH")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, ChainOptions& o) {
+  lasting(app.add_option("--chain", o.command,
+                         "start COMMAND in place of QZ.GAM or QZ.DEM, e.g. \"dosbox {program}\": split into words "
+                         "as a shell would (none is run), {program} the program's absolute path, {dir} the data "
+                         "folder, {args} the launch arguments"))
+      ->check(CLI::Validator(
+          [](std::string& s) -> std::string {
+            std::string why;
+            if (s.empty() || split_command(s, why)) return {};
+            return why;
+          },
+          ""))
+      ->type_name("COMMAND")
+      ->group("Hand-over");
+}
+
+void add_options(CLI::App& app, RunOptions& o) {
+  const char* group = "Run";
+  lasting(app.add_option("--data", o.data_dir, "run in DIR, where the data files are (default: the current folder)"))
+      ->type_name("DIR")
+      ->group(group);
+  one_run(app.add_option_function<std::string>(
+              "--clock",
+              [&o](const std::string& v) {
+                if (v == "real") o.clock = ClockMode::real;
+                if (v == "virtual") o.clock = ClockMode::virtual_time;
+              },
+              "real (wall clock) or virtual (as fast as possible, deterministic); "
+              "default: real in a window, virtual headless"))
+      ->check(one_of({"real", "virtual"}, true))
+      ->type_name("real|virtual")
+      ->group(group);
+  one_run(app.add_option_function<std::string>(
+              "--time-limit",
+              [&o](const std::string& v) {
+                if (!v.empty()) o.time_limit = std::strtod(v.c_str(), nullptr);
+              },
+              "end the run after SECONDS of machine time (headless default 900)"))
+      ->check(seconds())
+      ->type_name("SECONDS")
+      ->group(group);
+}
+
+namespace {
+
+const char* kWindowKeys =
+    "In the window:\n"
+    "  Alt+Enter           full screen on or off\n"
+    "  F12                 screenshot (Shift+F12: also the window as shown)\n"
+    "  Pause or Alt+P      pause or go on\n"
+    "  Alt+minus, Alt+plus master volume down or up\n"
+    "  Alt+M               sound off or on\n";
+
+const char* kExitStatus =
+    "Exit status: 0 the run ended normally, 1 a data file or an output failed,\n"
+    "2 the command line or the configuration file is wrong.";
+
+// Words in lines of at most `width` characters, each indented.
+std::string wrapped(const std::vector<std::string>& words, std::size_t width, const std::string& indent) {
+  std::string out, line = indent;
+  for (const std::string& w : words) {
+    if (line.size() > indent.size() && line.size() + 1 + w.size() > width) {
+      out += line + "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + w;
+  }
+  return out + line + "\n";
+}
+
+std::string help_footer(const OptionContext& context) {
+  std::vector<std::string> keys;
+  for (const KeyInfo& k : key_names()) keys.emplace_back(k.name);
+  std::string footer = kWindowKeys;
+  footer += "\nKey names for --keys:\n" + wrapped(keys, 78, "  ");
+  if (*context.files) footer += "\nData files, in the data folder:\n" + wrapped(CLI::detail::split(context.files, ' '), 78, "  ");
+  footer += "\nConfiguration file: " + default_config_path() + " (see --write-config)\n\n";
+  return footer + kExitStatus;
+}
+
+// The whole set of options, stored into `o`; `config` gets --config's value.
+std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context, std::string& config) {
+  auto app = std::make_unique<CLI::App>(
+      std::string(context.program) + " on the virtual PC.\n\nLaunch arguments: " + context.usage, context.program);
+  app->formatter(std::make_shared<HelpFormatter>());
+  app->footer(help_footer(context));
+  app->get_help_ptr()->configurable(false);
+  app->set_version_flag("--version", context.version, "the version, the commit it was built from, the OPL emulators")
+      ->configurable(false);
+  app->add_option("--config", config, "read settings from FILE (default: " + default_config_path() + ")")
+      ->configurable(false)
+      ->type_name("FILE");
+  // Taken out of the command line before it is parsed: it never takes the
+  // next word, which is a launch argument.
+  static std::string never;
+  app->add_option("--write-config", never,
+                  "write the lasting settings (the file's and the command line's) to FILE, or to the "
+                  "configuration file, and end")
+      ->configurable(false)
+      ->type_name("[=FILE]");
+  add_options(*app, o.video);
+  add_options(*app, o.sound);
+  add_options(*app, o.keys);
+  add_options(*app, o.chain);
+  add_options(*app, o.run);
+  add_options(*app, o.outputs);
+  add_options(*app, o.record);
+  app->add_option("arguments", o.program_args,
+                  std::string("the launch arguments: ") + context.usage + " (after -- they may begin with -)")
+      ->configurable(false)
+      ->type_name("");
+  return app;
+}
+
+void parse(CLI::App& app, const char* program, const std::vector<std::string>& args) {
+  std::vector<const char*> argv{program};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  app.parse(static_cast<int>(argv.size()), argv.data());
+}
+
+// `--name=` with nothing after the sign: CLI11 would take the next word.
+Problem empty_assignment(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a.size() > 3 && a.rfind("--", 0) == 0 && a.back() == '=' && a.find('=') == a.size() - 1) {
+      return a.substr(0, a.size() - 1) + " needs a value";
+    }
+  }
+  return std::nullopt;
+}
+
+// What is wrong with one line of the configuration file, tried alone.
+Problem entry_problem(const ConfigEntry& e, const OptionContext& context) {
+  PortOptions scratch;
+  std::string ignored;
+  auto app = make_app(scratch, context, ignored);
+  const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app->get_option_no_throw("--" + e.name);
+  if (!opt) return "no setting called " + e.name;
+  if (!opt->get_configurable()) return e.name + " is for one run: give it on the command line";
+  if (e.value.empty()) return std::nullopt;  // the default
+  try {
+    parse(*app, context.program, {"--" + e.name + "=" + e.value});
+  } catch (const CLI::ParseError& err) {
+    std::string what = plain_error(err);
+    if (what.rfind("--", 0) == 0) what.erase(0, 2);
+    return what;
+  }
+  return std::nullopt;
+}
+
+// The path an option was given with, made absolute; its text in the
+// settings file too, so a written file means the same from anywhere.
+void resolve(CLI::App& app, const char* name, std::string& value, const std::string& prefix = "") {
+  if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0) return;
+  value = prefix + absolute_path(value.substr(prefix.size()));
+  CLI::Option* opt = app.get_option(name);
+  if (opt->count() > 0) {
+    opt->clear();
+    opt->add_result(value);
+  }
+}
+
+// The lasting settings as they now stand; a WAV file is one run's output.
+std::vector<ConfigSetting> lasting_settings(const CLI::App& app) {
+  std::vector<ConfigSetting> out;
+  for (const CLI::Option* opt : app.get_options()) {
+    if (!opt->get_configurable() || opt->get_lnames().empty()) continue;
+    std::string value = opt->get_default_str();
+    if (opt->get_expected_max() == 0) {  // a switch
+      value = opt->count() > 0 && opt->as<bool>() ? "true" : "false";
+    } else if (opt->count() > 0) {
+      value = opt->results().back();
+    }
+    if (opt->get_single_name() == "audio" && value.rfind("wav:", 0) == 0) value.clear();
+    out.push_back({opt->get_description(), opt->get_single_name(), value});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string default_config_path() { return user_config_folder() + "/tolvane.conf"; }
+
+ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
+  const char* program = context.program;
+  const auto say = [program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program, line.c_str()); };
+  const auto fail = [&say](const std::string& message) {
+    say(message + " (try --help)");
+    return ParsedOptions{std::nullopt, 2};
+  };
+
+  // --write-config is a switch, or --write-config=FILE.
+  std::vector<std::string> args;
+  std::optional<std::string> write_to;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    options_end = options_end || a == "--";
+    if (!options_end && a == "--write-config") {
+      write_to = default_config_path();
+    } else if (!options_end && a.rfind("--write-config=", 0) == 0 && a.size() > 15) {
+      write_to = absolute_path(a.substr(15));
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (auto problem = empty_assignment(args)) return fail(*problem);
+
+  // The command line alone: --help and --version answer here, and a start
+  // without the launch arguments ends here, before any file is read.
+  PortOptions given;
+  std::string config_path = default_config_path();
+  auto app = make_app(given, context, config_path);
+  try {
+    parse(*app, program, args);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app->help();
+    return {std::nullopt, 0};
+  } catch (const CLI::CallForVersion&) {
+    std::cout << context.version << "\n";
+    return {std::nullopt, 0};
+  } catch (const CLI::ParseError& e) {
+    return fail(plain_error(e));
+  }
+  if (!write_to && static_cast<int>(given.program_args.size()) != context.launch_count) return {std::nullopt, 0};
+
+  // The configuration file: each line tried alone, so a problem names its
+  // line; the command line wins over the file.
+  std::vector<std::string> problems;
+  std::vector<std::string> settings;
+  std::string why;
+  const bool named = app->get_option("--config")->count() > 0;
+  if (auto text = read_config_file(config_path, why)) {
+    ConfigText file = parse_config_text(*text, config_path);
+    problems = file.problems;
+    std::map<std::string, std::string> last;  // a setting given twice: the later line
+    for (const ConfigEntry& e : file.entries) {
+      if (auto problem = entry_problem(e, context)) {
+        problems.push_back(config_path + ":" + std::to_string(e.line) + ": " + *problem);
+      } else if (!e.value.empty() && app->get_option("--" + e.name)->count() == 0) {
+        last[e.name] = e.value;
+      } else {
+        last.erase(e.name);
+      }
+    }
+    for (const auto& [name, value] : last) settings.push_back("--" + name + "=" + value);
+  } else if (named || why != std::strerror(ENOENT)) {
+    problems.insert(problems.begin(), "cannot read the configuration file " + config_path + ": " + why);
+  }
+  if (!problems.empty() && !write_to) {
+    say(problems.front());
+    return {std::nullopt, 2};
+  }
+
+  PortOptions o;
+  auto merged = make_app(o, context, config_path);
+  settings.insert(settings.end(), args.begin(), args.end());
+  try {
+    parse(*merged, program, settings);
+  } catch (const CLI::ParseError& e) {
+    return fail(plain_error(e));
+  }
+  resolve(*merged, "--frames", o.outputs.frames_dir);
+  resolve(*merged, "--hash-log", o.outputs.hash_log);
+  resolve(*merged, "--keys", o.keys.script, "@");
+  resolve(*merged, "--audio", o.sound.audio, "wav:");
+  resolve(*merged, "--screenshots", o.video.window.screenshot_dir);
+  resolve(*merged, "--record", o.record.path);
+  resolve(*merged, "--data", o.run.data_dir);
+
+  if (write_to) {
+    for (const std::string& p : problems) say(p + "; left out");
+    if (auto problem = write_config_file(*write_to, lasting_settings(*merged))) {
+      say("cannot write " + *write_to + ": " + *problem);
+      return {std::nullopt, 1};
+    }
+    std::printf("%s: settings written to %s\n", program, write_to->c_str());
+    return {std::nullopt, 0};
+  }
+
+  o.video.window.title = program;
+  o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
+  return {std::move(o), 0};
+}
+
+}  // namespace vpc
