@@ -43,10 +43,15 @@ class FrontDoorTest : public ::testing::Test {
     fs::create_directories(here);
   }
   // A run from the folder `here`, as a user with no display and no
-  // configuration file of their own would start it.
+  // configuration file of their own would start it (the notes about the
+  // optional files, which are not here, left out).
   ShellResult start(const std::string& program, const std::string& args) {
-    return run_shell("cd '" + here.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
-                     "' XDG_CONFIG_HOME='" + home.string() + "/.config' " + program + " " + args);
+    return without_notes(run_shell("cd '" + here.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                     "' XDG_CONFIG_HOME='" + home.string() + "/.config' " + program + " " + args));
+  }
+  static ShellResult without_notes(ShellResult r) {
+    r.err = without_file_notes(r.err);
+    return r;
   }
   ScopedWorkDir dir;
   fs::path data = dir.path() / "data", here = dir.path() / "here", home = dir.path() / "home";

@@ -106,7 +106,9 @@ class HandOverRun : public ::testing::Test {
     ::chmod(emulator.c_str(), 0755);
   }
   ShellResult start(const std::string& args) {
-    return run_shell("cd '" + data.string() + "' && " + kIntro + " " + args + kToTheGame);
+    ShellResult r = run_shell("cd '" + data.string() + "' && " + kIntro + " " + args + kToTheGame);
+    r.err = without_file_notes(r.err);  // only the required files are here
+    return r;
   }
   ScopedWorkDir dir;
   fs::path data = dir.path() / "my data; rm -rf x";
