@@ -48,8 +48,8 @@ void HeadlessFrontend::write_frame(const Vga& vga, std::uint64_t frame) {
   if (mouse_) mouse_->draw_cursor(rgb_.data());
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
-  if (!write_png(options_.frames_dir + name, rgb_.data(), kScreenWidth, kScreenHeight)) {
-    return failed("cannot write " + options_.frames_dir + name);
+  if (auto problem = write_png(options_.frames_dir + name, rgb_.data(), kScreenWidth, kScreenHeight)) {
+    return failed("cannot write " + options_.frames_dir + name + ": " + *problem);
   }
   ++written_;
 }

@@ -293,8 +293,9 @@ struct SdlWindowFrontend::Impl {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string base = next_screenshot_name(dir);
-    if (ec || !write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight)) {
-      machine.say("cannot save a screenshot in " + dir + (ec ? ": " + ec.message() : ""));
+    const auto problem = ec ? ec.message() : write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
+    if (problem) {
+      machine.say("cannot save a screenshot in " + dir + ": " + *problem);
       return;
     }
     std::string saved = base + ".png";
@@ -303,7 +304,7 @@ struct SdlWindowFrontend::Impl {
       SDL_GetRendererOutputSize(renderer, &w, &h);
       std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
       if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
-          write_png(base + "-window.png", shown.data(), w, h)) {
+          !write_png(base + "-window.png", shown.data(), w, h)) {
         saved += " and " + base + "-window.png";
       }
     }
