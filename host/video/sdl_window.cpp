@@ -478,6 +478,9 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
   machine.mouse.installed = true;  // a window has a mouse
+  // The state from the first frame on: the volume as the settings made it.
+  if (machine.sound()) impl->volume = machine.sound()->master_volume();
+  impl->show_state();
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
