@@ -24,6 +24,20 @@ namespace {
 CLI::Option* lasting(CLI::Option* opt) { return opt->configurable(true); }
 CLI::Option* one_run(CLI::Option* opt) { return opt->configurable(false); }
 
+// A path as the user typed it (after `prefix`), made absolute from where
+// they are: it means the same after --data moves the run, and in a
+// written settings file.
+CLI::Option* path(CLI::Option* opt, std::string prefix = "") {
+  return opt->transform(CLI::Validator(
+      [prefix](std::string& s) -> std::string {
+        if (s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0) {
+          s = prefix + absolute_path(s.substr(prefix.size()));
+        }
+        return {};
+      },
+      ""));
+}
+
 }  // namespace
 
 void add_options(CLI::App& app, VideoOptions& o) {
@@ -49,8 +63,8 @@ void add_options(CLI::App& app, VideoOptions& o) {
       ->group(group);
   lasting(app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)"))
       ->group(group);
-  lasting(app.add_option("--screenshots", o.window.screenshot_dir,
-                         "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")"))
+  lasting(path(app.add_option("--screenshots", o.window.screenshot_dir,
+                              "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")")))
       ->type_name("DIR")
       ->group(group);
 }
@@ -65,8 +79,9 @@ void add_options(CLI::App& app, SoundOptions& o) {
       ->default_str("nuked")
       ->type_name("CHIP")
       ->group(group);
-  lasting(app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
-                                             "(default: sdl in a window on the real clock, else none)"))
+  lasting(path(app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
+                                                  "(default: sdl in a window on the real clock, else none)"),
+               "wav:"))
       ->check(audio_choice())
       ->type_name("sdl|wav:FILE|none")
       ->group(group);
@@ -96,7 +111,7 @@ void add_options(CLI::App& app, SoundOptions& o) {
 
 void add_options(CLI::App& app, HeadlessOptions& o) {
   const char* group = "Outputs of one run";
-  one_run(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR"))
+  one_run(path(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR")))
       ->type_name("DIR")
       ->group(group);
   one_run(app.add_option("--frame-every", o.frame_every, "with --frames: every Nth frame (0: each frame that changed)"))
@@ -104,16 +119,17 @@ void add_options(CLI::App& app, HeadlessOptions& o) {
       ->capture_default_str()
       ->type_name("N")
       ->group(group);
-  one_run(app.add_option("--hash-log", o.hash_log, "one line per displayed frame to FILE"))
+  one_run(path(app.add_option("--hash-log", o.hash_log, "one line per displayed frame to FILE")))
       ->type_name("FILE")
       ->group(group);
 }
 
 void add_options(CLI::App& app, KeyOptions& o) {
   const char* group = "Keys";
-  one_run(app.add_option("--keys", o.script,
-                         "key script, e.g. \"2 tap esc\" or @FILE (entries: SECONDS tap|press|release KEY, "
-                         "SECONDS hold KEY SECONDS, SECONDS mouse X Y BUTTONS, SECONDS quit; key names below)"))
+  one_run(path(app.add_option("--keys", o.script,
+                              "key script, e.g. \"2 tap esc\" or @FILE (entries: SECONDS tap|press|release KEY, "
+                              "SECONDS hold KEY SECONDS, SECONDS mouse X Y BUTTONS, SECONDS quit; key names below)"),
+               "@"))
       ->type_name("SCRIPT")
       ->group(group);
   lasting(app.add_flag("--exact-keys", o.exact,
@@ -124,9 +140,9 @@ void add_options(CLI::App& app, KeyOptions& o) {
 
 void add_options(CLI::App& app, RecordOptions& o) {
   const char* group = "Recording";
-  one_run(app.add_option("--record", o.path,
-                         "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
-                         "(H.264 and AAC) or FILE.webm (VP9 and Opus)"))
+  one_run(path(app.add_option("--record", o.path,
+                              "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
+                              "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
       ->type_name("FILE")
       ->group(group);
   one_run(app.add_option_function<std::string>(
@@ -156,7 +172,8 @@ void add_options(CLI::App& app, ChainOptions& o) {
 
 void add_options(CLI::App& app, RunOptions& o) {
   const char* group = "Run";
-  lasting(app.add_option("--data", o.data_dir, "run in DIR, where the data files are (default: the current folder)"))
+  lasting(path(app.add_option("--data", o.data_dir,
+                              "run in DIR, where the data files are (default: the current folder)")))
       ->type_name("DIR")
       ->group(group);
   one_run(app.add_option_function<std::string>(
@@ -288,18 +305,6 @@ Problem entry_problem(const ConfigEntry& e, const OptionContext& context) {
   return std::nullopt;
 }
 
-// The path an option was given with, made absolute; its text in the
-// settings file too, so a written file means the same from anywhere.
-void resolve(CLI::App& app, const char* name, std::string& value, const std::string& prefix = "") {
-  if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0) return;
-  value = prefix + absolute_path(value.substr(prefix.size()));
-  CLI::Option* opt = app.get_option(name);
-  if (opt->count() > 0) {
-    opt->clear();
-    opt->add_result(value);
-  }
-}
-
 // The lasting settings as they now stand; a WAV file is one run's output.
 std::vector<ConfigSetting> lasting_settings(const CLI::App& app) {
   std::vector<ConfigSetting> out;
@@ -317,6 +322,63 @@ std::vector<ConfigSetting> lasting_settings(const CLI::App& app) {
   return out;
 }
 
+// --write-config is a switch, or --write-config=FILE; it never takes the
+// next word, a launch argument. The rest of the command line stays.
+struct CommandLine {
+  std::vector<std::string> args;
+  std::optional<std::string> write_to;
+};
+
+CommandLine take_write_config(int argc, char** argv) {
+  CommandLine c;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    options_end = options_end || a == "--";
+    if (!options_end && a == "--write-config") {
+      c.write_to = default_config_path();
+    } else if (!options_end && a.rfind("--write-config=", 0) == 0 && a.size() > 15) {
+      c.write_to = absolute_path(a.substr(15));
+    } else {
+      c.args.push_back(a);
+    }
+  }
+  return c;
+}
+
+struct FileSettings {
+  std::vector<std::string> args;      // "--name=value" for what the command line leaves open
+  std::vector<std::string> problems;  // "FILE:LINE: what is wrong"
+};
+
+// The configuration file, each line tried alone so a problem names its
+// line; the command line (`given`) wins over the file.
+FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
+  FileSettings out;
+  std::string why;
+  const auto text = read_config_file(path, why);
+  if (!text) {
+    if (given.get_option("--config")->count() > 0 || why != std::strerror(ENOENT)) {
+      out.problems.push_back("cannot read the configuration file " + path + ": " + why);
+    }
+    return out;
+  }
+  ConfigText file = parse_config_text(*text, path);
+  out.problems = file.problems;
+  std::map<std::string, std::string> last;  // a setting given twice: the later line
+  for (const ConfigEntry& e : file.entries) {
+    if (auto problem = entry_problem(e, context)) {
+      out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
+    } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
+      last[e.name] = e.value;
+    } else {
+      last.erase(e.name);
+    }
+  }
+  for (const auto& [name, value] : last) out.args.push_back("--" + name + "=" + value);
+  return out;
+}
+
 }  // namespace
 
 std::string default_config_path() { return user_config_folder() + "/tolvane.conf"; }
@@ -324,27 +386,12 @@ std::string default_config_path() { return user_config_folder() + "/tolvane.conf
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;
   const auto say = [program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program, line.c_str()); };
-  const auto fail = [&say](const std::string& message) {
+  const auto usage_error = [&say](const std::string& message) {
     say(message + " (try --help)");
     return ParsedOptions{std::nullopt, 2};
   };
-
-  // --write-config is a switch, or --write-config=FILE.
-  std::vector<std::string> args;
-  std::optional<std::string> write_to;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    options_end = options_end || a == "--";
-    if (!options_end && a == "--write-config") {
-      write_to = default_config_path();
-    } else if (!options_end && a.rfind("--write-config=", 0) == 0 && a.size() > 15) {
-      write_to = absolute_path(a.substr(15));
-    } else {
-      args.push_back(a);
-    }
-  }
-  if (auto problem = empty_assignment(args)) return fail(*problem);
+  CommandLine line = take_write_config(argc, argv);
+  if (auto problem = empty_assignment(line.args)) return usage_error(*problem);
 
   // The command line alone: --help and --version answer here, and a start
   // without the launch arguments ends here, before any file is read.
@@ -352,7 +399,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   std::string config_path = default_config_path();
   auto app = make_app(given, context, config_path);
   try {
-    parse(*app, program, args);
+    parse(*app, program, line.args);
   } catch (const CLI::CallForHelp&) {
     std::cout << app->help();
     return {std::nullopt, 0};
@@ -360,64 +407,34 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
     std::cout << context.version << "\n";
     return {std::nullopt, 0};
   } catch (const CLI::ParseError& e) {
-    return fail(plain_error(e));
+    return usage_error(plain_error(e));
   }
-  if (!write_to && static_cast<int>(given.program_args.size()) != context.launch_count) return {std::nullopt, 0};
+  const bool launched = static_cast<int>(given.program_args.size()) == context.launch_count;
+  if (!line.write_to && !launched) return {std::nullopt, 0};
 
-  // The configuration file: each line tried alone, so a problem names its
-  // line; the command line wins over the file.
-  std::vector<std::string> problems;
-  std::vector<std::string> settings;
-  std::string why;
-  const bool named = app->get_option("--config")->count() > 0;
-  if (auto text = read_config_file(config_path, why)) {
-    ConfigText file = parse_config_text(*text, config_path);
-    problems = file.problems;
-    std::map<std::string, std::string> last;  // a setting given twice: the later line
-    for (const ConfigEntry& e : file.entries) {
-      if (auto problem = entry_problem(e, context)) {
-        problems.push_back(config_path + ":" + std::to_string(e.line) + ": " + *problem);
-      } else if (!e.value.empty() && app->get_option("--" + e.name)->count() == 0) {
-        last[e.name] = e.value;
-      } else {
-        last.erase(e.name);
-      }
-    }
-    for (const auto& [name, value] : last) settings.push_back("--" + name + "=" + value);
-  } else if (named || why != std::strerror(ENOENT)) {
-    problems.insert(problems.begin(), "cannot read the configuration file " + config_path + ": " + why);
-  }
-  if (!problems.empty() && !write_to) {
-    say(problems.front());
+  FileSettings file = settings_from_file(*app, config_path, context);
+  if (!file.problems.empty() && !line.write_to) {
+    say(file.problems.front());
     return {std::nullopt, 2};
   }
-
   PortOptions o;
   auto merged = make_app(o, context, config_path);
-  settings.insert(settings.end(), args.begin(), args.end());
+  file.args.insert(file.args.end(), line.args.begin(), line.args.end());
   try {
-    parse(*merged, program, settings);
+    parse(*merged, program, file.args);
   } catch (const CLI::ParseError& e) {
-    return fail(plain_error(e));
+    return usage_error(plain_error(e));
   }
-  resolve(*merged, "--frames", o.outputs.frames_dir);
-  resolve(*merged, "--hash-log", o.outputs.hash_log);
-  resolve(*merged, "--keys", o.keys.script, "@");
-  resolve(*merged, "--audio", o.sound.audio, "wav:");
-  resolve(*merged, "--screenshots", o.video.window.screenshot_dir);
-  resolve(*merged, "--record", o.record.path);
-  resolve(*merged, "--data", o.run.data_dir);
 
-  if (write_to) {
-    for (const std::string& p : problems) say(p + "; left out");
-    if (auto problem = write_config_file(*write_to, lasting_settings(*merged))) {
-      say("cannot write " + *write_to + ": " + *problem);
+  if (line.write_to) {
+    for (const std::string& p : file.problems) say(p + "; left out");
+    if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
+      say("cannot write " + *line.write_to + ": " + *problem);
       return {std::nullopt, 1};
     }
-    std::printf("%s: settings written to %s\n", program, write_to->c_str());
+    std::printf("%s: settings written to %s\n", program, line.write_to->c_str());
     return {std::nullopt, 0};
   }
-
   o.video.window.title = program;
   o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
   return {std::move(o), 0};
