@@ -3,6 +3,7 @@
 #include "host/session/run.h"
 
 int main(int argc, char** argv) {
-  return vpc::host_main(argc, argv, {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount,
-                                          "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX"});
+  return vpc::host_main(argc, argv,
+                        {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount,
+                         "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX"});
 }

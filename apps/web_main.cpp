@@ -72,7 +72,8 @@ void place_stand_ins() {
 int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   using namespace vpc;
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
-  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
+  auto parsed = parse_port_options(
+      argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
   auto prepared = prepare_run(o, say);
@@ -91,7 +92,8 @@ int run(const vpc::ProgramInfo& program, int argc, char** argv) {
   const bool sound = clock == ClockMode::real && o.sound.audio != "none";
   if (sound) {
     machine->install_sound(
-        std::make_unique<SoundMixer>(o.sound.opl, audio.rate(), MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume}));
+        std::make_unique<SoundMixer>(o.sound.opl, audio.rate(),
+                                     MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume}));
     host.set_audio(&audio);
   }
   if (o.run.time_limit) machine->set_time_limit(static_cast<Time>(*o.run.time_limit * kSecond));

@@ -43,7 +43,8 @@ CLI::Option* path(CLI::Option* opt, std::string prefix = "") {
 void add_options(CLI::App& app, VideoOptions& o) {
   const char* group = "Video";
   lasting(app.add_option_function<std::string>(
-              "--video", [&o](const std::string& v) { o.video = v == "headless" ? VideoChoice::headless : VideoChoice::window; },
+              "--video",
+              [&o](const std::string& v) { o.video = v == "headless" ? VideoChoice::headless : VideoChoice::window; },
               "window or headless (no window; the frames only go to the outputs asked for)"))
       ->check(one_of({"window", "headless"}))
       ->default_str("window")
@@ -55,7 +56,8 @@ void add_options(CLI::App& app, VideoOptions& o) {
       ->type_name("N")
       ->group(group);
   lasting(app.add_option_function<std::string>(
-              "--scaling", [&o](const std::string& v) { o.window.scaling = v == "integer" ? Scaling::integer : Scaling::smooth; },
+              "--scaling",
+              [&o](const std::string& v) { o.window.scaling = v == "integer" ? Scaling::integer : Scaling::smooth; },
               "window: smooth (fill the window at 4:3) or integer (whole multiples)"))
       ->check(one_of({"smooth", "integer"}))
       ->default_str("smooth")
@@ -96,7 +98,8 @@ void add_options(CLI::App& app, SoundOptions& o) {
       ->type_name("PERCENT")
       ->group(group);
   lasting(app.add_option("--effects-volume", o.effects_volume,
-                         "the PC speaker's volume (its effects, and the music when it plays there) in percent, 0 to 100"))
+                         "the PC speaker's volume (its effects, and the music when it plays there) in percent, "
+                         "0 to 100"))
       ->check(whole_number(0, 100))
       ->capture_default_str()
       ->type_name("PERCENT")
@@ -230,7 +233,9 @@ std::string help_footer(const OptionContext& context) {
   for (const KeyInfo& k : key_names()) keys.emplace_back(k.name);
   std::string footer = kWindowKeys;
   footer += "\nKey names for --keys:\n" + wrapped(keys, 78, "  ");
-  if (*context.files) footer += "\nData files, in the data folder:\n" + wrapped(CLI::detail::split(context.files, ' '), 78, "  ");
+  if (*context.files) {
+    footer += "\nData files, in the data folder:\n" + wrapped(CLI::detail::split(context.files, ' '), 78, "  ");
+  }
   footer += "\nConfiguration file: " + default_config_path() + " (see --write-config)\n\n";
   return footer + kExitStatus;
 }

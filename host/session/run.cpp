@@ -97,7 +97,8 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   catch_signals();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 
-  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
+  auto parsed = parse_port_options(
+      argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
   if (auto problem = output_problem(o)) {
@@ -153,7 +154,8 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.sound.opl != OplKind::none);
   std::unique_ptr<AudioOutput> audio;
-  std::string audio_choice = o.sound.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.sound.audio;
+  std::string audio_choice =
+      o.sound.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.sound.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
@@ -172,7 +174,8 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   }
   if (audio || recording) {
     const int rate = audio ? audio->rate() : Recording::kSoundRate;
-    auto mixer = std::make_unique<SoundMixer>(o.sound.opl, rate, MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume});
+    auto mixer = std::make_unique<SoundMixer>(
+        o.sound.opl, rate, MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume});
     if (device) mixer->rate_at_first_sound([device] { return device->open_for_sound(); });
     machine.install_sound(std::move(mixer));
     host.set_audio(recording ? recording->listen(audio.get()) : audio.get());
