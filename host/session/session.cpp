@@ -85,11 +85,10 @@ std::optional<std::string> output_problem(const PortOptions& o) {
 // The key script read and parsed, then the move to the data folder (paths
 // the user typed were made absolute before).
 std::optional<std::string> prepare_run(const PortOptions& o, ScriptParse& script) {
-  std::string error;
-  const auto text = read_key_script(o.keys, error);
-  if (!text) return error;
-  script = parse_key_script(*text);
-  if (!script.error.empty()) return script.error;
+  std::string text;
+  if (auto problem = read_key_script(o.keys, text)) return problem;
+  script = parse_key_script(text);
+  if (script.problem) return script.problem;
   if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
     return "cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno);
   }

@@ -21,7 +21,7 @@ class ModuleRecorder : public RecorderApi {
   VideoRecorder recorder_;
 };
 
-std::string check(const RecordOptions& options) { return VideoRecorder::check(options); }
+std::optional<std::string> check(const RecordOptions& options) { return VideoRecorder::check(options); }
 RecorderApi* open(const RecordOptions& options) { return new ModuleRecorder(options); }
 
 constexpr RecorderModule kModule{check, open};

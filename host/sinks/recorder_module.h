@@ -25,10 +25,10 @@ class RecorderApi {
   virtual std::string error() const = 0;
 };
 
-// What the module offers: the check of a recording's options ("" when it
-// can be made) and a recording of them.
+// What the module offers: the check of a recording's options (nothing when
+// it can be made) and a recording of them.
 struct RecorderModule {
-  std::string (*check)(const RecordOptions& options);
+  std::optional<std::string> (*check)(const RecordOptions& options);
   RecorderApi* (*open)(const RecordOptions& options);
 };
 

@@ -11,9 +11,7 @@ std::optional<std::string> Recording::check(const RecordOptions& options) {
   std::string why;
   const RecorderModule* module = recorder_module(why);
   if (!module) return why;
-  std::string problem = module->check(options);
-  if (problem.empty()) return std::nullopt;
-  return problem;
+  return module->check(options);
 }
 
 Recording::Recording(Machine& machine, RecordOptions options) : machine_(machine), pixels_(kScreenPixels) {

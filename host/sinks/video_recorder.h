@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/sinks/record_options.h"
@@ -33,11 +34,11 @@ class VideoRecorder {
   static constexpr int kSourceHeight = kRecordSourceHeight;
   static constexpr int kMaxSize = kRecordMaxSize;
 
-  // "" when this FFmpeg can record to such a file at such a size;
+  // Nothing when this FFmpeg can record to such a file at such a size;
   // otherwise one line saying why (an unknown extension, a size out of
   // range, an encoder missing). Whether the path can be written is the
   // host's to check.
-  static std::string check(const RecordOptions& options);
+  static std::optional<std::string> check(const RecordOptions& options);
   static constexpr bool size_fits(int w, int h) { return record_size_fits(w, h); }
 
   static constexpr int kSoundRate = kRecordSoundRate;
