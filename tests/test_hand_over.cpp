@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "host/session/chain_command.h"
-#include "host/session/program_start.h"
+#include "host/session/native_faces.h"
 #include "tests/support.h"
 
 namespace {
