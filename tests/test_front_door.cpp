@@ -171,8 +171,9 @@ TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
 // output, or a sound device to hear: the run goes on.
 TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
   const std::string no_sound = "SDL_AUDIODRIVER=none ";
-  // No server listens on this display.
-  const std::string no_server = "DISPLAY=:64999 " + no_sound;
+  // No server listens on this display. With DISPLAY set, SDL's sound start
+  // brings D-Bus in, whose own leak is no business of this test.
+  const std::string no_server = "DISPLAY=:64999 ASAN_OPTIONS=detect_leaks=0 " + no_sound;
   for (const std::string& program : {kIntro, kEnding}) {
     for (const std::string& env : {no_sound, no_server}) {
       SCOPED_TRACE(env + program);
