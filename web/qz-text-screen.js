@@ -42,7 +42,7 @@ class QzTextScreen {
   fit(width, height) {
     const e = this.element;
     e.style.transform = 'none';
-    const w = e.scrollWidth, h = e.scrollHeight;
+    const { width: w, height: h } = e.getBoundingClientRect();
     if (w && h) e.style.transform = `scale(${width / w}, ${height / h})`;
   }
 }
