@@ -394,7 +394,13 @@
   $('run').addEventListener('click', () => (page.running ? stop() : start()));
 
   // The offline copy: a service worker keeps the page's files (qz-sw.js).
+  // A new build's worker takes over from the one this page came from: the
+  // page says so, as it goes on with the files it has.
   if ('serviceWorker' in navigator && window.isSecureContext) {
+    const earlier = navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (earlier) say('A new build of the page is here: reload the page to use it.');
+    });
     navigator.serviceWorker.register('qz-sw.js').then(() => navigator.serviceWorker.ready).then(
       () => { page.offline = 'ready'; },
       (e) => { page.offline = `no offline copy: ${e.message}`; });

@@ -42,7 +42,7 @@ std::optional<KeyInfo> pc_key(const char* code) {
     const char* name;
   } table[] = {
       {"Escape", "esc"},          {"Enter", "enter"},           {"Backspace", "backspace"},
-      {"Space", "space"},           {"Minus", "minus"},
+      {"Space", "space"},         {"Minus", "minus"},
       {"Equal", "equals"},        {"BracketLeft", "lbracket"},  {"BracketRight", "rbracket"},
       {"Backslash", "backslash"}, {"Semicolon", "semicolon"},   {"Quote", "quote"},
       {"Backquote", "backquote"}, {"Comma", "comma"},           {"Period", "period"},
