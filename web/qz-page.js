@@ -242,13 +242,13 @@
     page.loadedAt = performance.now();
     $('loading').hidden = true;
     $('start').hidden = false;
-    $('run').disabled = false;
   }
 
-  // The run's strip: the touch keys while it goes on, and one button that
-  // stops it or plays again.
+  // The run's strip: the touch keys while it goes on, and from the first
+  // run on one button that stops it or plays again.
   function showRunning(running) {
-    $('run').textContent = running ? 'Stop' : page.ended ? 'Play again' : 'Play';
+    $('run').hidden = false;
+    $('run').textContent = running ? 'Stop' : 'Play again';
     for (const key of document.querySelectorAll('.touch-key')) key.disabled = !running;
     noteProgram();
   }
