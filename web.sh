@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/: index.html, the page's
 # scripts, styles, icons, web app manifest and offline worker, qz.js,
-# qz.wasm and qz.data (the demo data, built natively first). Serve that folder as static files, e.g.
+# qz.wasm and qz.data (the demo data, built natively first). Serve that
+# folder as static files, e.g.
 #   python3 -m http.server --directory build-web 8000
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -33,6 +34,7 @@ emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/cmake" -j"$(nproc)"
 
+rm -rf "$site"   # made anew, so the offline copy keeps this build's files only
 mkdir -p "$site"
 cp "$work"/cmake/qz.js "$work"/cmake/qz.wasm "$work"/cmake/qz.data "$here"/web/* "$site"/
 # The page's icons (the tab's, the installed app's): the demo kit's logo,
