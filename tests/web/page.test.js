@@ -27,9 +27,10 @@ function chromiumArgs(profile) {
   return args;
 }
 
-// A static server for build-web/ on a free port: the process and the page's address.
-async function startServer() {
-  const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', site],
+// A static server for build-web/ (or another folder) on a free port: the
+// process and the page's address.
+async function startServer(folder = site) {
+  const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', folder],
     { stdio: ['ignore', 'pipe', 'ignore'] });
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the static server did not start')), 10000);
@@ -339,6 +340,34 @@ test('after one visit the page loads and plays with the network off', async () =
     await page.waitForFunction('qzPage.held === 50', { timeout: 30000 });
     assert.ok((await state(page)).frames > 10);
     assert.deepEqual(page.outside, []);
+    await page.close();
+  } finally {
+    own.process.kill();
+  }
+});
+
+test('a new build replaces the offline copy', async () => {
+  const folder = path.join(work, 'next-build');
+  fs.cpSync(site, folder, { recursive: true });
+  const own = await startServer(folder);
+  const caches = (page) => page.evaluate(() => caches.keys());
+  try {
+    const page = await openPage('clock=virtual', undefined, own.at);
+    await page.waitForFunction('qzPage.offline === "ready"', { timeout: 30000 });
+    const first = await caches(page);
+    assert.equal(first.length, 1);
+    // The next build: another page, so another name in the worker.
+    const worker = path.join(folder, 'qz-sw.js');
+    const build = /const kBuild = '([0-9a-f]+)'/.exec(fs.readFileSync(worker, 'utf8'))[1];
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(build, 'f'.repeat(build.length)));
+    fs.appendFileSync(path.join(folder, 'index.html'), '<!-- the next build -->\n');
+    const later = new Date(Date.now() + 60000);  // not the first build's second, for the server's Last-Modified
+    for (const f of [worker, path.join(folder, 'index.html')]) fs.utimesSync(f, later, later);
+    await page.reload();
+    await page.waitForFunction(() => caches.keys().then((k) => k.length === 1 && k[0].endsWith('ffff')), { timeout: 30000 });
+    await page.reload();
+    await page.waitForFunction('qzPage.loaded');
+    assert.match(await page.content(), /the next build/);
     await page.close();
   } finally {
     own.process.kill();
