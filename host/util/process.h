@@ -16,5 +16,8 @@ void note_start_signals();
 // descriptor of ours (they are all opened close-on-exec). Returns only
 // when that failed, with the reason, and this process as it was.
 std::string replace_process(const std::string& path, const std::vector<std::string>& args);
+// The same with the program `words[0]`, looked for in PATH when it has no
+// slash, and `words` its arguments.
+std::string search_and_replace_process(const std::vector<std::string>& words);
 
 }  // namespace vpc
