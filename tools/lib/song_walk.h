@@ -34,9 +34,10 @@ constexpr double kWalkWallSeconds = 60;
 SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds = kWalkWallSeconds);
 
 // Runs `machine` (virtual clock, current) from the engine's busy wait
-// while `go_on()` says so, up to machine time `song_limit` or `wall_seconds`
-// of the host's time (0: no such limit), whatever the song does: a song whose callback never
-// gives the machine back is ended through the machine's quit.
+// while `go_on()` says so, up to machine time `song_limit` or
+// `wall_seconds` of the host's time (0: no such limit), whatever the song
+// does: a song whose callback never gives the machine back is ended
+// through the machine's quit.
 void run_song(vpc::Machine& machine, std::int64_t song_limit, double wall_seconds, const std::function<bool()>& go_on);
 
 // "191.9 ticks a second" for a timer divisor.
