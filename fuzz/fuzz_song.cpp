@@ -25,12 +25,12 @@ void walk(const vpc::Machine& machine) {
 void play(vpc::Machine& machine) {
   constexpr vpc::Time kLimit = vpc::kSecond;
   machine.set_time_limit(kLimit);
-  machine.reschedule();
   try {
     while (song_counts.events < 500) cpu_idle();
   } catch (const vpc::QuitRequest&) {
   }
   if (machine.now() > kLimit + vpc::Core::kQuitWaitsForHandlers + vpc::kMillisecond) __builtin_trap();
+  machine.set_time_limit(vpc::kNever);  // the song's stop may cross it
 }
 
 }  // namespace

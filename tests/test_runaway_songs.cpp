@@ -90,7 +90,6 @@ class RunawaySongTest : public MachineTest {
   vpc::Time quit_arrives(const Bytes& song, vpc::Time limit) {
     EXPECT_TRUE(start_song(std::make_unique<Block>(song), 1));
     m().set_time_limit(limit);
-    m().reschedule();
     try {
       while (m().now() < 100 * limit) cpu_idle();
     } catch (const vpc::QuitRequest&) {
@@ -165,6 +164,18 @@ TEST(SongWalk, StopsAtAnHourOfSongTimeOrTheWallLimitWhicheverComesFirst) {
   EXPECT_FALSE(by_wall.ended);
   EXPECT_LT(by_wall.seconds, 3600);
   EXPECT_LT(took, 5);
+}
+
+// A song that ends just before the walk's limit: stopping it (a
+// millisecond of the FM chip's writes) crosses the limit, which by then
+// ends nothing.
+TEST(SongWalk, ASongThatEndsJustBeforeTheLimitIsStoppedAfterIt) {
+  const Block song = divisor_one_song();
+  const qz::SongWalk whole = qz::walk_song(song, 10);
+  ASSERT_TRUE(whole.ended);
+  const qz::SongWalk w = qz::walk_song(song, whole.seconds + 0.0002);
+  EXPECT_TRUE(w.ended);
+  EXPECT_DOUBLE_EQ(w.seconds, whole.seconds);
 }
 
 // The programs and qztool on the crafted songs.

@@ -66,7 +66,10 @@ class Core {
   Time wall_time_of(Time t) const { return wall_origin_ + t; }
   // How often the real clock slept: once at most per refresh.
   std::uint64_t host_sleeps() const { return host_sleeps_; }
-  void set_time_limit(Time t) { time_limit_ = t; }
+  void set_time_limit(Time t) {  // kNever: none
+    time_limit_ = t;
+    reschedule();
+  }
   void add_timed(TimedDevice* device);
   void remove_timed(TimedDevice* device);
   void reschedule();            // a device's next event changed

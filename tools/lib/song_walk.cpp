@@ -39,6 +39,8 @@ void run_song(vpc::Machine& machine, vpc::Time song_limit, double wall_seconds, 
     while (go_on() && machine.now() < song_limit) cpu_idle();
   } catch (const vpc::QuitRequest&) {
   }
+  // The limits end the walk, not the song's stop after it.
+  machine.set_time_limit(vpc::kNever);
   machine.remove_timed(&deadline);
 }
 
