@@ -20,6 +20,7 @@ const char* kWindowKeys =
     "In the window:\n"
     "  Alt+Enter           full screen on or off\n"
     "  F12                 screenshot (Shift+F12: also the window as shown)\n"
+    "  F9                  subtitles on or off (the captions over the picture)\n"
     "  Pause or Alt+P      pause or go on\n"
     "  Alt+minus, Alt+plus master volume down or up\n"
     "  Alt+M               sound off or on\n"
@@ -281,6 +282,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
       ->type_name("WxH")
       ->check(picture_size())
       ->capture_default_str();
+  add_caption_options(app, o.captions);
   std::vector<std::string> launch;
   app.add_option("arguments", launch, std::string("the launch arguments: ") + context.usage +
                                           " (after -- they may begin with -)")
@@ -305,6 +307,9 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   resolve(audio, o.audio, "wav:");
   resolve(shots, o.window.screenshot_dir);
   resolve(record, o.record.path);
+  if (!o.captions.file.empty()) o.captions.file = absolute_path(o.captions.file);
+  if (!o.captions.table.empty()) o.captions.table = absolute_path(o.captions.table);
+  if (auto problem = caption_option_problem(o.captions)) return fail(*problem);
   if (write_config->count() > 0) {
     const std::string path = written_config.empty() ? default_config_path() : absolute_path(written_config);
     return {std::nullopt, write_settings(app, path, program) ? 0 : 1};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/captions/caption_options.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/sdl_window.h"
 #include "platform/machine/machine.h"
@@ -31,6 +32,7 @@ struct PortOptions {
   int effects_volume = 100;            // the PC speaker, percent
   int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
   RecordOptions record;                // a video of the run
+  CaptionOptions captions;             // the texts the programs show, as captions
   bool exact_keys = false;             // releases as the host sends them, however short the press
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };

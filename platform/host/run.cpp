@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/captions/captions.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/key_feed.h"
 #include "platform/frontend/key_script.h"
@@ -71,6 +72,7 @@ std::optional<std::string> output_problem(const PortOptions& o) {
       {"--audio", wav, false},
       {"--screenshots", o.window.screenshot_dir, true},
       {"--record", o.record.path, false},
+      {"--captions", o.captions.file, false},
   };
   for (const Output& out : outputs) {
     if (out.path.empty()) continue;
@@ -120,9 +122,20 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
       if (!o.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
     });
   }
+  // Captions: when asked for, and in a window, where a key shows them.
+  std::unique_ptr<Captions> captions;
+  if (o.captions.on() || window) {
+    std::string error;
+    captions = Captions::make(o.captions, error);
+    if (!captions) {
+      say(error);
+      return 1;
+    }
+  }
   std::unique_ptr<Recording> recording;
   if (!o.record.path.empty()) recording = std::make_unique<Recording>(machine, o.record);
   std::vector<Frontend*> screens{&files};
+  if (captions) screens.insert(screens.begin(), &captions->track());  // before the screens that show them
   if (lazy_window) screens.insert(screens.begin(), lazy_window.get());
   if (recording) screens.push_back(recording.get());
   FrontendSet display(screens);
@@ -181,6 +194,9 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   // The screen as the program left it stays up: the files see it once more.
   if (display.touched()) files.show_frame(machine.vga, machine.now());
   display.finish();
+  if (captions) {
+    if (auto problem = captions->complete(machine.now())) machine.fail(*problem);
+  }
   machine.finish_audio();
   if (audio) audio->finish();
   if (recording) recording->complete();
