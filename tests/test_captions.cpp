@@ -18,9 +18,9 @@
 #include "engine/video/pages.h"
 #include "flow/ending/ending_text.h"
 #include "flow/intro/prologue_text.h"
-#include "platform/captions/caption_table.h"
-#include "platform/captions/johab_unicode.h"
-#include "platform/frontend/frame.h"
+#include "host/sinks/captions/caption_table.h"
+#include "host/sinks/captions/johab_unicode.h"
+#include "host/video/frame.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 

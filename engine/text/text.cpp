@@ -9,7 +9,7 @@
 #include "engine/text/glyph.h"
 #include "engine/text/hangul.h"
 #include "engine/video/pages.h"
-#include "platform/text_lines.h"
+#include "pc/text_lines.h"
 
 std::uint16_t hangul_advance = 16;
 std::uint16_t ascii_advance = 8;
