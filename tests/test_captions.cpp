@@ -386,3 +386,90 @@ TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) 
 }
 
 }  // namespace
+
+namespace {
+
+// A recording made with captions on carries them: the programs' own and
+// the English, each in the container's text format, off by default.
+struct SubtitledContainer {
+  const char* file;
+  const char* codec;
+  bool overlapping;  // a cue a caption; else (MP4) a cue a stretch, lines as rows
+};
+
+class RecordedSubtitles : public CaptionRun, public ::testing::WithParamInterface<SubtitledContainer> {};
+
+TEST_P(RecordedSubtitles, CarryBothLanguagesAsTheCaptionsFileHasThem) {
+  const SubtitledContainer& c = GetParam();
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=12 --record-size=320x200 --caption-language=en --captions=" +
+                                           at("c.vtt") + " --record=" + at(c.file)),
+            0);
+  const auto en = read_cues(dir / "c.vtt");
+  ASSERT_GE(en.size(), 3u);
+  const Media media = read_media(at(c.file));
+  ASSERT_TRUE(media.ok) << media.error;
+  ASSERT_EQ(media.subtitles.size(), 2u);
+  EXPECT_EQ(media.subtitles[0].language, "kor");
+  EXPECT_EQ(media.subtitles[1].language, "eng");
+  for (const SubtitleStream& s : media.subtitles) {
+    EXPECT_EQ(s.codec, c.codec);
+    if (c.overlapping) {
+      EXPECT_FALSE(s.shown_by_default) << s.language;  // MP4's muxer enables its first text track
+    }
+  }
+  // Each caption is one or more cues in a row (a long one goes on in the
+  // next): joined, they are the file's cues.
+  auto joined = [](const std::vector<SubtitleCue>& cues) {
+    std::vector<Cue> out;
+    for (const SubtitleCue& q : cues) {
+      auto same = std::find_if(out.begin(), out.end(),
+                               [&](const Cue& o) { return o.text == q.text && o.end_ms == q.start_ms; });
+      if (same != out.end()) {
+        same->end_ms = q.end_ms;
+      } else {
+        out.push_back({q.start_ms, q.end_ms, q.text});
+      }
+    }
+    return out;
+  };
+  if (!c.overlapping) {
+    // Each stretch holds the lines the file has on the screen then.
+    std::size_t stretches = 0;
+    for (const SubtitleCue& q : media.subtitles[1].cues) {
+      if (q.text.empty()) continue;
+      ++stretches;
+      std::string expected;
+      for (const Cue& e : en) {
+        if (e.start_ms <= q.start_ms && q.start_ms < e.end_ms) expected += (expected.empty() ? "" : "\\N") + e.text;
+      }
+      EXPECT_EQ(q.text, expected) << q.start_ms;
+      EXPECT_FALSE(has_hangul(q.text));
+    }
+    EXPECT_GE(stretches, en.size());
+    return;
+  }
+  const auto eng = joined(media.subtitles[1].cues), kor = joined(media.subtitles[0].cues);
+  ASSERT_EQ(eng.size(), en.size());
+  ASSERT_EQ(kor.size(), en.size());
+  for (std::size_t i = 0; i < en.size(); ++i) {
+    EXPECT_EQ(eng[i].text, en[i].text);
+    EXPECT_TRUE(has_hangul(kor[i].text) || kor[i].text == en[i].text) << kor[i].text;
+    EXPECT_EQ(eng[i].start_ms, en[i].start_ms) << i;
+    EXPECT_EQ(eng[i].end_ms, en[i].end_ms) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, RecordedSubtitles,
+                         ::testing::Values(SubtitledContainer{"run.mkv", "subrip", true},
+                                           SubtitledContainer{"run.mp4", "mov_text", false},
+                                           SubtitledContainer{"run.webm", "webvtt", true}),
+                         [](const auto& info) { return std::string(info.param.file).substr(4); });
+
+TEST_F(CaptionRun, ARecordingWithoutCaptionsHasNoSubtitleStreams) {
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=3 --record-size=320x200 --record=" + at("plain.mkv")), 0);
+  const Media media = read_media(at("plain.mkv"));
+  ASSERT_TRUE(media.ok) << media.error;
+  EXPECT_TRUE(media.subtitles.empty());
+}
+
+}  // namespace

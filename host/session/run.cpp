@@ -135,10 +135,16 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
     }
   }
   std::unique_ptr<Recording> recording;
-  if (!o.record.path.empty()) recording = std::make_unique<Recording>(machine, o.record);
+  if (!o.record.path.empty()) {
+    if (captions && o.captions.on()) o.record.subtitle_languages = captions->recording_languages();
+    recording = std::make_unique<Recording>(machine, o.record);
+    if (captions && o.captions.on()) {
+      captions->record_into(recording.get(), VideoRecorder::subtitles_overlap(o.record.path));
+    }
+  }
   std::vector<Frontend*> screens{&files};
   if (captions) {
-    screens.insert(screens.begin(), &captions->track());  // before the screens that show them
+    screens.insert(screens.begin(), captions.get());  // before the screens that show them
     host.set_text([&captions](const TextDrawn& line) { captions->track().line_drawn(line); });
   }
   if (lazy_window) screens.insert(screens.begin(), lazy_window.get());

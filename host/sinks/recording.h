@@ -29,6 +29,8 @@ class Recording : public Frontend {
   void complete();
 
   void show_frame(const Vga& vga, Time t) override;
+  // A subtitle on one of the streams the options asked for.
+  void add_subtitle(int track, const std::string& text, Time start, Time end);
 
  private:
   class SoundTap : public AudioOutput {

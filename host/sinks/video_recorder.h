@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/core/time.h"
 
@@ -30,6 +31,9 @@ struct RecordOptions {
   std::string path;  // empty: no recording
   int width = 1440;
   int height = 1080;
+  // Subtitle streams, by their ISO 639-2 languages ("kor", "eng"): SubRip
+  // in Matroska, mov_text in MP4, WebVTT in WebM; none is on by default.
+  std::vector<std::string> subtitle_languages{};
 };
 
 // What the recorder's thread spent its time on, in seconds.
@@ -71,6 +75,13 @@ class VideoRecorder {
   // continuing the sound before it. The first may start after machine
   // time 0 (`start`): silence is put before it.
   void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
+  // A subtitle on stream `track` (an index into subtitle_languages) from
+  // `start` until `end`. Each stream's subtitles come in the order of
+  // their starts, each at most a few seconds after its end.
+  void add_subtitle(int track, const std::string& text, Time start, Time end);
+  // Whether a stream's subtitles may overlap in such a file (not in MP4,
+  // whose text samples follow one another); lines within one are rows.
+  static bool subtitles_overlap(const std::string& path);
   // The run ended at `end`: the last picture lasts until then, the file is
   // completed. False when the recording failed at any point; later calls
   // return the same.

@@ -5,9 +5,39 @@
 #include <cstring>
 
 #include "host/sinks/captions/caption_file.h"
+#include "host/sinks/recording.h"
 #include "host/util/paths.h"
 
 namespace vpc {
+
+Captions::Captions(CaptionOptions options)
+    : options_(std::move(options)) {}
+
+void Captions::show_frame(const Vga& vga, Time t) {
+  track_.show_frame(vga, t);
+  if (cues_) cues_->update(track_, t);
+}
+
+std::vector<std::string> Captions::recording_languages() const {
+  return {"kor", translation_ ? language_ : std::string("eng")};
+}
+
+// Lines shown together are one cue, a line a row, where the stream's cues
+// cannot overlap.
+void Captions::record_into(Recording* recording, bool overlapping) {
+  recording_ = recording;
+  const auto kind = overlapping ? CaptionCues::Kind::per_caption : CaptionCues::Kind::per_stretch;
+  cues_ = std::make_unique<CaptionCues>(kind, [this](const std::vector<std::size_t>& shown, Time start, Time end) {
+    std::string original, translated;
+    for (std::size_t i : shown) {
+      const std::string& text = track_.captions()[i].text;
+      original += (original.empty() ? "" : "\n") + text;
+      translated += (translated.empty() ? "" : "\n") + recording_table().translate(text);
+    }
+    recording_->add_subtitle(0, original, start, end);
+    recording_->add_subtitle(1, translated, start, end);
+  });
+}
 
 std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, std::string& error) {
   std::unique_ptr<Captions> c(new Captions(options));
@@ -37,6 +67,7 @@ std::vector<std::string> Captions::showing(std::size_t most) const {
 
 std::optional<std::string> Captions::complete(Time end) {
   track_.complete(end);
+  if (cues_) cues_->finish(track_, end);
   if (options_.file.empty()) return std::nullopt;
   const std::string body = caption_file_text(track_.captions(), *caption_format_of(options_.file),
                                              [this](const std::string& s) { return text(s); });
