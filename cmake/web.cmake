@@ -36,8 +36,8 @@ add_custom_target(qz_build_info
 add_executable(qz ${QZ_WEB_SOURCES} bench/web/opl_speed.cpp)
 target_include_directories(qz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${QZ_GENERATED_DIR})
 add_dependencies(qz qz_build_info)
-include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/EnglishCaptions.cmake)
-qz_english_captions(qz ${QZ_GENERATED_DIR})
+include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedFile.cmake)
+qz_caption_assets(qz ${QZ_GENERATED_DIR})
 target_include_directories(qz SYSTEM PRIVATE ${QZ_WEB_INCLUDE})
 target_link_libraries(qz PRIVATE qz_adplug_emulators)
 target_link_options(qz PRIVATE ${QZ_WEB_COMMON_FLAGS}

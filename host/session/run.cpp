@@ -110,6 +110,18 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   machine.attach_host(&host);
   KeyFeed feed(machine, o.exact_keys);
 
+  // Captions: when asked for, and in a window, where a key shows them.
+  std::unique_ptr<Captions> captions;
+  if (o.captions.on() || window) {
+    std::string error;
+    captions = Captions::make(o.captions, error);
+    if (!captions) {
+      say(error);
+      return 1;
+    }
+    o.window.subtitles = o.captions.subtitles;
+    o.window.captions = [&captions] { return captions->showing(3); };
+  }
   // The screen: a window when one can be had (opened at the first mode
   // set), and the files the user asked for, with either.
   HeadlessFrontend files(o.headless, &machine.mouse, &machine);
@@ -123,16 +135,6 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
                                          : ", frames go to " + o.headless.frames_dir + "/"));
       if (!o.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
     });
-  }
-  // Captions: when asked for, and in a window, where a key shows them.
-  std::unique_ptr<Captions> captions;
-  if (o.captions.on() || window) {
-    std::string error;
-    captions = Captions::make(o.captions, error);
-    if (!captions) {
-      say(error);
-      return 1;
-    }
   }
   std::unique_ptr<Recording> recording;
   if (!o.record.path.empty()) {

@@ -1,6 +1,7 @@
 // The window: the screen through the DAC at each refresh, 4:3, scaled;
 // the host keyboard as set-1 scan codes; closing it asks the program to end.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct WindowOptions {
   bool fullscreen = false;
   std::string title = "intro";
   std::string screenshot_dir;  // F12; empty: the user's pictures folder
+  bool subtitles = false;      // the captions over the picture from the start (F9 toggles)
+  std::function<std::vector<std::string>()> captions;  // the lines to show now; empty: none to show
 };
 
 class SdlWindowFrontend : public Frontend {

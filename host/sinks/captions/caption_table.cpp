@@ -5,7 +5,8 @@
 
 namespace vpc {
 
-extern const char* const kEnglishCaptionTable;  // assets/captions/en.tsv, built in
+extern const unsigned char kEnglishCaptionTable[];  // assets/captions/en.tsv, built in
+extern const std::size_t kEnglishCaptionTable_size;
 
 std::string collapse_blanks(std::string_view text) {
   std::string out;
@@ -60,7 +61,8 @@ std::optional<CaptionTable> CaptionTable::load(const std::string& path, std::str
 const CaptionTable& CaptionTable::english() {
   static const CaptionTable table = [] {
     std::string error;
-    return parse(kEnglishCaptionTable, error).value_or(CaptionTable{});
+    const std::string_view text(reinterpret_cast<const char*>(kEnglishCaptionTable), kEnglishCaptionTable_size);
+    return parse(text, error).value_or(CaptionTable{});
   }();
   return table;
 }
