@@ -153,7 +153,7 @@ bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) const {
   return false;
 }
 
-void CaptionTrack::show_frame(const Vga& vga, Time t) {
+void CaptionTrack::refresh(const Vga& vga, Time t) {
   if (completed_) return;
   last_refresh_ = t;
   const std::uint8_t* screen = vga.mode == VideoMode::graphics ? vga.window.data() : nullptr;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/video/frontend.h"
+#include "pc/devices/vga.h"
 #include "pc/host.h"
 
 namespace vpc {
@@ -31,7 +31,7 @@ struct Caption {
 // A line's text as a caption: nothing when it is blank.
 std::string caption_text(const std::string& johab);
 
-class CaptionTrack : public Frontend {
+class CaptionTrack {
  public:
   CaptionTrack() = default;
   CaptionTrack(const CaptionTrack&) = delete;
@@ -39,7 +39,9 @@ class CaptionTrack : public Frontend {
 
   // A text line the program drew (the host's text stream).
   void line_drawn(const TextDrawn& line);
-  void show_frame(const Vga& vga, Time t) override;
+  // Each refresh, with the card as the beam saw it.
+  void refresh(const Vga& vga, Time t);
+  Time last_refresh() const { return last_refresh_; }
   // The run is over at `end`: captions still shown end there.
   void complete(Time end);
 

@@ -10,11 +10,17 @@
 
 namespace vpc {
 
-Captions::Captions(CaptionOptions options)
-    : options_(std::move(options)) {}
+Captions::Captions(CaptionOptions options, OutputFailure failed)
+    : options_(std::move(options)), failed_(std::move(failed)) {}
 
-void Captions::show_frame(const Vga& vga, Time t) {
-  track_.show_frame(vga, t);
+void Captions::release() { finish(track_.last_refresh()); }
+
+void Captions::finish(Time end) {
+  if (auto problem = complete(end); problem && failed_) failed_(*problem);
+}
+
+void Captions::frame(const Vga& vga, Time t) {
+  track_.refresh(vga, t);
   if (cues_) cues_->update(track_, t);
 }
 
@@ -39,8 +45,8 @@ void Captions::record_into(Recording* recording, bool overlapping) {
   });
 }
 
-std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, std::string& error) {
-  std::unique_ptr<Captions> c(new Captions(options));
+std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, OutputFailure failed, std::string& error) {
+  std::unique_ptr<Captions> c(new Captions(options, std::move(failed)));
   if (!options.table.empty()) {
     c->own_table_ = CaptionTable::load(options.table, error);
     if (!c->own_table_) return nullptr;
@@ -66,6 +72,8 @@ std::vector<std::string> Captions::showing(std::size_t most) const {
 }
 
 std::optional<std::string> Captions::complete(Time end) {
+  if (completed_) return std::nullopt;
+  completed_ = true;
   track_.complete(end);
   if (cues_) cues_->finish(track_, end);
   if (options_.file.empty()) return std::nullopt;

@@ -10,16 +10,18 @@
 #include "host/sinks/captions/caption_options.h"
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/caption_track.h"
+#include "host/sinks/sink.h"
 
 namespace vpc {
 
 class Recording;
 
-// One of the screens: it follows every refresh.
-class Captions : public Frontend {
+// One of the run's sinks: it follows every refresh and every text line.
+class Captions : public Sink {
  public:
   // Nothing, and `error` says why, when the translation cannot be read.
-  static std::unique_ptr<Captions> make(const CaptionOptions& options, std::string& error);
+  // A file that cannot be written at the end goes to `failed`.
+  static std::unique_ptr<Captions> make(const CaptionOptions& options, OutputFailure failed, std::string& error);
 
   CaptionTrack& track() { return track_; }
   const CaptionTrack& track() const { return track_; }
@@ -33,7 +35,11 @@ class Captions : public Frontend {
   // newest last.
   std::vector<std::string> showing(std::size_t most = 3) const;
 
-  void show_frame(const Vga& vga, Time t) override;
+  void frame(const Vga& vga, Time t) override;
+  bool wants_text() const override { return true; }
+  void text_drawn(const TextDrawn& line) override { track_.line_drawn(line); }
+  void release() override;  // the program is being replaced: the file is written
+  void finish(Time end) override;
 
   // The languages of a recording's subtitle streams: the programs' own,
   // then the translation (English when none was asked for).
@@ -47,15 +53,17 @@ class Captions : public Frontend {
   std::optional<std::string> complete(Time end);
 
  private:
-  explicit Captions(CaptionOptions options);
+  Captions(CaptionOptions options, OutputFailure failed);
   const CaptionTable& recording_table() const { return translation_ ? *translation_ : CaptionTable::english(); }
 
   CaptionOptions options_;
+  OutputFailure failed_;
   CaptionTrack track_;
   std::optional<CaptionTable> own_table_;
   const CaptionTable* translation_ = nullptr;
   std::string language_ = "kor";
   Recording* recording_ = nullptr;
+  bool completed_ = false;
   std::unique_ptr<CaptionCues> cues_;
 };
 
