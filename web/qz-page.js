@@ -3,7 +3,8 @@
 // overlay, the picture, sound through an AudioWorklet, the user's own files,
 // and what follows the run. Page parameters: program=intro|ending,
 // clock=real|virtual, keys=SCRIPT (as --keys), hashlog (keep the hash log),
-// hold=FRAME (stop on that frame, for pictures), opl=KIND, scaling=sharp|smooth.
+// hold=FRAME (stop on that frame, for pictures), opl=KIND, scaling=sharp|smooth,
+// captions=en|ko (captions on, in that language).
 (() => {
   const kChipRate = 49716;
   const params = new URLSearchParams(location.search);
@@ -20,7 +21,7 @@
     loaded: false, running: false, ended: false, status: null, chained: null,
     errors: [], output: [], refreshes: 0, frames: 0, held: null,
     loadStart: performance.now(), loadedAt: null, startedAt: null, firstFrameAt: null,
-    audio: null, hashes: null, module: null,
+    audio: null, hashes: null, module: null, captions: [],
   };
 
   // The picture: the program's 320x200 frame, then scaled at 4:3. Sharp is
@@ -54,6 +55,41 @@
   blank();
 
   function say(line) { $('message').textContent = line; }
+
+  // Captions: the lines the program shows now (the newest three), under
+  // the picture while CC is on, in Korean or English. Each line is an
+  // element of its own in the aria-live region, so a screen reader reads
+  // the new lines only.
+  const caption = { ko: [], en: [] };
+  const kCaptionLines = 3;
+  function showCaptions() {
+    const on = $('cc').getAttribute('aria-pressed') === 'true';
+    const language = $('caption-language').value;
+    const lines = on ? caption[language].slice(-kCaptionLines) : [];
+    const region = $('captions');
+    region.lang = language;
+    const kept = [];
+    for (const div of [...region.children]) {
+      if (lines.includes(div.textContent) && !kept.includes(div.textContent)) kept.push(div.textContent);
+      else div.remove();
+    }
+    for (const line of lines) {
+      if (kept.includes(line)) continue;
+      const div = document.createElement('div');
+      div.textContent = line;
+      region.appendChild(div);
+    }
+  }
+  function setCaptions(on) {
+    $('cc').setAttribute('aria-pressed', String(on));
+    showCaptions();
+  }
+  if (['en', 'ko'].includes(params.get('captions'))) {
+    $('caption-language').value = params.get('captions');
+    setCaptions(true);
+  }
+  $('cc').addEventListener('click', () => setCaptions($('cc').getAttribute('aria-pressed') !== 'true'));
+  $('caption-language').addEventListener('change', showCaptions);
 
   // Sound: one context for the page's life, at the chip's rate; the
   // worklet is fed a block at every refresh.
@@ -188,8 +224,11 @@
     $('after').hidden = true;
     Object.assign(page, {
       running: true, ended: false, status: null, chained: null, errors: [], output: [],
-      refreshes: 0, frames: 0, held: null, firstFrameAt: null, audio: null, hashes: null,
+      refreshes: 0, frames: 0, held: null, firstFrameAt: null, audio: null, hashes: null, captions: [],
     });
+    caption.ko = [];
+    caption.en = [];
+    showCaptions();
     say('');
     blank();
     const hasSound = await soundReady;
@@ -216,6 +255,14 @@
         return 0;
       },
       qzMode: (graphics) => { if (!graphics) blank(); },
+      qzCaptions: (korean, english) => {
+        caption.ko = korean.split('\n').filter((l) => l);
+        caption.en = english.split('\n').filter((l) => l);
+        for (const line of caption.ko) {
+          if (!page.captions.includes(line)) page.captions.push(line);
+        }
+        showCaptions();
+      },
       qzSound: (samples) => {
         if (!sound || !sound.node) return;
         const block = new Float32Array(samples.length);
@@ -238,7 +285,7 @@
       module.FS.mkdir(data);
       for (const f of userFiles) module.FS.writeFile(`${data}/${f.name}`, f.bytes);
     }
-    const args = [$('program').value, `--clock=${clock}`, `--data=${data}`];
+    const args = [$('program').value, `--clock=${clock}`, `--data=${data}`, '--caption-language=en'];
     if (!soundWanted) args.push('--audio=none');
     if (params.get('keys')) args.push(`--keys=${params.get('keys')}`);
     if (params.has('hashlog')) args.push('--hash-log=/qz-hashes.log');

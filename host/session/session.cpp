@@ -159,7 +159,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
       return 1;
     }
     o.window.subtitles = o.captions.subtitles;
-    o.window.captions = [&captions] { return captions->showing(3); };
+    o.window.captions = [&captions] { return captions->showing(); };
     host.add_sink(captions.get());  // before the recording, which it feeds
   }
   // The screen the user watches, and the files asked for, with either.

@@ -17,6 +17,13 @@ constexpr std::uint32_t kInk = 0xFFFFFFFFu, kEdge = 0xFF000000u, kBand = 0xB0000
 
 }  // namespace
 
+std::vector<std::string> caption_texts(const std::vector<CaptionLine>& lines) {
+  constexpr std::size_t kMost = 3;
+  std::vector<std::string> out;
+  for (std::size_t i = lines.size() > kMost ? lines.size() - kMost : 0; i < lines.size(); ++i) out.push_back(lines[i].text);
+  return out;
+}
+
 CaptionOverlay::~CaptionOverlay() { drop(); }
 
 void CaptionOverlay::drop() {

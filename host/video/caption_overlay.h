@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "host/video/caption_lines.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 
 namespace vpc {
+
+// The newest three lines' texts.
+std::vector<std::string> caption_texts(const std::vector<CaptionLine>& lines);
 
 class CaptionOverlay {
  public:

@@ -281,7 +281,9 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
-    if (options.captions && overlay.set_lines(subtitles ? options.captions() : std::vector<std::string>{})) dirty = true;
+    if (options.captions && overlay.set_lines(subtitles ? caption_texts(options.captions()) : std::vector<std::string>{})) {
+      dirty = true;
+    }
     if (dirty) last_drawn.forget();
     dirty = false;
     return last_drawn.changed(vga, machine.mouse.cursor_shown());

@@ -1,11 +1,11 @@
 // The window: the screen through the DAC at each refresh, 4:3, scaled;
 // the host keyboard as set-1 scan codes; closing it asks the program to end.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
 
 namespace vpc {
@@ -22,7 +22,7 @@ struct WindowOptions {
   std::string title = "intro";
   std::string screenshot_dir;  // F12; empty: the user's pictures folder
   bool subtitles = false;      // the captions over the picture from the start (F9 toggles)
-  std::function<std::vector<std::string>()> captions;  // the lines to show now; empty: none to show
+  CaptionSource captions;      // what the subtitles show (at most three lines); empty: none
 };
 
 class SdlWindowFrontend : public Frontend {

@@ -62,11 +62,11 @@ std::string Captions::text(const std::string& original) const {
   return translation_ ? translation_->translate(original) : original;
 }
 
-std::vector<std::string> Captions::showing(std::size_t most) const {
-  const auto& shown = track_.showing();
-  std::vector<std::string> lines;
-  for (std::size_t i = shown.size() > most ? shown.size() - most : 0; i < shown.size(); ++i) {
-    lines.push_back(text(track_.captions()[shown[i]].text));
+std::vector<CaptionLine> Captions::showing() const {
+  std::vector<CaptionLine> lines;
+  for (std::size_t i : track_.showing()) {
+    const std::string& original = track_.captions()[i].text;
+    lines.push_back({text(original), original});
   }
   return lines;
 }

@@ -11,6 +11,7 @@
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/caption_track.h"
 #include "host/sinks/sink.h"
+#include "host/video/caption_lines.h"
 
 namespace vpc {
 
@@ -31,9 +32,8 @@ class Captions : public Sink {
   std::string language() const { return language_; }
   // A caption in the language asked for (the programs' own without one).
   std::string text(const std::string& original) const;
-  // The newest `most` captions on the screen now, in that language, the
-  // newest last.
-  std::vector<std::string> showing(std::size_t most = 3) const;
+  // The captions on the screen now, first shown first.
+  std::vector<CaptionLine> showing() const;
 
   void frame(const Vga& vga, Time t) override;
   bool wants_text() const override { return true; }
