@@ -397,6 +397,8 @@ struct SubtitledContainer {
   bool overlapping;  // a cue a caption; else (MP4) a cue a stretch, lines as rows
 };
 
+void PrintTo(const SubtitledContainer& c, std::ostream* os) { *os << c.file; }
+
 class RecordedSubtitles : public CaptionRun, public ::testing::WithParamInterface<SubtitledContainer> {};
 
 TEST_P(RecordedSubtitles, CarryBothLanguagesAsTheCaptionsFileHasThem) {
