@@ -18,6 +18,7 @@
 #include "engine/video/pages.h"
 #include "flow/ending/ending_text.h"
 #include "flow/intro/prologue_text.h"
+#include "host/sinks/captions/caption_file.h"
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/johab_unicode.h"
 #include "host/video/frame.h"
@@ -84,6 +85,43 @@ TEST(JohabUnicode, StringsMixAsciiAndSyllables) {
   EXPECT_EQ(johab_to_utf8(""), "");
   EXPECT_EQ(johab_to_utf8(" \x88\x61" "A"), " \xEA\xB0\x80" "A");  // " 가A"
   EXPECT_EQ(johab_to_utf8("A\x88"), "A\xEF\xBF\xBD");                // a lead byte at the end
+}
+
+TEST(CaptionFile, WebVttAndSubRipHaveTheirOwnStampsAndKeepACueWhole) {
+  using vpc::kMillisecond;
+  const std::vector<vpc::Caption> captions = {
+      {"a <b> & c --> d", 183 * kMillisecond + 999, 0, 12896 * kMillisecond},
+      {"second", 3723004 * kMillisecond, 0, 3723500 * kMillisecond},
+  };
+  EXPECT_EQ(vpc::caption_file_text(captions, vpc::CaptionFormat::webvtt),
+            "WEBVTT\n\n"
+            "1\n00:00:00.183 --> 00:00:12.896\na &lt;b> &amp; c --&gt; d\n\n"
+            "2\n01:02:03.004 --> 01:02:03.500\nsecond\n\n");
+  EXPECT_EQ(vpc::caption_file_text(captions, vpc::CaptionFormat::subrip, [](const std::string& s) { return "[" + s + "]"; }),
+            "1\n00:00:00,183 --> 00:00:12,896\n[a <b> & c --> d]\n\n"
+            "2\n01:02:03,004 --> 01:02:03,500\n[second]\n\n");
+  EXPECT_EQ(vpc::caption_format_of("x.VTT"), vpc::CaptionFormat::webvtt);
+  EXPECT_EQ(vpc::caption_format_of("x.srt"), vpc::CaptionFormat::subrip);
+  EXPECT_FALSE(vpc::caption_format_of("x.txt"));
+  EXPECT_FALSE(vpc::caption_format_of("vtt"));
+}
+
+TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
+  std::string error;
+  const auto table = vpc::CaptionTable::parse("# a comment\n\n 가  나\tGa na\r\n다\t  Da  \n", error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->size(), 2u);
+  EXPECT_EQ(table->translate("가 나"), "Ga na");
+  EXPECT_EQ(table->translate("다"), "Da");
+  EXPECT_EQ(table->translate("라"), "라");
+  for (const char* bad : {"no tab\n", "\tno line\n", "no translation\t \n"}) {
+    EXPECT_FALSE(vpc::CaptionTable::parse(bad, error)) << bad;
+    EXPECT_EQ(error, "line 1 is not LINE<TAB>TRANSLATION");
+  }
+  EXPECT_EQ(vpc::iso639_2("en"), "eng");
+  EXPECT_EQ(vpc::iso639_2("KO"), "kor");
+  EXPECT_EQ(vpc::iso639_2("fra"), "fra");
+  EXPECT_EQ(vpc::iso639_2("x1"), "und");
 }
 
 }  // namespace
