@@ -19,7 +19,6 @@ struct CaptionOptions {
 };
 
 // Adds --captions, --caption-language, --caption-table and --subtitles.
-// `resolve` makes a path the user typed absolute.
 void add_caption_options(CLI::App& app, CaptionOptions& options);
 
 // One line when the options do not go together; nothing when they do.

@@ -24,12 +24,6 @@ class Captions : public Sink {
   // A file that cannot be written at the end goes to `failed`.
   static std::unique_ptr<Captions> make(const CaptionOptions& options, OutputFailure failed, std::string& error);
 
-  CaptionTrack& track() { return track_; }
-  const CaptionTrack& track() const { return track_; }
-
-  // Whether a translation was asked for, and its ISO 639-2 code.
-  bool translated() const { return translation_ != nullptr; }
-  std::string language() const { return language_; }
   // A caption in the language asked for (the programs' own without one).
   std::string text(const std::string& original) const;
   // The captions on the screen now, first shown first.
