@@ -3,10 +3,6 @@
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace vpc {
 
 struct CaptionOptions {
@@ -17,9 +13,6 @@ struct CaptionOptions {
   // Whether captions are made at all (a recording then carries them).
   bool on() const { return !file.empty() || !language.empty() || subtitles; }
 };
-
-// Adds --captions, --caption-language, --caption-table and --subtitles.
-void add_caption_options(CLI::App& app, CaptionOptions& options);
 
 // One line when the options do not go together; nothing when they do.
 std::optional<std::string> caption_option_problem(const CaptionOptions& options);
