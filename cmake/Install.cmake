@@ -102,8 +102,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME tolvane-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the installed QzEngineConfig.cmake finds (the package test checks
 # that each of them is here).
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-  "libsdl2-dev, libpng-dev, libcli11-dev, pkg-config, libadplug-dev, libx11-dev, libsoxr-dev, libavformat-dev, libavcodec-dev, libavutil-dev, libswscale-dev, libswresample-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "pkg-config, libadplug-dev, libsoxr-dev")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "engine and virtual PC of Tolvane's intro and ending (development files)
 The library that Tolvane's intro and ending are built on: the engine
 (resource packs, VGA pages, palette and fades, drawing, PCX pictures, the
@@ -112,5 +111,5 @@ driver, timers, the MIDI sequencer, PC-speaker effects) and the virtual PC
 it runs on.
 
 Static libraries, headers under /usr/include/qz and a CMake package:
-find_package(QzEngine) gives the targets qz::engine and qz::platform.")
+find_package(QzEngine) gives the targets qz::engine and qz::pc.")
 include(CPack)
