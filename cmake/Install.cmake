@@ -2,8 +2,8 @@
 # under lib/tolvane with their launchers in games (Debian's place for
 # games' commands), qztool in bin, man pages, the desktop entries with their
 # icon, the demo data, the user's guide, the copyright file and changelog.
-# `cpack` makes Debian packages of it: tolvane, and tolvane-dev with the
-# engine for developers.
+# `cpack` makes Debian packages of it (cmake/Package.cmake): tolvane, and
+# tolvane-dev with the engine for developers.
 # Installing (and cpack) takes what was built, never builds again: the
 # package test runs while other tests run the programs.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -72,44 +72,4 @@ if(HELP2MAN)
   install(FILES ${QZ_MANS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 
-# The packages. Debian's changelog (packaging/changelog) names the version
-# with its revision: PROJECT_VERSION-1.
-set(CPACK_PACKAGE_NAME tolvane)
-set(CPACK_PACKAGE_VENDOR "Tolvane developers")
-set(CPACK_PACKAGE_CONTACT "${QZ_CONTACT}")
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)  # the programs without their debug information
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime development)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME tolvane)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "intro and ending of the Tolvane shooting game, on a virtual PC
-The opening (the story prologue over a picture, a space scene, the title)
-and the ending (a text crawl over the stars, the closing picture) of
-Tolvane, a DOS arcade shooting game. The DOS programs' code runs on a small
-virtual PC of its own: VGA, AdLib FM music, PC speaker, keyboard, mouse and
-clock, in a window or headless.
-
-A free demo data set made by the project comes with it, and the original
-data files play too; the game itself is not included. The programs record
-themselves to video files (.mkv, .mp4, .webm), and qztool inspects,
-converts and builds their data files.")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME tolvane-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-# What the installed QzEngineConfig.cmake finds (the package test checks
-# that each of them is here).
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "pkg-config, libadplug-dev, libsoxr-dev")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "engine and virtual PC of Tolvane's intro and ending (development files)
-The library that Tolvane's intro and ending are built on: the engine
-(resource packs, VGA pages, palette and fades, drawing, PCX pictures, the
-Johab font and Hangul composition, sprites, keyboard and mouse, the OPL2
-driver, timers, the MIDI sequencer, PC-speaker effects) and the virtual PC
-it runs on.
-
-Static libraries, headers under /usr/include/qz and a CMake package:
-find_package(QzEngine) gives the targets qz::engine and qz::pc.")
-include(CPack)
+include(cmake/Package.cmake)

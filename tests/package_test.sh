@@ -188,7 +188,11 @@ int main() {
   vpc::Machine::set_current(nullptr);
 }
 EOF
-(cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_PREFIX_PATH="$work/dev/usr" &&
+sanitize=()  # a sanitized build's libraries need the sanitizers' runtimes
+if grep -q '^QZ_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+  sanitize=(-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined)
+fi
+(cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_PREFIX_PATH="$work/dev/usr" "${sanitize[@]}" &&
  cmake --build "$work/consumer/build") >"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "no program builds on tolvane-dev"; }
 [ "$("$work/consumer/build/consumer")" = "FM chip: found" ] || fail "the program built on tolvane-dev found no FM chip"
 
