@@ -8,8 +8,8 @@
 # its CMake package finds, and a program built on it.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build="$1"
-source="$2"
+build="$(cd "$1" && pwd)"
+source="$(cd "$2" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
