@@ -5,6 +5,8 @@
 # line (--data) nor the configuration file (data=) names one: the user's
 # own files when ${XDG_DATA_HOME:-~/.local/share}/tolvane holds a QZ.FNT
 # (in any case, as the programs look names up), else the demo data.
+# --help, --version and --write-config get neither: they start no run, and
+# the settings written are the user's own.
 here=$(dirname "$(readlink -f "$0")")
 name=$(basename "$0")
 program="$here/../lib/tolvane/${name#tolvane-}"
@@ -13,7 +15,7 @@ program="$here/../lib/tolvane/${name#tolvane-}"
 # the next word as its value.
 flags=" -h --help --version --write-config --fullscreen --exact-keys "
 
-launch_argument=no data_given=no config=""
+launch_argument=no data_given=no answer_only=no config=""
 expect_value=""
 rest_are_arguments=no
 for word in "$@"; do
@@ -25,6 +27,7 @@ for word in "$@"; do
   else
     case "$word" in
       --) rest_are_arguments=yes ;;
+      -h|--help|--version|--write-config|--write-config=*) answer_only=yes ;;
       --data=*) data_given=yes ;;
       --config=*) config="${word#--config=}" ;;
       --*=*) ;;
@@ -39,6 +42,8 @@ for word in "$@"; do
     esac
   fi
 done
+
+[ "$answer_only" = yes ] && exec "$program" "$@"
 
 # $1 made absolute when it is not (XDG: a relative value is ignored).
 xdg_folder() {

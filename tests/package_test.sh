@@ -115,6 +115,9 @@ expect conf-data "QZ"
 expect none "QZ --config $work/data.conf" QZ --config "$work/data.conf"
 expect none "--config=$work/data.conf QZ" --config="$work/data.conf"
 expect conf-empty-data "$demo QZ"
+expect none "--volume=70 --write-config" --volume=70 --write-config
+expect none "--write-config=$work/w.conf" --write-config="$work/w.conf"
+expect none "--help" --help
 rm -rf "$own" "$conf"
 
 # The installed intro, played: on the demo data with and without QZ, and on
