@@ -128,6 +128,9 @@ cd "$work"
 [ "$(wc -l <h.log)" -eq 211 ] || fail "the installed intro did not play 3 s: $(wc -l <h.log) frames"
 [ "$(awk '{print $3}' h.log | sort -u | wc -l)" -gt 1 ] || fail "the installed intro showed one picture only"
 [ "$(stat -c %s s.wav)" -gt 100000 ] || fail "no sound from the installed intro"
+# The recorder module is found beside the installed programs.
+"$root/games/tolvane-intro" --video=headless --time-limit=1 --record=r.mkv --record-size=320x240
+[ "$(stat -c %s r.mkv)" -gt 1000 ] || fail "no recording from the installed intro"
 "$root/games/tolvane-intro" QZ --video=headless --time-limit=3 --hash-log=h-qz.log
 cmp -s h.log h-qz.log || fail "tolvane-intro QZ did not play as tolvane-intro does"
 mkdir "$work/mine"

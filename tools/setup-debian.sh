@@ -12,7 +12,7 @@ play_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev
-  xvfb xauth xdotool sox imagemagick netpbm
+  xvfb xauth xdotool sox imagemagick netpbm time
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils lintian

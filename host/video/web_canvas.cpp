@@ -87,8 +87,8 @@ constexpr double kVirtualYieldMs = 50;
 
 }  // namespace
 
-WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes)
-    : machine_(machine), keys_(keys), hashes_(std::move(hashes), nullptr, &machine), pixels_(kScreenPixels) {
+WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys)
+    : machine_(machine), keys_(keys), pixels_(kScreenPixels) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
   emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
@@ -104,7 +104,6 @@ void WebCanvasFrontend::release() {
   emscripten_html5_remove_all_event_listeners();
   listening_ = false;
   queued_.clear();
-  hashes_.finish();
 }
 
 void WebCanvasFrontend::mode_changed(VideoMode mode) {
@@ -113,8 +112,7 @@ void WebCanvasFrontend::mode_changed(VideoMode mode) {
   qz_page_mode(mode == VideoMode::graphics);
 }
 
-void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
-  hashes_.show_frame(vga, t);
+void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
   const std::uint8_t* rgba = nullptr;
   if (vga.mode == VideoMode::graphics) {
     const std::uint64_t hash = frame_hash(vga);

@@ -1,31 +1,29 @@
-#include "host/session/run.h"
+#include "host/session/session.h"
 
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
-#include "host/sinks/headless.h"
 #include "host/input/key_feed.h"
 #include "host/input/key_script.h"
-#include "host/video/lazy_window.h"
-#include "host/session/options.h"
-#include "host/session/run_setup.h"
 #include "host/session/output_host.h"
+#include "host/sinks/hash_log.h"
+#include "host/sinks/png_frames.h"
+#include "host/sinks/recording.h"
+#include "host/sinks/wav_file.h"
 #include "host/util/paths.h"
 #include "host/util/version.h"
 #include "pc/machine.h"
-#include "host/sinks/recording.h"
-#include "host/audio/audio_output.h"
 #include "pc/sound/mixer.h"
 
 namespace vpc {
 
 namespace {
-
-constexpr double kHeadlessTimeLimit = 900;  // seconds of machine time
-constexpr int kDeviceRate = 48000;          // asked of the sound device, which may choose its own
 
 // A signal that asks the run to end: it ends the way the program ends
 // itself, through its shutdown, with every output made whole. One that
@@ -79,83 +77,122 @@ std::optional<std::string> output_problem(const PortOptions& o) {
     if (problem) return std::string(out.option) + ": cannot write " + out.path + ": " + *problem;
   }
   if (!o.record.path.empty()) {
-    if (std::string problem = VideoRecorder::check(o.record); !problem.empty()) return "--record: " + problem;
+    if (auto problem = Recording::check(o.record)) return "--record: " + *problem;
   }
   return std::nullopt;
 }
 
+// The key script read and parsed, then the move to the data folder (paths
+// the user typed were made absolute before).
+std::optional<std::string> prepare_run(const PortOptions& o, ScriptParse& script) {
+  std::string text;
+  if (auto problem = read_key_script(o.keys, text)) return problem;
+  script = parse_key_script(text);
+  if (script.problem) return script.problem;
+  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
+    return "cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+// The session's host: the screens and files, the sound, and DOS's program
+// start as the host's faces do it.
+class SessionHost : public OutputHost {
+ public:
+  SessionHost(HostFaces& faces, Say say) : OutputHost(nullptr, nullptr, std::move(say)), faces_(faces) {}
+  std::string replace_program(const std::string& path, const std::vector<std::string>& args) override {
+    return faces_.replace_program(path, args);
+  }
+  void mode_changed(VideoMode mode) override {
+    touched_ = true;
+    OutputHost::mode_changed(mode);
+  }
+  // The program has set a video mode: there is a screen to show.
+  bool touched() const { return touched_; }
+
+ private:
+  HostFaces& faces_;
+  bool touched_ = false;
+};
+
 }  // namespace
 
-int host_main(int argc, char** argv, const ProgramInfo& program) {
+int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& faces) {
   catch_signals();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 
   auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
+  if (!o.record.path.empty()) {
+    std::string why;
+    if (!recorder_module(why)) {  // a broken installation, not a wrong option
+      say("--record: " + why);
+      return 1;
+    }
+  }
   if (auto problem = output_problem(o)) {
     say(*problem);
     return 2;
   }
-  auto prepared = prepare_run(o, say);
-  if (!prepared) return 2;
-  ScriptParse& script = *prepared;
+  ScriptParse script;
+  if (auto problem = prepare_run(o, script)) {
+    say(*problem);
+    return 2;
+  }
 
-  const bool window = o.video == VideoChoice::window;
-  const ClockMode clock = o.clock.value_or(window ? ClockMode::real : ClockMode::virtual_time);
+  const ClockMode clock = o.clock.value_or(faces.default_clock(o));
   Machine machine(clock);
-  OutputHost host(nullptr, nullptr, say);
+  SessionHost host(faces, say);
   machine.attach_host(&host);
   KeyFeed feed(machine, o.exact_keys);
 
-  // The screen: a window when one can be had (opened at the first mode
-  // set), and the files the user asked for, with either.
-  HeadlessFrontend files(o.headless, &machine.mouse, &machine);
-  bool fell_back = false;
-  std::unique_ptr<LazyWindow> lazy_window;
-  if (window) {
-    lazy_window = std::make_unique<LazyWindow>(machine, feed, o.window, [&](const std::string& why) {
-      fell_back = true;
-      say("no display (" + why + "); running headless" +
-          (o.headless.frames_dir.empty() ? std::string(" (--frames=DIR writes the frames)")
-                                         : ", frames go to " + o.headless.frames_dir + "/"));
-      if (!o.time_limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
-    });
+  // The screen the user watches, and the files asked for, with either.
+  std::unique_ptr<Frontend> screen = faces.screen(machine, feed, o);
+  host.set_screen(screen.get());
+  std::unique_ptr<PngFrames> frames;
+  if (!o.headless.frames_dir.empty()) {
+    frames = std::make_unique<PngFrames>(o.headless.frames_dir, o.headless.frame_every, &machine.mouse, &machine);
+    host.add_sink(frames.get());
   }
-  std::unique_ptr<Recording> recording;
-  if (!o.record.path.empty()) recording = std::make_unique<Recording>(machine, o.record);
-  std::vector<Frontend*> screens{&files};
-  if (lazy_window) screens.insert(screens.begin(), lazy_window.get());
-  if (recording) screens.push_back(recording.get());
-  FrontendSet display(screens);
-  host.set_screen(&display);
+  std::unique_ptr<HashLog> hashes;
+  if (!o.headless.hash_log.empty()) {
+    hashes = std::make_unique<HashLog>(o.headless.hash_log, &machine);
+    host.add_sink(hashes.get());
+  }
   if (script.uses_mouse) machine.mouse.installed = true;
 
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.opl != OplKind::none);
-  std::unique_ptr<AudioOutput> audio;
-  SdlAudioOutput* device = nullptr;
-  std::string audio_choice = o.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.audio;
+  std::unique_ptr<AudioOutput> device;
+  std::unique_ptr<WavOutput> wav;
+  std::string audio_choice = o.audio.empty() ? (faces.sound_device_by_default(o, clock) ? "sdl" : "none") : o.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
   }
   if (audio_choice == "sdl") {
-    auto sdl = std::make_unique<SdlAudioOutput>(kDeviceRate, [&machine] { machine.start_wall_clock(); }, say);
-    device = sdl.get();
-    audio = std::move(sdl);
+    device = faces.sound_device(machine);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
-    audio = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
-                                        [&machine](const std::string& why) { machine.fail(why); });
+    wav = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
+                                      [&machine](const std::string& why) { machine.fail(why); });
+    host.add_sink(wav.get());
   }
-  if (audio || recording) {
-    const int rate = audio ? audio->rate() : Recording::kSoundRate;
+  std::unique_ptr<Recording> recording;
+  if (!o.record.path.empty()) {
+    recording = std::make_unique<Recording>(machine, o.record);
+    host.add_sink(recording.get());
+  }
+  if (device || wav || recording) {
+    const int rate = device ? device->rate() : wav ? wav->rate() : Recording::kSoundRate;
     auto mixer = std::make_unique<SoundMixer>(o.opl, rate, MixerLevels{o.volume, o.music_volume, o.effects_volume});
-    if (device) mixer->rate_at_first_sound([device] { return device->open_for_sound(); });
+    if (AudioOutput* d = device.get(); d && d->opens_at_first_sound()) {
+      mixer->rate_at_first_sound([d] { return d->open_for_sound(); });
+    }
     machine.install_sound(std::move(mixer));
-    host.set_audio(recording ? recording->listen(audio.get()) : audio.get());
+    host.set_audio(device.get());
   }
-  const double limit = o.time_limit.value_or(window ? 0 : kHeadlessTimeLimit);
+  const double limit = o.time_limit.value_or(o.video == VideoChoice::headless ? kHeadlessTimeLimit : 0);
   if (limit > 0) machine.set_time_limit(static_cast<Time>(limit * kSecond));
   KeyScript keys(machine, std::move(script.events), &feed);
   machine.add_timed(&keys);
@@ -164,11 +201,13 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   Machine::set_current(&machine);
   g_signalled_machine = &machine;
   if (g_early_signal) machine.request_quit();
+  faces.before_run(machine);
 
   std::vector<char*> args;
   for (std::string& a : o.program_args) args.push_back(a.data());
   args.push_back(nullptr);
   int status = 0;
+  bool replaced = false;
   machine.start_wall_clock();
   try {
     try {
@@ -176,21 +215,22 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
     } catch (const QuitRequest&) {
       program.on_quit();
     }
+  } catch (const ProgramReplaced&) {
+    replaced = true;
   } catch (const std::exception& e) {
     say(e.what());
     status = 1;
   }
 
   // The screen as the program left it stays up: the files see it once more.
-  if (display.touched()) files.show_frame(machine.vga, machine.now());
-  display.finish();
-  machine.finish_audio();
-  if (audio) audio->finish();
-  if (recording) recording->complete();
-  release_signals();
-  if (fell_back && files.frames_written() > 0) {
-    say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
+  if (host.touched() && !replaced) {
+    if (frames) frames->frame(machine.vga, machine.now());
+    if (hashes) hashes->frame(machine.vga, machine.now());
   }
+  machine.finish_audio();
+  host.finish(machine.now());
+  release_signals();
+  faces.after_run(machine, frames ? frames->frames_written() : 0);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     say("cannot write to standard output");
     status = 1;
