@@ -1,13 +1,14 @@
-# The programs as a user installs them: intro and ending out of the way
-# under lib/tolvane with their launchers in games (Debian's place for
-# games' commands), qztool in bin, man pages, the desktop entries with their
-# icon, the demo data, the user's guide, the copyright file and changelog.
+# The programs as a user installs them: intro and ending (and the recorder
+# module beside them) out of the way under lib/games/tolvane, with their
+# launchers in games (Debian's places for games), qztool in bin, man
+# pages, the desktop entries with their icon, the demo data, the user's
+# guide, the copyright file and changelog.
 # `cpack` makes Debian packages of it (cmake/Package.cmake): tolvane, and
 # tolvane-dev with the engine for developers.
 # Installing (and cpack) takes what was built, never builds again: the
 # package test runs while other tests run the programs.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-set(QZ_PRIVATE_DIR lib/tolvane)
+set(QZ_PRIVATE_DIR lib/games/tolvane)  # not a library folder: no ldconfig for the module
 set(QZ_GAMES_DIR games)
 install(TARGETS intro ending RUNTIME DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
 # The recorder module beside them, where they look for it.

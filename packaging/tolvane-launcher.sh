@@ -9,7 +9,7 @@
 # the settings written are the user's own.
 here=$(dirname "$(readlink -f "$0")")
 name=$(basename "$0")
-program="$here/../lib/tolvane/${name#tolvane-}"
+program="$here/../lib/games/tolvane/${name#tolvane-}"
 
 # The options that take no value; every other --name without "=" takes
 # the next word as its value.

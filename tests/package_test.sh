@@ -32,7 +32,7 @@ grep -q "libsdl2" <<<"$(dpkg-deb -f "$deb" Depends)" || fail "no dependency on S
 dpkg -x "$deb" "$work/root"
 dpkg -x "$dev" "$work/dev"
 root="$work/root/usr"
-for f in games/tolvane-intro games/tolvane-ending bin/qztool lib/tolvane/intro lib/tolvane/ending \
+for f in games/tolvane-intro games/tolvane-ending bin/qztool lib/games/tolvane/intro lib/games/tolvane/ending \
          share/man/man1/tolvane-intro.1.gz share/man/man1/tolvane-ending.1.gz share/man/man1/qztool.1.gz \
          share/applications/tolvane-intro.desktop share/icons/hicolor/128x128/apps/tolvane.png \
          share/tolvane/demo-data/QZ.FNT share/doc/tolvane/guide.md share/doc/tolvane/copyright \
@@ -70,7 +70,7 @@ done
 
 # The launcher knows which options take no value (so the word after them is
 # a launch argument): the same as the programs' --help says.
-help_flags=$("$root/lib/tolvane/intro" --help |
+help_flags=$("$root/lib/games/tolvane/intro" --help |
   sed -nE 's/^ +(-h,)?(--[a-z-]+)( \[[A-Z]+\])?( {2,}.*)?$/\2/p' | sort | tr '\n' ' ')
 launcher_flags=$(sed -n 's/^flags=" \(.*\) "$/\1/p' "$root/games/tolvane-intro" | tr ' ' '\n' | grep -v '^-h$' |
   sort | tr '\n' ' ')
@@ -80,7 +80,7 @@ launcher_flags=$(sed -n 's/^flags=" \(.*\) "$/\1/p' "$root/games/tolvane-intro" 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/tolvane"
 cp -a "$work/root" "$work/standin"
-printf '#!/bin/sh\necho "$@"\n' >"$work/standin/usr/lib/tolvane/intro"
+printf '#!/bin/sh\necho "$@"\n' >"$work/standin/usr/lib/games/tolvane/intro"
 launcher="$work/standin/usr/games/tolvane-intro"
 demo="--data=$work/standin/usr/games/../share/tolvane/demo-data"
 own="$XDG_DATA_HOME/tolvane"
