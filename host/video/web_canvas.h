@@ -1,6 +1,7 @@
 // The browser page: the screen through the DAC at each refresh onto the
-// page's canvas, the page's keys (and a tap) as set-1 scan codes. The page
-// scales the picture; the hash log works as headless.
+// page's canvas, the keys aimed at the stage (and a tap on the picture) as
+// set-1 scan codes. The page scales the picture, and may make a refresh
+// wait (a hidden page) or stop the run.
 #pragma once
 #include <deque>
 #include <memory>
