@@ -63,12 +63,13 @@ if(HELP2MAN)
     list(GET fields 0 target)
     list(GET fields 1 page)
     set(include ${CMAKE_CURRENT_SOURCE_DIR}/packaging/man/${page}.h2m)
+    set(filter ${CMAKE_CURRENT_SOURCE_DIR}/packaging/man/options-only.awk)
     add_custom_command(OUTPUT ${QZ_MAN_DIR}/${page}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${QZ_MAN_DIR}
       COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:${target}> -DPAGE=${page}
-              -DVERSION=${PROJECT_VERSION} -DINCLUDE=${include} -DSRC=${CMAKE_CURRENT_SOURCE_DIR}
+              -DVERSION=${PROJECT_VERSION} -DINCLUDE=${include} -DFILTER=${filter} -DSRC=${CMAKE_CURRENT_SOURCE_DIR}
               -DOUT=${QZ_MAN_DIR}/${page}.1.gz -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManPage.cmake
-      DEPENDS ${target} ${include} cmake/ManPage.cmake VERBATIM)
+      DEPENDS ${target} ${include} ${filter} cmake/ManPage.cmake VERBATIM)
     list(APPEND QZ_MANS ${QZ_MAN_DIR}/${page}.1.gz)
   endforeach()
   add_custom_target(man_pages ALL DEPENDS ${QZ_MANS})

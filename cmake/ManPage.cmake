@@ -3,7 +3,7 @@
 # files and exit status come from INCLUDE (packaging/man/PAGE.h2m). The page
 # is dated from the last commit of SRC (outside a clone: SOURCE_DATE_EPOCH,
 # else the include file's date).
-# Called as cmake -DHELP2MAN= -DPROGRAM= -DPAGE= -DVERSION= -DINCLUDE= -DSRC= -DOUT= -P ManPage.cmake
+# Called as cmake -DHELP2MAN= -DPROGRAM= -DPAGE= -DVERSION= -DINCLUDE= -DFILTER= -DSRC= -DOUT= -P ManPage.cmake
 execute_process(COMMAND git -C "${SRC}" log -1 --format=%ct
   OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT date MATCHES "^[0-9]+$")
@@ -29,10 +29,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "help2man failed on ${PROGRAM}")
 endif()
 
-# The OPTIONS section keeps the options only: the notes that follow them in
-# --help (keys, exit status, subcommands) have sections of their own here.
-execute_process(COMMAND awk "/^[.]SH /{skip=0; options=($0==\".SH OPTIONS\")} options && /^[.](SS|PP)/{skip=1} !skip" "${raw}"
-  OUTPUT_FILE "${OUT}.page" RESULT_VARIABLE rc)
+# The OPTIONS section keeps the options only (packaging/man/options-only.awk).
+execute_process(COMMAND awk -f "${FILTER}" "${raw}" OUTPUT_FILE "${OUT}.page" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot filter ${raw}")
 endif()

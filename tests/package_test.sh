@@ -71,7 +71,7 @@ done
 # The launcher knows which options take no value (so the word after them is
 # a launch argument): the same as the programs' --help says.
 help_flags=$("$root/lib/games/tolvane/intro" --help |
-  sed -nE 's/^ +(-h,)?(--[a-z-]+)( \[[A-Z]+\])?( {2,}.*)?$/\2/p' | sort | tr '\n' ' ')
+  sed -nE 's/^ +(-h,)?(--[a-z-]+)( \[=?[A-Z]+\])?( {2,}.*)?$/\2/p' | sort | tr '\n' ' ')
 launcher_flags=$(sed -n 's/^flags=" \(.*\) "$/\1/p' "$root/games/tolvane-intro" | tr ' ' '\n' | grep -v '^-h$' |
   sort | tr '\n' ' ')
 [ "$help_flags" = "$launcher_flags" ] || fail "the launcher's options without a value ($launcher_flags) are not --help's ($help_flags)"
