@@ -21,6 +21,8 @@ TEST(OneLine, EscapesControlCharactersAndKeepsEverythingElse) {
       {std::string("nul\0end", 7), "nul\\x00end"},
       {"del\x7F", "del\\x7F"},
       {"caf\xC3\xA9 \xED\x95\x9C", "caf\xC3\xA9 \xED\x95\x9C"},  // UTF-8 stands as it is
+      {"csi\xC2\x9B" "2J", "csi\\xC2\\x9B2J"},               // but not its control characters
+      {"bin\xFF\xC3", "bin\\xFF\\xC3"},                        // nor bytes that are no UTF-8
       {"back\\slash", "back\\slash"},
   };
   for (const Case& c : cases) EXPECT_EQ(vpc::one_line(c.in), c.out) << c.in;

@@ -1,7 +1,8 @@
 // A line for the user, whatever it echoes: a value from the command line,
-// a file or a path may hold a newline, a tab or a terminal's escape, which
-// would break the message into two or hide part of it. Those show escaped
-// (\n, \t, \r, \xNN); every other byte stands as it is.
+// a file or a path may hold a new line, a tab, a terminal's escape or bytes
+// that are no text, which would break the message into two, hide part of
+// it or garble it. Those show escaped (\n, \t, \r, else \xNN for each
+// byte); UTF-8 text stands as it is.
 #pragma once
 #include <string>
 #include <string_view>

@@ -49,6 +49,6 @@ ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& 
 std::string pcx_not_decodable(const std::vector<std::uint8_t>& pcx);
 [[noreturn]] void fail(const std::string& message);         // a data failure: one line on stderr, exit 1
 [[noreturn]] void usage_error(const std::string& message);  // a usage error: one line on stderr, exit 2
-std::string one_line(std::string text);
+std::string plain_line(std::string text);
 
 }  // namespace qz

@@ -136,8 +136,35 @@ void usage_error(const std::string& message) {
   std::exit(2);
 }
 
+namespace {
+
+// A word where a subcommand belongs that names none (CLI11 would say only
+// that a subcommand is required): the command it is not, and those there are.
+std::optional<std::string> unknown_subcommand(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    const std::vector<CLI::App*> commands = level->get_subcommands([](CLI::App*) { return true; });
+    if (commands.empty()) return std::nullopt;
+    path += word;
+    level = nullptr;
+    std::string names;
+    for (CLI::App* command : commands) {
+      if (command->check_name(word)) level = command;
+      names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    if (!level) return "unknown subcommand '" + path + "' (" + names + ")";
+    path += " ";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // CLI11's message on one plain line.
-std::string one_line(std::string text) {
+std::string plain_line(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
@@ -158,12 +185,13 @@ int main(int argc, char** argv) {
   qz::add_kit_commands(app);
   qz::add_palette_commands(app);
   app.set_version_flag("--version", vpc::version_text("qztool"), "the version and the commit it was built from");
+  if (const auto unknown = qz::unknown_subcommand(app, argc, argv)) qz::usage_error(*unknown);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
     return app.exit(e);  // --help or --version: its text, exit 0
   } catch (const CLI::ParseError& e) {
-    qz::usage_error(qz::one_line(e.what()));
+    qz::usage_error(qz::plain_line(e.what()));
   }
   return 0;
 }
