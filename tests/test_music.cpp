@@ -305,7 +305,11 @@ TEST(Effects, TicksOfTonesAndGaps) {
     EXPECT_EQ(machine.system_port.speaker_bits(), 0);
   }
   effects_enabled = 0;
-  EXPECT_FALSE(effect_read("/nonexistent/effect"));
+  {
+    ScopedWorkDir dir;
+    dir.write("file", "");
+    EXPECT_FALSE(effect_read("file/effect"));  // under a regular file: cannot exist
+  }
   vpc::Machine::set_current(nullptr);
 }
 

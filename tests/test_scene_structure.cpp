@@ -15,6 +15,7 @@
 #include "engine/video/blit.h"
 #include "engine/video/pages.h"
 #include "engine/video/palette.h"
+#include "flow/common/random.h"
 #include "flow/common/scene.h"
 #include "flow/common/startup.h"
 #include "flow/ending/ending_scenes.h"
@@ -151,7 +152,12 @@ class SceneStructureTest : public MachineTest {
     ending_program = false;
     startup();
     get_palette(master_palette);
+    // A scene that never ends (a key it waits for never seen) fails in
+    // seconds: the machine stops at this machine time with a quit request,
+    // which leaves the test as an exception.
+    m().set_time_limit(m().now() + kSceneTimeLimit);
   }
+  static constexpr vpc::Time kSceneTimeLimit = 4 * 60 * vpc::kSecond;  // the crawl with its darkening: 87 s
   void TearDown() override {
     if (script) m().remove_timed(script.get());
     shutdown();
@@ -359,6 +365,130 @@ TEST_F(SceneStructureTest, AStarStep) {
     EXPECT_EQ(stars[i].x, x) << i;
     EXPECT_EQ(stars[i].y, y) << i;
     EXPECT_EQ(pages[1]->pixels[y * 320 + x] != 0, true) << i;
+  }
+}
+
+// The random numbers the ending draws, from the start of the sequence, in
+// the order it draws them; and r x n / 32767 with integer division.
+std::vector<std::int16_t> random_sequence(std::size_t n) {
+  qz_rand_reset();
+  std::vector<std::int16_t> v(n);
+  for (auto& r : v) r = qz_rand();
+  qz_rand_reset();
+  return v;
+}
+int scaled(std::int16_t r, int n) { return static_cast<int>(std::int32_t{r} * n / 32767); }
+
+// The star field by its formulas: four numbers a star, x, y, speed, colour.
+std::array<Star, 100> stars_by_formula(const std::vector<std::int16_t>& r) {
+  std::array<Star, 100> field{};
+  for (int k = 0; k < 100; ++k) {
+    field[k].x = static_cast<std::int16_t>(scaled(r[4 * k], 318) + 1);
+    field[k].y = static_cast<std::int16_t>(scaled(r[4 * k + 1], 198) + 1);
+    field[k].speed = static_cast<std::int16_t>(scaled(r[4 * k + 2], 12) + 4);
+    field[k].colour = static_cast<std::uint8_t>(scaled(r[4 * k + 3], 15) + 16);
+  }
+  return field;
+}
+
+// One step by its formulas, plotted into `page`: left by speed + 1, up by
+// speed / 2 + 1, x wrapping by 320 below 0, y by 100 below 50.
+void step_by_formula(std::array<Star, 100>& field, std::uint8_t* page) {
+  for (Star& st : field) {
+    st.x = static_cast<std::int16_t>(st.x - (st.speed + 1));
+    if (st.x < 0) st.x = static_cast<std::int16_t>(st.x + 320);
+    st.y = static_cast<std::int16_t>(st.y - (st.speed / 2 + 1));
+    if (st.y < 50) st.y = static_cast<std::int16_t>(st.y + 100);
+    page[st.y * 320 + st.x] = st.colour;
+  }
+}
+
+// Catches x-range-to-319, speed-from-5 and y-before-x-random: every star
+// as the table's formulas place it, in their order; then steps that move
+// and plot each star as the step's formulas say (rise-rounds-half-up,
+// band-wraps-at-50), in the ranges 1..319, 1..199, 4..16 and 16..31.
+TEST_F(SceneStructureTest, TheStarFieldByItsFormulas) {
+  const auto r = random_sequence(400);
+  stars_init();
+  auto want = stars_by_formula(r);
+  for (int k = 0; k < 100; ++k) {
+    ASSERT_EQ(stars[k].x, want[k].x) << "star " << k;
+    ASSERT_EQ(stars[k].y, want[k].y) << "star " << k;
+    ASSERT_EQ(stars[k].speed, want[k].speed) << "star " << k;
+    ASSERT_EQ(stars[k].colour, want[k].colour) << "star " << k;
+    EXPECT_TRUE(want[k].x >= 1 && want[k].x <= 319 && want[k].y >= 1 && want[k].y <= 199);
+    EXPECT_TRUE(want[k].speed >= 4 && want[k].speed <= 16 && want[k].colour >= 16 && want[k].colour <= 31);
+  }
+  draw_target = pages[1];
+  std::fill_n(pages[1]->pixels, kPageBytes, 0);
+  std::vector<std::uint8_t> page(kPageBytes, 0);
+  for (int n = 1; n <= 40; ++n) {
+    stars_step();
+    step_by_formula(want, page.data());
+    for (int k = 0; k < 100; ++k) {
+      ASSERT_EQ(stars[k].x, want[k].x) << "star " << k << " after " << n << " steps";
+      ASSERT_EQ(stars[k].y, want[k].y) << "star " << k << " after " << n << " steps";
+    }
+    ASSERT_TRUE(std::equal(page.begin(), page.end(), pages[1]->pixels)) << "the plotted stars after " << n;
+  }
+  for (const Star& st : want) EXPECT_TRUE(st.y >= 50 && st.y <= 149) << "in the band after 40 steps";
+}
+
+// The crawl frame by frame from its numbers. Each glyph of this font has
+// ink in its top row only, so a crawl line j of a block image is its row
+// 16 j in colour 15 over the full 320 columns (40 bytes, 8 or 16 columns a
+// character) and its outline is row 16 j + 1 in colour 128. Frame s of
+// block b: rows 50..149 cleared, the stars stepped and plotted, ship k =
+// (s / 4) mod 2 + 6 at (108 + r x 4 / 32767, 88 + r' x 4 / 32767), the
+// previous block at row s - 192 and block b at row s, colour 0 transparent;
+// rows 50..149 shown, the rest of the screen black. Catches
+// band-cleared-a-row-short, band-shown-a-row-short, previous-block-a-row-low,
+// new-block-a-row-low, lines-a-row-low, ship-alternates-every-2, ship-from-107.
+TEST_F(SceneStructureTest, TheCrawlFrameByFrameFromItsNumbers) {
+  std::string font(kFontFileBytes, '\0');
+  for (int g = 0; g < 256; ++g) font[g * 16] = '\xFF';
+  for (int g = 0; g < kFontHangulBytes / 32; ++g) font[kFontAsciiBytes + g * 32] = font[kFontAsciiBytes + g * 32 + 1] = '\xFF';
+  dir.write("ROW0.FNT", font);
+  font_load("ROW0.FNT");
+  ending_program = true;
+  load_ending_sprites();
+  const auto r = random_sequence(400 + 2 * 960);
+  stars_init();
+  const auto& f = record(ending_crawl);
+  ASSERT_GE(f.size(), 960u);
+
+  auto field = stars_by_formula(r);
+  std::vector<std::uint8_t> back(kPageBytes, 0);  // pages[1] as the model sees it
+  step_by_formula(field, back.data());            // the step before the fade in
+  // Row k of a block image: the line's ink, its outline or nothing.
+  auto block_row = [](int block, int k) -> std::uint8_t {
+    if (block < 0 || block > 3 || k < 0 || k >= 192) return 0;
+    return k % 16 == 0 ? 15 : k % 16 == 1 ? 128 : 0;
+  };
+  std::size_t next_random = 400;
+  for (int b = 0; b < 5; ++b) {
+    for (int s = 192; s >= 1; --s) {
+      std::fill(back.begin() + 50 * 320, back.begin() + 150 * 320, 0);
+      step_by_formula(field, back.data());
+      const int k = (s / 4) % 2 + 6;
+      const int sx = scaled(r[next_random++], 4) + 108, sy = scaled(r[next_random++], 4) + 88;
+      for (int y = sy; y < sy + kSpriteH; ++y) {
+        std::fill_n(back.begin() + y * 320 + sx, kSpriteW, static_cast<std::uint8_t>(kSpriteColour + k));
+      }
+      for (int y = 50; y < 150; ++y) {
+        for (const std::uint8_t v : {block_row(b - 1, y - (s - 192)), block_row(b, y - s)}) {
+          if (v) std::fill_n(back.begin() + y * 320, 320, v);
+        }
+      }
+      std::vector<std::uint8_t> screen(kPageBytes, 0);
+      std::copy(back.begin() + 50 * 320, back.begin() + 150 * 320, screen.begin() + 50 * 320);
+      const std::size_t i = static_cast<std::size_t>(b) * 192 + (192 - s);
+      const auto diff = std::mismatch(screen.begin(), screen.end(), f[i].screen.begin());
+      ASSERT_TRUE(diff.first == screen.end())
+          << "block " << b << ", s = " << s << ": first difference at row " << (diff.first - screen.begin()) / 320
+          << ", column " << (diff.first - screen.begin()) % 320 << ": " << int(*diff.second) << " shown, "
+          << int(*diff.first) << " wanted";
+    }
   }
 }
 

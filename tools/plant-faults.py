@@ -143,6 +143,16 @@ def build(args, log):
     return run(["cmake", "--build", str(args.build), f"-j{args.jobs}"], log) == 0
 
 
+def build_failure(log):
+    """What stopped the build: the compiler, or a check the build runs (the
+    demo kit's generator loads back what it wrote with the engine)."""
+    text = Path(log).read_text(errors="replace")
+    if re.search(r"\berror:", text):
+        return "the compiler"
+    m = re.search(r"^(make_\w+): (.*)$", text, re.M)
+    return f"the build's check ({m.group(1)}: {m.group(2)})" if m else "the build"
+
+
 def failing_tests(args, log):
     failed_log = args.build / "Testing" / "Temporary" / "LastTestsFailed.log"
     failed_log.unlink(missing_ok=True)
@@ -213,7 +223,7 @@ def main():
             planted.plant(path, path.read_text().replace(f.original, f.faulty, 1))
             try:
                 if not build(args, logs / f"{f.name}-build.log"):
-                    caught = "the build (no test ran)"
+                    caught = build_failure(logs / f"{f.name}-build.log")
                 else:
                     failed = [t for t in failing_tests(args, logs / f"{f.name}-ctest.log") if t not in baseline]
                     caught = ", ".join(failed[:3]) + (f" (+{len(failed) - 3})" if len(failed) > 3 else "")

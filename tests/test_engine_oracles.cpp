@@ -1,0 +1,251 @@
+// Engine operations against values worked out by hand, or by a small model
+// written here from the rule the operation follows, never from the code
+// under test: the span scaler's stepping, the one-byte range of the text
+// renderers, the effect player's milliseconds and its tick by tick timeline.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/sound/speaker_effects.h"
+#include "engine/text/font.h"
+#include "engine/text/text.h"
+#include "engine/video/blit.h"
+#include "engine/video/pages.h"
+#include "tests/support.h"
+
+namespace {
+
+// --- The span scaler --------------------------------------------------------
+
+// The source index each destination pixel start..end-1 reads: the index
+// moves on while the accumulated source count passes half the span, before
+// the pixel is read.
+std::vector<int> span_indices(int first, int last, int start, int end) {
+  const int n_src = last - first + 1, n_dst = end - start + 1, half = n_dst / 2;
+  std::vector<int> out;
+  int acc = 0, i = first;
+  for (int d = start; d < end; ++d) {
+    acc += n_src;
+    while (acc > half) {
+      ++i;
+      acc -= n_dst;
+    }
+    out.push_back(i);
+  }
+  return out;
+}
+
+// The source index each destination pixel got, modulo 255 (the source
+// holds 1 + index mod 255: never 0).
+std::vector<int> scaled(int first, int last, int start, int end) {
+  std::uint8_t src[400], dst[400] = {};
+  for (int i = 0; i < 400; ++i) src[i] = static_cast<std::uint8_t>(1 + i % 255);
+  blit_span_scaled(src, first, last, dst, start, end);
+  std::vector<int> out;
+  for (int d = start; d < end; ++d) out.push_back(dst[d] - 1);
+  return out;
+}
+std::vector<int> mod255(std::vector<int> v) {
+  for (int& i : v) i %= 255;
+  return v;
+}
+
+// Catches span-scaler-starts-at-half: 4 source pixels onto a span of 10
+// read 0 1 1 2 2 2 3 3 4, the last one past `last`.
+TEST(SpanScalerByHand, FourSourcePixelsOntoASpanOfTen) {
+  struct Case {
+    int first, last, start, end;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {0, 3, 0, 9, {0, 1, 1, 2, 2, 2, 3, 3, 4}},     // 4 onto 10: the last reads last + 1
+      {0, 9, 0, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}},     // equal: first + 1 on
+      {0, 9, 0, 4, {2, 4, 6, 8}},                    // 10 onto 5: every second
+      {5, 6, 20, 23, {5, 6, 6}},                     // 2 onto 4, away from 0
+      {0, 2, 0, 6, {0, 1, 1, 2, 2, 3}},              // 3 onto 7
+      {0, 0, 0, 3, {0, 0, 1}},                       // 1 onto 4: half is 2
+      {0, 9, 3, 3, {}},                              // end = start: nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scaled(c.first, c.last, c.start, c.end), c.want) << c.first << ".." << c.last << " onto " << c.start
+                                                                << ".." << c.end;
+    EXPECT_EQ(span_indices(c.first, c.last, c.start, c.end), c.want) << "the model itself";
+  }
+}
+
+// Every row of the prologue's trapezoid (source 50..259 onto e + 30 up to
+// 289 - e) reads what the stepping rule says, and never past 259.
+TEST(SpanScalerByHand, TheTrapezoidsRowsStayInsideTheirSourceColumns) {
+  for (int n = 169; n >= 30; --n) {
+    const int e = (169 - n) * 2 / 3;
+    const std::vector<int> want = span_indices(50, 259, e + 30, 289 - e);
+    ASSERT_EQ(scaled(50, 259, e + 30, 289 - e), mod255(want)) << "row " << n;
+    ASSERT_LE(want.back(), 259) << "row " << n;
+    ASSERT_GE(want.front(), 50) << "row " << n;
+  }
+}
+
+// Transparent: a source 0 leaves the destination (span-scaler-opaque).
+TEST(SpanScalerByHand, ZeroSourcePixelsLeaveTheDestination) {
+  const std::uint8_t src[6] = {0, 7, 0, 9, 0, 0};
+  std::uint8_t dst[6] = {5, 5, 5, 5, 5, 5};
+  blit_span_scaled(src, 0, 4, dst, 0, 4);  // equal spans: destination 0..3 from source 1..4
+  EXPECT_EQ(std::vector<int>(dst, dst + 6), (std::vector<int>{7, 5, 9, 5, 5, 5}));
+}
+
+// --- Text on the edge of the one-byte range ---------------------------------
+
+// A font whose glyph 7Fh is a solid box, whose 'A' has one ink pixel at
+// (0, 0) and whose jamo banks are empty: a two-byte code draws nothing.
+class OneByteRangeTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    page = std::make_unique<Page>();
+    std::memset(page->pixels, 0, kPageBytes);
+    saved = draw_target;
+    draw_target = page.get();
+    font_alloc();
+    std::memset(font.ascii, 0, kFontAsciiBytes);
+    std::memset(font.initial, 0, kFontInitialBytes);
+    std::memset(font.medial, 0, kFontMedialBytes);
+    std::memset(font.final, 0, kFontFinalBytes);
+    std::memset(font.ascii + 0x7F * 16, 0xFF, 16);
+    font.ascii['A' * 16] = 0x80;
+  }
+  void TearDown() override {
+    font_free();
+    draw_target = saved;
+    MachineTest::TearDown();
+  }
+  // The columns of row 0 that hold ink.
+  std::string row0() const {
+    std::string s;
+    for (int x = 0; x < 40; ++x) s += page->pixels[x] ? '#' : '.';
+    return s;
+  }
+  std::unique_ptr<Page> page;
+  Page* saved = nullptr;
+};
+
+using Renderer = std::uint16_t (*)(const char*);
+std::uint16_t shaded(const char* s) { return text_draw_shaded(0, 0, s, 100); }
+std::uint16_t styled(const char* s) { return text_draw(0, 0, s, 100, 0); }
+std::uint16_t typed(const char* s) { return text_type(0, 0, s, 100, 0); }
+
+// Catches one-byte-range-stops-at-7e: 7Fh is the last one-byte character,
+// 80h the first lead byte; each renderer steps 8 after 7Fh and 16 after a
+// two-byte code, and returns the byte length.
+TEST_F(OneByteRangeTest, SevenFIsOneByteAndEightyLeadsTwo) {
+  struct Case {
+    const char* text;
+    const char* row0;  // columns 0..39 of row 0
+    int length;
+  };
+  const Case cases[] = {
+      {"\x7F" "A", "#########...............................", 2},  // box, then A at 8
+      {"A\x7F" "A", "#.......#########.......................", 3},
+      {"\x80" "A" "A", "................#.......................", 3},  // 80 41 is one code: A at 16
+      {"\x7F\x7F", "################........................", 2},
+  };
+  const std::pair<const char*, Renderer> renderers[] = {{"text_draw_shaded", shaded}, {"text_draw", styled},
+                                                        {"text_type", typed}};
+  for (const auto& [name, draw] : renderers) {
+    for (const Case& c : cases) {
+      std::memset(page->pixels, 0, kPageBytes);
+      EXPECT_EQ(draw(c.text), c.length) << name;
+      EXPECT_EQ(row0(), c.row0) << name << " on " << std::string(c.text).size() << " bytes";
+    }
+  }
+}
+
+// The one-byte renderers take 80h as one character too (the glyph of 80h is
+// empty here): 'A' after it lands 8 on.
+TEST_F(OneByteRangeTest, TheOneByteRenderersTakeEveryByteAlone) {
+  EXPECT_EQ(text_draw_ascii(0, 0, "\x80" "A", 100, 0), 2);
+  EXPECT_EQ(row0(), "........#...............................");
+}
+
+// --- Speaker effects --------------------------------------------------------
+
+// A length of m ms is m x 256 / 1000 clock ticks, truncated (catches
+// effect-ms-rounded and effect-ms-per-1024).
+TEST(EffectTicksByHand, MillisecondsBecomeTicksTruncated) {
+  vpc::Machine machine;
+  vpc::Machine::set_current(&machine);
+  effects_enabled = 1;
+  struct Case {
+    int ms, ticks;
+  };
+  const Case cases[] = {{0, 0},   {3, 0},   {4, 1},     {7, 1},     {8, 2},    {10, 2},  {11, 2},
+                        {12, 3},  {100, 25}, {125, 32}, {128, 32},  {129, 33}, {250, 64}, {254, 65},
+                        {255, 65}};
+  EffectRecord r{};
+  for (const Case& c : cases) {
+    r[21] = static_cast<std::uint8_t>(c.ms);
+    r[22] = static_cast<std::uint8_t>(255 - c.ms);
+    ASSERT_EQ(effect_start(&r), 1);
+    EXPECT_EQ(effect_on_ticks, static_cast<std::uint32_t>(c.ticks)) << c.ms << " ms";
+    const int gap_ms = 255 - c.ms;
+    EXPECT_EQ(effect_off_ticks, static_cast<std::uint32_t>(gap_ms * 256 / 1000)) << gap_ms << " ms";
+  }
+  effect_active = 0;
+  effects_enabled = 0;
+  vpc::Machine::set_current(nullptr);
+}
+
+// What the speaker does after each clock tick of an effect, from the
+// player's rules: the first tone begins at the first tick; a tone of n ticks
+// sounds n + 1 ticks (none when n is 0); the tick that ends it begins the
+// gap, which lasts its length + 1 ticks (none when 0); no gap after the last
+// tone. 0 is silence; a tone of 18 Hz or less is silent.
+std::vector<int> effect_timeline(const EffectRecord& r) {
+  const int n = r[21] * 256 / 1000, g = r[22] * 256 / 1000;
+  std::vector<int> out;
+  for (int k = 0; k < 20; ++k) {
+    const int hz = r[k] * r[20];
+    if (n > 0) out.insert(out.end(), n + 1, hz > 18 ? hz : 0);
+    if (k == 19) {
+      out.push_back(0);  // the tick that ends the last tone ends the effect
+    } else if (g > 0) {
+      out.insert(out.end(), g + 1, 0);
+    }
+  }
+  return out;
+}
+
+// Catches effect-19-tones, effect-multiplier-is-length and the lengths:
+// every tone at value x multiplier Hz (the speaker's divisor 1193181 / Hz)
+// for exactly its ticks.
+TEST(EffectTicksByHand, EachTickOfAnEffectAsTheRulesSayIt) {
+  vpc::Machine machine;
+  vpc::Machine::set_current(&machine);
+  effects_enabled = 1;
+  struct Case {
+    std::uint8_t multiplier, tone_ms, gap_ms;
+  };
+  for (const Case c : {Case{10, 10, 10}, Case{7, 20, 0}, Case{3, 4, 30}, Case{50, 0, 8}, Case{1, 255, 4}}) {
+    EffectRecord r{};
+    for (int k = 0; k < 20; ++k) r[k] = static_cast<std::uint8_t>(3 + 11 * k);  // 3 x 1 Hz: silent
+    r[20] = c.multiplier;
+    r[21] = c.tone_ms;
+    r[22] = c.gap_ms;
+    const std::vector<int> want = effect_timeline(r);
+    ASSERT_EQ(effect_start(&r), 1);
+    std::vector<int> got;
+    while (effect_active && got.size() < 10000) {
+      effect_step();
+      const bool on = machine.system_port.speaker_bits() == 3;
+      got.push_back(on ? static_cast<int>(1193181 / machine.pit.channel(2).divisor) : 0);
+    }
+    // The divisor is 1193181 / hz truncated; map the model's hz the same way.
+    std::vector<int> want_seen;
+    for (const int hz : want) want_seen.push_back(hz ? static_cast<int>(1193181 / (1193181 / hz)) : 0);
+    EXPECT_EQ(got, want_seen) << "multiplier " << int(c.multiplier) << ", " << int(c.tone_ms) << "/"
+                              << int(c.gap_ms) << " ms";
+  }
+  effects_enabled = 0;
+  vpc::Machine::set_current(nullptr);
+}
+
+}  // namespace
