@@ -155,10 +155,13 @@ class SceneStructureTest : public MachineTest {
     // A scene that never ends (a key it waits for never seen) fails in
     // seconds: the machine stops at this machine time with a quit request,
     // which leaves the test as an exception.
-    m().set_time_limit(m().now() + kSceneTimeLimit);
+    limit = m().now() + kSceneTimeLimit;
+    m().set_time_limit(limit);
   }
+  vpc::Time limit = 0;
   static constexpr vpc::Time kSceneTimeLimit = 4 * 60 * vpc::kSecond;  // the crawl with its darkening: 87 s
   void TearDown() override {
+    if (m().now() >= limit) ADD_FAILURE() << "the scene was still running at the machine-time limit";
     if (script) m().remove_timed(script.get());
     shutdown();
     MachineTest::TearDown();
