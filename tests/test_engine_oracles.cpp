@@ -8,6 +8,8 @@
 
 #include "engine/sound/speaker_effects.h"
 #include "engine/text/font.h"
+#include "engine/text/glyph.h"
+#include "engine/text/hangul.h"
 #include "engine/text/text.h"
 #include "engine/video/blit.h"
 #include "engine/video/pages.h"
@@ -164,6 +166,82 @@ TEST_F(OneByteRangeTest, SevenFIsOneByteAndEightyLeadsTwo) {
 TEST_F(OneByteRangeTest, TheOneByteRenderersTakeEveryByteAlone) {
   EXPECT_EQ(text_draw_ascii(0, 0, "\x80" "A", 100, 0), 2);
   EXPECT_EQ(row0(), "........#...............................");
+}
+
+// --- Outline masks and glyph sets -------------------------------------------
+
+// The outline by its definition: the pixels that are not ink and touch ink
+// in any of the eight directions inside the glyph's box, a neighbour taken
+// only within the same byte of its row (no ink crosses the halves of a wide
+// row).
+std::vector<std::uint8_t> outline_by_definition(const std::vector<std::uint8_t>& g, int bytes_per_row) {
+  const int w = 8 * bytes_per_row;
+  auto ink = [&](int r, int c) { return (g[r * bytes_per_row + c / 8] >> (7 - c % 8)) & 1; };
+  std::vector<std::uint8_t> o(g.size(), 0);
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < w; ++c) {
+      if (ink(r, c)) continue;
+      bool touches = false;
+      for (int dr = -1; dr <= 1; ++dr) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr >= 0 && rr < 16 && cc >= 0 && cc / 8 == c / 8 && ink(rr, cc)) touches = true;
+        }
+      }
+      if (touches) o[r * bytes_per_row + c / 8] |= static_cast<std::uint8_t>(0x80 >> (c % 8));
+    }
+  }
+  return o;
+}
+
+// Catches outline-not-into-last-row: sparse and dense patterns, ink on every
+// edge of the box, narrow and wide.
+TEST(OutlineByDefinition, EveryPatternGetsTheRingAroundItsInk) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  for (const int bytes : {1, 2}) {
+    for (int pattern = 0; pattern < 200; ++pattern) {
+      std::vector<std::uint8_t> g(16 * bytes);
+      for (auto& b : g) b = pattern % 2 ? next() & next() & next() : next();  // sparse or dense
+      if (pattern == 0) std::fill(g.begin(), g.end(), 0xFF);
+      const std::vector<std::uint8_t> want = outline_by_definition(g, bytes);
+      glyph_outline(g.data(), 16 * bytes);
+      ASSERT_EQ(g, want) << bytes * 8 << " wide, pattern " << pattern;
+    }
+  }
+}
+
+// The glyph-set table row by row, by vowel (initial ㄱ, open and closed with
+// final ㄱ), and the medial sets by initial consonant (vowel ㅏ). Catches
+// closed-i-takes-set-6.
+TEST(GlyphSetTable, EveryVowelAndEveryInitialTakesItsSets) {
+  // medial index 1..21: final set, initial set open, initial set closed.
+  const int by_vowel[22][3] = {{0, 0, 0}, {0, 0, 5}, {2, 0, 5}, {0, 0, 5}, {2, 0, 5}, {1, 0, 5}, {2, 0, 5}, {1, 0, 5},
+                               {2, 0, 5}, {3, 1, 6}, {0, 3, 7}, {2, 3, 7}, {1, 3, 7}, {3, 1, 6}, {3, 2, 6}, {1, 4, 7},
+                               {2, 4, 7}, {1, 4, 7}, {3, 2, 6}, {3, 1, 6}, {1, 3, 7}, {1, 0, 5}};
+  // The Johab medial codes of indices 1..21 (3-7, 10-15, 18-23, 26-29).
+  const int medial_code[22] = {0, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+  auto split = [](int ic, int mc, int fc) {
+    return hangul_split(static_cast<std::uint8_t>(0x80 | ic << 2 | mc >> 3), static_cast<std::uint8_t>((mc & 7) << 5 | fc));
+  };
+  for (int m = 1; m <= 21; ++m) {
+    const JamoChoice open = split(2, medial_code[m], 1), closed = split(2, medial_code[m], 2);
+    ASSERT_EQ(open.medial, m);
+    ASSERT_EQ(closed.final, 1);
+    EXPECT_EQ(open.initial_set, by_vowel[m][1]) << "vowel " << m << ", open";
+    EXPECT_EQ(closed.initial_set, by_vowel[m][2]) << "vowel " << m << ", closed";
+    EXPECT_EQ(closed.final_set, by_vowel[m][0]) << "vowel " << m;
+  }
+  for (int i = 1; i <= 19; ++i) {
+    const JamoChoice open = split(i + 1, 3, 1), closed = split(i + 1, 3, 2);
+    ASSERT_EQ(open.initial, i);
+    const bool like_giyeok = i == 1 || i == 16;  // ㄱ and ㅋ
+    EXPECT_EQ(open.medial_set, like_giyeok ? 0 : 1) << "initial " << i;
+    EXPECT_EQ(closed.medial_set, like_giyeok ? 2 : 3) << "initial " << i;
+  }
 }
 
 // --- Speaker effects --------------------------------------------------------
