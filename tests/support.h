@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/machine/machine.h"
 
@@ -47,3 +48,14 @@ struct ShellResult {
   std::string out, err;
 };
 ShellResult run_shell(const std::string& command);
+
+// What the hash log shows for a text screen holding these lines from its
+// top row down, each from column 0, every other cell blank with attribute
+// 7: the 80 x 25 cells, character then attribute, folded as a frame's hash
+// is (FNV-1a over little-endian 64-bit words, then h ^ h >> 29), in 16 hex
+// digits. No lines: the blank screen of a mode set.
+std::string text_screen_hash(const std::vector<std::string>& lines = {});
+
+// The credits as the ESC exit prints them (our names in the two places
+// left to us), each a line of the text screen, then the empty line.
+const std::vector<std::string>& credit_lines();

@@ -47,6 +47,13 @@ class DosFile {
   std::FILE* f_ = nullptr;
 };
 
+// Console output (service 40h on handle 1): the host's standard output
+// gets the text as it is; the text screen gets it through the BIOS
+// teletype, each line end as the runtime's text mode writes it, CR LF.
+void dos_write_console(std::string_view text);
+// The runtime's formatted output onto the console.
+void dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Console input (services 0Bh and 07h) on the BIOS keyboard buffer.
 // 0Bh first hands a waiting Ctrl-C, or a Ctrl-Break, to vector 23h.
 bool dos_key_waiting();
