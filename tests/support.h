@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "pc/machine.h"
 
 class MachineTest : public ::testing::Test {
  protected:

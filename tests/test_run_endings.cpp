@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "platform/sound/audio_output.h"
+#include "host/audio/audio_output.h"
+#include "host/sinks/wav_file.h"
 #include "tests/support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Mode 3's text screen: a mode set blanks it, the BIOS teletype writes at
 // the cursor (CR, LF, BS, wrap at column 80, scroll at row 25) and DOS
 // console output reaches it with each line end as CR LF.
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 #include "tests/support.h"
 
 namespace {

@@ -1,0 +1,58 @@
+#include "host/sinks/recording.h"
+
+#include <algorithm>
+
+#include "host/video/frame.h"
+#include "pc/machine.h"
+
+namespace vpc {
+
+std::optional<std::string> Recording::check(const RecordOptions& options) {
+  std::string why;
+  const RecorderModule* module = recorder_module(why);
+  if (!module) return why;
+  std::string problem = module->check(options);
+  if (problem.empty()) return std::nullopt;
+  return problem;
+}
+
+Recording::Recording(Machine& machine, RecordOptions options) : machine_(machine), pixels_(kScreenPixels) {
+  std::string why;
+  if (const RecorderModule* module = recorder_module(why)) recorder_.reset(module->open(options));
+}
+
+void Recording::complete(Time end) {
+  if (completed_ || !recorder_) return;
+  completed_ = true;
+  recorder_->finish(end);
+  check_failure();
+}
+
+void Recording::release() { complete(machine_.now()); }
+
+void Recording::check_failure() {
+  if (recorder_->failed()) machine_.fail("--record: " + recorder_->error());
+}
+
+// Text mode is not drawn: black, as the window shows nothing then.
+void Recording::frame(const Vga& vga, Time t) {
+  if (completed_ || !recorder_) return;
+  if (!change_.changed(vga, machine_.mouse.cursor_shown())) return;
+  if (vga.mode == VideoMode::graphics) {
+    convert_frame(vga, pixels_.data());
+    machine_.mouse.draw_cursor(pixels_.data());
+  } else {
+    std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
+  }
+  recorder_->add_frame(pixels_.data(), t);
+  check_failure();
+}
+
+// A mixer whose output opens at the first sound hands nothing over until
+// then (its rate not known yet): the sound starts where that ended.
+void Recording::sound(const std::vector<std::int16_t>& stereo, int rate, Time t) {
+  if (stereo.empty() && rate == 0) silent_until_ = t;
+  if (!completed_ && recorder_) recorder_->add_sound(stereo.data(), stereo.size() / 2, rate, silent_until_);
+}
+
+}  // namespace vpc
