@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/speaker.h"
 #include "engine/sound/speaker_effects.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph.h"
@@ -323,6 +324,33 @@ TEST(EffectTicksByHand, EachTickOfAnEffectAsTheRulesSayIt) {
                               << int(c.gap_ms) << " ms";
   }
   effects_enabled = 0;
+  vpc::Machine::set_current(nullptr);
+}
+
+// Catches speaker-18hz-sounds: a tone loads channel 2 with 1193181 / Hz and
+// opens the gate; 18 Hz or less leaves the speaker as it was, off or on.
+TEST(SpeakerToneByHand, EighteenHertzOrLessLeavesTheSpeakerAsItWas) {
+  vpc::Machine machine;
+  vpc::Machine::set_current(&machine);
+  struct Case {
+    int hz;
+    bool before_on;  // the speaker sounding 440 Hz before the call
+    bool on;
+    std::uint32_t divisor;
+  };
+  const Case cases[] = {{0, false, false, 65536}, {1, false, false, 65536}, {18, false, false, 65536},
+                        {19, false, true, 62799}, {440, false, true, 2711},  {62500, false, true, 19},
+                        {18, true, true, 2711},   {5, true, true, 2711},    {20, true, true, 59659}};
+  for (const Case& c : cases) {
+    speaker_off();
+    if (c.before_on) speaker_tone(440);
+    const std::uint32_t before = machine.pit.channel(2).divisor;
+    speaker_tone(static_cast<std::uint16_t>(c.hz));
+    EXPECT_EQ(machine.system_port.speaker_bits() == 3, c.on) << c.hz << " Hz";
+    EXPECT_EQ(machine.pit.channel(2).divisor, c.on && !(c.before_on && c.hz <= 18) ? c.divisor : before) << c.hz;
+  }
+  speaker_off();
+  EXPECT_EQ(machine.system_port.speaker_bits(), 0);
   vpc::Machine::set_current(nullptr);
 }
 
