@@ -28,6 +28,7 @@
 #include "tests/sound_support.h"
 #include "tests/support.h"
 #include "tools/lib/pack_writer.h"
+#include "tools/lib/pcx_writer.h"
 
 namespace {
 
@@ -175,12 +176,12 @@ class SceneStructureTest : public MachineTest {
     recorder->stop();
     return recorder->frames;
   }
-  void keys(std::vector<std::pair<vpc::Time, const char*>> taps) {
+  void keys(std::vector<std::pair<vpc::Time, const char*>> taps, vpc::Time held = 30 * vpc::kMillisecond) {
     std::vector<vpc::ScriptEvent> events;
     for (const auto& [t, name] : taps) {
       const auto key = vpc::find_key(name);
       events.push_back({t, vpc::ScriptEvent::Kind::press, *key});
-      events.push_back({t + 30 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, *key});
+      events.push_back({t + held, vpc::ScriptEvent::Kind::release, *key});
     }
     script = std::make_unique<vpc::KeyScript>(m(), std::move(events));
     m().add_timed(script.get());
@@ -371,6 +372,30 @@ TEST_F(SceneStructureTest, AStarStep) {
   }
 }
 
+// A font whose every glyph, narrow or jamo, has ink in its top row only: a
+// 40-byte line styled 8080h is then its top row in its colour over all 320
+// columns, its outline the row below in colour 128.
+void load_top_row_font(const ScopedWorkDir& dir) {
+  std::string font(kFontFileBytes, '\0');
+  for (int g = 0; g < 256; ++g) font[g * 16] = '\xFF';
+  for (int g = 0; g < kFontHangulBytes / 32; ++g) font[kFontAsciiBytes + g * 32] = font[kFontAsciiBytes + g * 32 + 1] = '\xFF';
+  dir.write("ROW0.FNT", font);
+  font_load("ROW0.FNT");
+}
+
+// A 320x200 PCX picture of pixel(x, y).
+template <typename Pixel>
+void write_picture(const ScopedWorkDir& dir, const char* name, Pixel pixel) {
+  qz::IndexedPicture pic;
+  pic.width = 320, pic.height = 200;
+  pic.pixels.resize(kPageBytes);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) pic.pixels[y * 320 + x] = pixel(x, y);
+  }
+  const auto pcx = qz::encode_pcx(pic);
+  dir.write(name, std::string(pcx.begin(), pcx.end()));
+}
+
 // The random numbers the ending draws, from the start of the sequence, in
 // the order it draws them; and r x n / 32767 with integer division.
 std::vector<std::int16_t> random_sequence(std::size_t n) {
@@ -448,11 +473,7 @@ TEST_F(SceneStructureTest, TheStarFieldByItsFormulas) {
 // band-cleared-a-row-short, band-shown-a-row-short, previous-block-a-row-low,
 // new-block-a-row-low, lines-a-row-low, ship-alternates-every-2, ship-from-107.
 TEST_F(SceneStructureTest, TheCrawlFrameByFrameFromItsNumbers) {
-  std::string font(kFontFileBytes, '\0');
-  for (int g = 0; g < 256; ++g) font[g * 16] = '\xFF';
-  for (int g = 0; g < kFontHangulBytes / 32; ++g) font[kFontAsciiBytes + g * 32] = font[kFontAsciiBytes + g * 32 + 1] = '\xFF';
-  dir.write("ROW0.FNT", font);
-  font_load("ROW0.FNT");
+  load_top_row_font(dir);
   ending_program = true;
   load_ending_sprites();
   const auto r = random_sequence(400 + 2 * 960);
@@ -493,6 +514,89 @@ TEST_F(SceneStructureTest, TheCrawlFrameByFrameFromItsNumbers) {
           << int(*diff.first) << " wanted";
     }
   }
+}
+
+// The closing picture from its numbers: the picture fills pages[1] from its
+// first pixel, the 12 lines go over it at y = 16 j in colour 14 outlined in
+// 128; 64 frames of fading in, then the wait; ESC ends the wait, its flag
+// is cleared, so the picture whitens a step a frame, all 63 after 63
+// frames, until a second ESC. Catches lines-in-colour-15,
+// picture-into-page-2, whitens-to-62-blue and esc-flag-kept.
+TEST_F(SceneStructureTest, TheClosingPictureByItsNumbers) {
+  auto pixel = [](int x, int y) { return static_cast<std::uint8_t>(1 + (x * 7 + y * 3) % 200); };
+  write_picture(dir, "SPACE02.PCX", pixel);
+  load_top_row_font(dir);
+  ending_program = true;
+  const vpc::Time start = m().now();
+  const vpc::Time esc = start + (64 * 21 + 30) * kTick, again = esc + 8 * vpc::kSecond;
+  keys({{esc, "esc"}, {again, "esc"}});
+  const auto& f = record(final_picture);
+  std::vector<std::uint8_t> want(kPageBytes);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      want[y * 320 + x] = y < 192 && y % 16 == 0 ? 14 : y < 192 && y % 16 == 1 ? 128 : pixel(x, y);
+    }
+  }
+  ASSERT_GE(f.size(), 64u);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{63}, f.size() - 1}) {
+    EXPECT_TRUE(f[i].screen == want) << "frame " << i;
+  }
+  // Whitening from the first ESC to the second, a frame every 21 ticks.
+  EXPECT_NEAR(static_cast<double>(f.size() - 64), 8.0 * 256 / 21, 2.0);
+  for (std::size_t i = 0; i < 768; ++i) ASSERT_EQ(m().vga.dac[i], 63) << "component " << i << " after the whitening";
+}
+
+// The space scene's background rolls up a row a frame: in frame i the
+// screen's row r (left of the sprite) shows the picture's row (i + r) mod
+// 200, the same picture in both halves. Catches scroll-one-ahead.
+TEST_F(SceneStructureTest, TheSpacePictureRollsUpARowAFrame) {
+  write_picture(dir, "SPACE.PCX", [](int, int y) { return static_cast<std::uint8_t>(1 + y); });
+  load_scene_sprites();
+  const auto& f = record(scene_space);
+  ASSERT_EQ(f.size(), 40u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    for (int r = 0; r < 200; ++r) {
+      ASSERT_EQ(f[i].screen[r * 320], 1 + (i + r) % 200) << "frame " << i << ", row " << r;
+    }
+  }
+}
+
+// Which song plays when a scene is over: the opening, the third scene and
+// a title that runs out stop theirs; the space scene's plays on into the
+// next scene. Catches song-stopped-at-end and runs-out-with-song.
+TEST_F(SceneStructureTest, SongsPlayOnOnlyAfterTheSpaceScene) {
+  load_scene_sprites();
+  const struct {
+    const char* name;
+    void (*scene)();
+    bool playing_after;
+  } cases[] = {{"opening", scene_opening, false},
+               {"space", scene_space, true},
+               {"demo02", scene_demo02, false},
+               {"title", title_scene, false}};
+  for (const auto& c : cases) {
+    record(c.scene);
+    EXPECT_EQ(song != nullptr && song_playing, c.playing_after) << c.name;
+  }
+}
+
+// ESC pressed and released between two of the title's key tests still
+// decides: the next keystroke the title sees takes the ESC way out, from
+// the latched key_hit (catches esc-from-held-table).
+TEST_F(SceneStructureTest, TheTitleTakesTheLatchedEsc) {
+  load_scene_sprites();
+  const vpc::Time t = m().now();
+  // ESC for 10 ms, then a space held long enough for a key test to see it.
+  std::vector<vpc::ScriptEvent> events;
+  const auto esc = vpc::find_key("esc"), space = vpc::find_key("space");
+  events.push_back({t + vpc::kSecond, vpc::ScriptEvent::Kind::press, *esc});
+  events.push_back({t + vpc::kSecond + 10 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, *esc});
+  events.push_back({t + 2 * vpc::kSecond, vpc::ScriptEvent::Kind::press, *space});
+  events.push_back({t + 2 * vpc::kSecond + 300 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, *space});
+  script = std::make_unique<vpc::KeyScript>(m(), std::move(events));
+  m().add_timed(script.get());
+  EXPECT_EQ(title_screen(), TitleEnd::esc);
+  EXPECT_LT(m().now() - t, 2 * vpc::kSecond + 200 * vpc::kMillisecond);  // at the first key test after the space
 }
 
 }  // namespace
