@@ -2,11 +2,14 @@
 // written here from the rule the operation follows, never from the code
 // under test: the span scaler's stepping, the one-byte range of the text
 // renderers, the effect player's milliseconds and its tick by tick timeline.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/sound/music.h"
 #include "engine/sound/speaker.h"
+#include "engine/sprite/rotate.h"
 #include "engine/sound/speaker_effects.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph.h"
@@ -98,9 +101,10 @@ TEST(SpanScalerByHand, ZeroSourcePixelsLeaveTheDestination) {
 
 // --- Text on the edge of the one-byte range ---------------------------------
 
-// A font whose glyph 7Fh is a solid box, whose 'A' has one ink pixel at
-// (0, 0) and whose jamo banks are empty: a two-byte code draws nothing.
-class OneByteRangeTest : public MachineTest {
+// A page to draw on, and a font whose glyph 7Fh is a solid box, whose 'A'
+// has one ink pixel at (0, 0) and whose jamo banks are empty: a two-byte
+// code draws nothing.
+class TextPageTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
@@ -139,7 +143,7 @@ std::uint16_t typed(const char* s) { return text_type(0, 0, s, 100, 0); }
 // Catches one-byte-range-stops-at-7e: 7Fh is the last one-byte character,
 // 80h the first lead byte; each renderer steps 8 after 7Fh and 16 after a
 // two-byte code, and returns the byte length.
-TEST_F(OneByteRangeTest, SevenFIsOneByteAndEightyLeadsTwo) {
+TEST_F(TextPageTest, SevenFIsOneByteAndEightyLeadsTwo) {
   struct Case {
     const char* text;
     const char* row0;  // columns 0..39 of row 0
@@ -164,7 +168,7 @@ TEST_F(OneByteRangeTest, SevenFIsOneByteAndEightyLeadsTwo) {
 
 // The one-byte renderers take 80h as one character too (the glyph of 80h is
 // empty here): 'A' after it lands 8 on.
-TEST_F(OneByteRangeTest, TheOneByteRenderersTakeEveryByteAlone) {
+TEST_F(TextPageTest, TheOneByteRenderersTakeEveryByteAlone) {
   EXPECT_EQ(text_draw_ascii(0, 0, "\x80" "A", 100, 0), 2);
   EXPECT_EQ(row0(), "........#...............................");
 }
@@ -242,6 +246,59 @@ TEST(GlyphSetTable, EveryVowelAndEveryInitialTakesItsSets) {
     const bool like_giyeok = i == 1 || i == 16;  // ㄱ and ㅋ
     EXPECT_EQ(open.medial_set, like_giyeok ? 0 : 1) << "initial " << i;
     EXPECT_EQ(closed.medial_set, like_giyeok ? 2 : 3) << "initial " << i;
+  }
+}
+
+// --- Colour modes and the constant tables -----------------------------------
+
+// The colour of pixel (row r, column k) in each colour mode, low 8 bits.
+int mode_colour(int mode, int b, int r, int k) {
+  switch (mode) {
+    case 1:
+    case 7:
+      return (b + r) & 0xFF;
+    case 2:
+    case 3:
+      return (r < 8 ? b + r : b + 14 - r) & 0xFF;
+    case 4:
+      return (b + k) & 0xFF;
+    case 5:
+      return (b + r / 2 + k / 2) & 0xFF;
+    case 6:
+      return (b + r + k) & 0xFF;
+    default:
+      return b;
+  }
+}
+
+// Every pixel of a solid glyph, narrow and wide, in every mode of the table
+// and on bases that wrap past 255.
+TEST_F(TextPageTest, EveryColourModeByItsTable) {
+  std::uint8_t solid[32];
+  std::memset(solid, 0xFF, sizeof solid);
+  for (const int width : {8, 16}) {
+    for (const int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 100, 127}) {
+      for (const int base : {0, 100, 250}) {
+        glyph_draw(0, 0, solid, width, static_cast<std::uint8_t>(base), static_cast<std::uint8_t>(mode));
+        for (int r = 0; r < 16; ++r) {
+          for (int k = 0; k < width; ++k) {
+            ASSERT_EQ(page->pixels[r * 320 + k], mode_colour(mode, base, r, k))
+                << "mode " << mode << ", base " << base << ", width " << width << " at row " << r << ", column " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Entry i of the speaker's table is the nearest integer to
+// 440 x 2^((i - 57) / 12); of the sine table, to 8192 x sin(i degrees).
+TEST(ConstantTables, SpeakerFrequenciesAndSinesByTheirRules) {
+  for (int i = 0; i < 96; ++i) {
+    EXPECT_EQ(speaker_freq[i], std::lround(440.0 * std::pow(2.0, (i - 57) / 12.0))) << "note " << i;
+  }
+  for (int i = 0; i <= 90; ++i) {
+    EXPECT_EQ(sine_table[i], std::lround(8192.0 * std::sin(i * M_PI / 180.0))) << i << " degrees";
   }
 }
 
