@@ -13,6 +13,7 @@ build folder).
 
   tools/plant-faults.py                  every fault of the list
   tools/plant-faults.py -k crawl         the faults whose area or name holds "crawl"
+                                         (-k again: those that hold any of them)
   tools/plant-faults.py --list FILE      another list
   tools/plant-faults.py --out FILE       the table also into FILE (Markdown)
 
@@ -169,7 +170,7 @@ def main():
     p = argparse.ArgumentParser(description="Plant single faults and see which tests catch them.")
     p.add_argument("--list", default=str(ROOT / "tools" / "faults.txt"))
     p.add_argument("--build", default=str(ROOT / "build-faults"))
-    p.add_argument("-k", dest="only", help="only faults whose area or name contains this")
+    p.add_argument("-k", dest="only", action="append", help="only faults whose area or name contains this")
     p.add_argument("-j", "--jobs", type=int, default=4)
     p.add_argument("--timeout", type=int, default=120, help="seconds for one test (a hang fails)")
     p.add_argument("--exclude", default="", help="CTest -E regex of tests not to run")
@@ -180,7 +181,7 @@ def main():
 
     faults = read_faults(args.list)
     if args.only:
-        faults = [f for f in faults if args.only in f.area or args.only in f.name]
+        faults = [f for f in faults if any(k in f.area or k in f.name for k in args.only)]
     bad = []
     for f in faults:
         path = ROOT / f.file

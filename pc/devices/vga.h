@@ -46,6 +46,7 @@ class Vga : public PortDevice, public TimedDevice {
   std::array<std::uint8_t, kTextColumns * kTextRows * 2> text{};
   int cursor_row = 0, cursor_column = 0;
   void teletype(std::uint8_t ch);  // CR, LF, BS and BEL as the BIOS takes them; scrolls at the bottom
+
   std::uint64_t frames_shown = 0;
 
   void set_mode(VideoMode m);        // what the BIOS mode set does to the card
