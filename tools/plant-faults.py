@@ -136,8 +136,16 @@ class Planted:
 
 
 def run(cmd, log):
+    """The command's exit status; stopped with its whole process group (the
+    build's compilers, the tests) when the script is."""
     with open(log, "w") as out:
-        return subprocess.run(cmd, stdout=out, stderr=subprocess.STDOUT).returncode
+        child = subprocess.Popen(cmd, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            return child.wait()
+        except BaseException:
+            os.killpg(child.pid, signal.SIGTERM)
+            child.wait()
+            raise
 
 
 def build(args, log):
@@ -247,4 +255,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt as stopped:
+        sys.exit(f"plant-faults: stopped ({stopped}) before any fault was planted")
