@@ -80,7 +80,8 @@ TEST(SpanScalerByHand, FourSourcePixelsOntoASpanOfTen) {
 }
 
 // Every row of the prologue's trapezoid (source 50..259 onto e + 30 up to
-// 289 - e) reads what the stepping rule says, and never past 259.
+// 289 - e) reads what the stepping rule says, and never past 259 (catches
+// span-scaler-starts-at-half on every span width the opening uses).
 TEST(SpanScalerByHand, TheTrapezoidsRowsStayInsideTheirSourceColumns) {
   for (int n = 169; n >= 30; --n) {
     const int e = (169 - n) * 2 / 3;
@@ -167,7 +168,7 @@ TEST_F(TextPageTest, SevenFIsOneByteAndEightyLeadsTwo) {
 }
 
 // The one-byte renderers take 80h as one character too (the glyph of 80h is
-// empty here): 'A' after it lands 8 on.
+// empty here): 'A' after it lands 8 on (catches ascii-renderer-wide-step).
 TEST_F(TextPageTest, TheOneByteRenderersTakeEveryByteAlone) {
   EXPECT_EQ(text_draw_ascii(0, 0, "\x80" "A", 100, 0), 2);
   EXPECT_EQ(row0(), "........#...............................");
@@ -272,7 +273,7 @@ int mode_colour(int mode, int b, int r, int k) {
 }
 
 // Every pixel of a solid glyph, narrow and wide, in every mode of the table
-// and on bases that wrap past 255.
+// and on bases that wrap past 255 (catches mode2-turns-a-row-late).
 TEST_F(TextPageTest, EveryColourModeByItsTable) {
   std::uint8_t solid[32];
   std::memset(solid, 0xFF, sizeof solid);
@@ -292,7 +293,8 @@ TEST_F(TextPageTest, EveryColourModeByItsTable) {
 }
 
 // Entry i of the speaker's table is the nearest integer to
-// 440 x 2^((i - 57) / 12); of the sine table, to 8192 x sin(i degrees).
+// 440 x 2^((i - 57) / 12); of the sine table, to 8192 x sin(i degrees)
+// (catches speaker-freq-truncated, which the table's spot checks let by).
 TEST(ConstantTables, SpeakerFrequenciesAndSinesByTheirRules) {
   for (int i = 0; i < 96; ++i) {
     EXPECT_EQ(speaker_freq[i], std::lround(440.0 * std::pow(2.0, (i - 57) / 12.0))) << "note " << i;
