@@ -176,12 +176,12 @@ class SceneStructureTest : public MachineTest {
     recorder->stop();
     return recorder->frames;
   }
-  void keys(std::vector<std::pair<vpc::Time, const char*>> taps, vpc::Time held = 30 * vpc::kMillisecond) {
+  void keys(std::vector<std::pair<vpc::Time, const char*>> taps) {
     std::vector<vpc::ScriptEvent> events;
     for (const auto& [t, name] : taps) {
       const auto key = vpc::find_key(name);
       events.push_back({t, vpc::ScriptEvent::Kind::press, *key});
-      events.push_back({t + held, vpc::ScriptEvent::Kind::release, *key});
+      events.push_back({t + 30 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, *key});
     }
     script = std::make_unique<vpc::KeyScript>(m(), std::move(events));
     m().add_timed(script.get());
