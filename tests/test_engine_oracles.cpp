@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/mouse.h"
 #include "engine/sound/music.h"
 #include "engine/sound/speaker.h"
 #include "engine/sprite/rotate.h"
@@ -411,6 +412,78 @@ TEST(SpeakerToneByHand, EighteenHertzOrLessLeavesTheSpeakerAsItWas) {
   speaker_off();
   EXPECT_EQ(machine.system_port.speaker_bits(), 0);
   vpc::Machine::set_current(nullptr);
+}
+
+// --- The pointer shapes ------------------------------------------------------
+
+// The three pointers pixel by pixel as their table draws them: . is 0
+// (transparent), x colour 15, o colour 31 (catches hand-row-7-shifted).
+TEST(PointerShapes, EachAsItsTableDrawsIt) {
+  using Rows = std::array<const char*, 16>;
+  const Rows arrow = {
+      "oo..............",
+      "oxo.............",
+      "oxxo............",
+      "oxxxo...........",
+      "oxxxxo..........",
+      "oxxxxxo.........",
+      "oxxxxxxo........",
+      "oxxxxxxxo.......",
+      "oxxxxxxxxo......",
+      "oxxxxxooooo.....",
+      "oxxoxxo.........",
+      "oxo.oxxo........",
+      "oo..oxxo........",
+      "o....oxxo.......",
+      ".....oxxo.......",
+      "......ooo......."};
+  const Rows hand = {
+      "...x............",
+      "..xox...........",
+      "..xox...........",
+      "..xox...........",
+      "..xox...........",
+      "..xoxxxxx.......",
+      "..xoxoxoxx......",
+      ".xxoxoxoxox.....",
+      "xoxoxoxoxox.....",
+      "xoxooooooox.....",
+      "xoxooooooox.....",
+      "xooooooooox.....",
+      ".xxooooooox.....",
+      "..xxxxxxxx......",
+      ".xoooooooox.....",
+      "..xxxxxxxx......"};
+  const Rows small_arrow = {
+      "oo..............",
+      "oxo.............",
+      "oxxo............",
+      "oxxxo...........",
+      "oxxxxo..........",
+      "oxxxxxo.........",
+      "oooxxo..........",
+      "...oxxo.........",
+      "....oo..........",
+      "................",
+      "................",
+      "................",
+      "................",
+      "................",
+      "................",
+      "................"};
+  const std::pair<const Image*, const Rows*> shapes[] = {{&arrow_pointer, &arrow}, {&hand_pointer, &hand},
+                                                        {&small_arrow_pointer, &small_arrow}};
+  for (const auto& [image, rows] : shapes) {
+    ASSERT_EQ(image_width(*image), 16);
+    ASSERT_EQ(image_height(*image), 16);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const char c = (*rows)[y][x];
+        ASSERT_EQ(image_pixels(*image)[y * 16 + x], c == 'x' ? 15 : c == 'o' ? 31 : 0)
+            << "shape from " << (*rows)[0] << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 }  // namespace
