@@ -59,3 +59,8 @@ std::string text_screen_hash(const std::vector<std::string>& lines = {});
 // The credits as the ESC exit prints them (our names in the two places
 // left to us), each a line of the text screen, then the empty line.
 const std::vector<std::string>& credit_lines();
+
+// Standard error without the programs' notes about optional data files
+// ("intro: OPEN1.PCX is missing: ..."), for fixtures that hold only the
+// required files.
+std::string without_file_notes(const std::string& err);

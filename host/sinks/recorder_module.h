@@ -20,15 +20,16 @@ class RecorderApi {
   virtual ~RecorderApi() = default;
   virtual void add_frame(const std::uint32_t* pixels, Time t) = 0;
   virtual void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) = 0;
+  virtual void add_subtitle(int track, const std::string& text, Time start, Time end) = 0;
   virtual bool finish(Time end) = 0;
   virtual bool failed() const = 0;
   virtual std::string error() const = 0;
 };
 
-// What the module offers: the check of a recording's options ("" when it
-// can be made) and a recording of them.
+// What the module offers: the check of a recording's options (nothing when
+// it can be made) and a recording of them.
 struct RecorderModule {
-  std::string (*check)(const RecordOptions& options);
+  std::optional<std::string> (*check)(const RecordOptions& options);
   RecorderApi* (*open)(const RecordOptions& options);
 };
 

@@ -11,9 +11,7 @@ std::optional<std::string> Recording::check(const RecordOptions& options) {
   std::string why;
   const RecorderModule* module = recorder_module(why);
   if (!module) return why;
-  std::string problem = module->check(options);
-  if (problem.empty()) return std::nullopt;
-  return problem;
+  return module->check(options);
 }
 
 Recording::Recording(Machine& machine, RecordOptions options) : machine_(machine), pixels_(kScreenPixels) {
@@ -46,6 +44,10 @@ void Recording::frame(const Vga& vga, Time t) {
   }
   recorder_->add_frame(pixels_.data(), t);
   check_failure();
+}
+
+void Recording::add_subtitle(int track, const std::string& text, Time start, Time end) {
+  if (!completed_ && recorder_) recorder_->add_subtitle(track, text, start, end);
 }
 
 // A mixer whose output opens at the first sound hands nothing over until

@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sinks/record_options.h"
 #include "pc/core/time.h"
@@ -33,11 +35,11 @@ class VideoRecorder {
   static constexpr int kSourceHeight = kRecordSourceHeight;
   static constexpr int kMaxSize = kRecordMaxSize;
 
-  // "" when this FFmpeg can record to such a file at such a size;
+  // Nothing when this FFmpeg can record to such a file at such a size;
   // otherwise one line saying why (an unknown extension, a size out of
   // range, an encoder missing). Whether the path can be written is the
   // host's to check.
-  static std::string check(const RecordOptions& options);
+  static std::optional<std::string> check(const RecordOptions& options);
   static constexpr bool size_fits(int w, int h) { return record_size_fits(w, h); }
 
   static constexpr int kSoundRate = kRecordSoundRate;
@@ -55,6 +57,10 @@ class VideoRecorder {
   // continuing the sound before it. The first may start after machine
   // time 0 (`start`): silence is put before it.
   void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
+  // A subtitle on stream `track` (an index into subtitle_languages) from
+  // `start` until `end`. Each stream's subtitles come in the order of
+  // their starts, each at most a few seconds after its end.
+  void add_subtitle(int track, const std::string& text, Time start, Time end);
   // The run ended at `end`: the last picture lasts until then, the file is
   // completed. False when the recording failed at any point; later calls
   // return the same.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/video/caption_overlay.h"
 #include "host/video/frame.h"
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
@@ -169,12 +170,15 @@ struct SdlWindowFrontend::Impl {
 
   bool paused = false;
   bool muted = false;
+  bool subtitles = options.subtitles;
+  CaptionOverlay overlay;
   int volume = -1;            // the master volume before the first change: the mixer's
   bool display_lost = false;  // the X server went away: no more calls to it
 
   Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
   ~Impl() {
     if (display_lost) return;  // nothing of it can be closed any more
+    overlay.drop();
     if (sized) SDL_DestroyTexture(sized);
     if (prescaled) SDL_DestroyTexture(prescaled);
     if (screen) SDL_DestroyTexture(screen);
@@ -244,6 +248,7 @@ struct SdlWindowFrontend::Impl {
       if (size.x != cleared_size.x || size.y != cleared_size.y) SDL_RenderClear(renderer);
       cleared_size = size;
       draw_sized(dst);
+      overlay.draw(renderer, dst);
       SDL_RenderPresent(renderer);
       return;
     }
@@ -258,6 +263,7 @@ struct SdlWindowFrontend::Impl {
     } else {
       SDL_RenderCopy(renderer, screen, nullptr, &dst);
     }
+    overlay.draw(renderer, dst);
     SDL_RenderPresent(renderer);
   }
 
@@ -275,6 +281,9 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
+    if (options.captions && overlay.set_lines(subtitles ? caption_texts(options.captions()) : std::vector<std::string>{})) {
+      dirty = true;
+    }
     if (dirty) last_drawn.forget();
     dirty = false;
     return last_drawn.changed(vga, machine.mouse.cursor_shown());
@@ -287,8 +296,9 @@ struct SdlWindowFrontend::Impl {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string base = next_screenshot_name(dir);
-    if (ec || !write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight)) {
-      machine.say("cannot save a screenshot in " + dir + (ec ? ": " + ec.message() : ""));
+    const auto problem = ec ? ec.message() : write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
+    if (problem) {
+      machine.say("cannot save a screenshot in " + dir + ": " + *problem);
       return;
     }
     std::string saved = base + ".png";
@@ -297,7 +307,7 @@ struct SdlWindowFrontend::Impl {
       SDL_GetRendererOutputSize(renderer, &w, &h);
       std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
       if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
-          write_png(base + "-window.png", shown.data(), w, h)) {
+          !write_png(base + "-window.png", shown.data(), w, h)) {
         saved += " and " + base + "-window.png";
       }
     }
@@ -343,6 +353,13 @@ struct SdlWindowFrontend::Impl {
     }
     if (s == SDL_SCANCODE_F12) {
       if (fresh) screenshot(k.keysym.mod & KMOD_SHIFT);
+      return true;
+    }
+    if (s == SDL_SCANCODE_F9) {
+      if (fresh) {
+        subtitles = !subtitles;
+        dirty = true;
+      }
       return true;
     }
     if (s == SDL_SCANCODE_PAUSE || (alt && s == SDL_SCANCODE_P)) {
@@ -433,6 +450,17 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  // Only X11 can answer: asked first, so the reason is the display's (SDL
+  // would try the other drivers and say why the last one failed).
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
+    if (auto problem = x11_display_problem()) {
+      error = *problem;
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
@@ -460,10 +488,13 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
   machine.mouse.installed = true;  // a window has a mouse
+  // The state from the first frame on: the volume as the settings made it.
+  if (machine.sound()) impl->volume = machine.sound()->master_volume();
+  impl->show_state();
   Impl* raw = impl.get();
-  watch_x11_connection(impl->window, [raw] {
+  watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
-    raw->machine.say("the display went away; the run ends");
+    raw->machine.say(std::string(why) + "; the run ends");
     raw->machine.request_quit();
   });
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));

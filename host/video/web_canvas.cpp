@@ -16,13 +16,23 @@ namespace vpc {
 namespace {
 
 // The page's side (web/qz-page.js): a frame to draw (or none when the
-// screen did not change) at every refresh; true while the page holds the
-// run on this frame.
+// screen did not change) at every refresh. The page answers go on, wait
+// (a hidden page, or a frame held for a picture) or stop; a wait ends
+// when the page says so, with go on or stop.
+enum PageAnswer { kGoOn = 0, kWait = 1, kStop = 2 };
 EM_JS(int, qz_page_refresh, (const std::uint8_t* rgba, double frame), {
   return Module.qzRefresh ? Module.qzRefresh(rgba ? HEAPU8.subarray(rgba, rgba + 256000) : null, frame) : 0;
 });
+EM_ASYNC_JS(int, qz_page_wait, (), {
+  return Module.qzWait ? await Module.qzWait() : 0;
+});
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
+});
+// The captions on screen now, a line each, in the programs' Korean and in
+// the language asked for.
+EM_JS(void, qz_page_captions, (const char* original, const char* text), {
+  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text));
 });
 
 // A browser key (KeyboardEvent.code) by the PC's name for it.
@@ -37,7 +47,7 @@ std::optional<KeyInfo> pc_key(const char* code) {
     const char* name;
   } table[] = {
       {"Escape", "esc"},          {"Enter", "enter"},           {"Backspace", "backspace"},
-      {"Tab", "tab"},             {"Space", "space"},           {"Minus", "minus"},
+      {"Space", "space"},         {"Minus", "minus"},
       {"Equal", "equals"},        {"BracketLeft", "lbracket"},  {"BracketRight", "rbracket"},
       {"Backslash", "backslash"}, {"Semicolon", "semicolon"},   {"Quote", "quote"},
       {"Backquote", "backquote"}, {"Comma", "comma"},           {"Period", "period"},
@@ -58,6 +68,8 @@ std::optional<KeyInfo> pc_key(const char* code) {
   return std::nullopt;
 }
 
+// Tab is not among them: it moves the page's focus, so a keyboard user can
+// always leave the picture.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
   const auto key = pc_key(e->code);
   if (!key) return EM_FALSE;  // the page's, not the program's
@@ -81,16 +93,18 @@ EM_BOOL on_mouse(int, const EmscriptenMouseEvent*, void* self) {
   return EM_TRUE;
 }
 
+// Keys reach the program while the stage (the picture's box) has the focus.
+constexpr const char* kStage = "#stage";
 constexpr const char* kCanvas = "#screen";
 // On the virtual clock nothing sleeps: the page gets its turn this often.
 constexpr double kVirtualYieldMs = 50;
 
 }  // namespace
 
-WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys)
-    : machine_(machine), keys_(keys), pixels_(kScreenPixels) {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, CaptionSource captions)
+    : machine_(machine), keys_(keys), pixels_(kScreenPixels), captions_(std::move(captions)) {
+  emscripten_set_keydown_callback(kStage, this, EM_TRUE, on_key);
+  emscripten_set_keyup_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
   emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, on_mouse);
   listening_ = true;
@@ -124,11 +138,25 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
       dirty_ = false;
     }
   }
-  const double frame = static_cast<double>(frames_++);
-  while (qz_page_refresh(rgba, frame)) {
-    emscripten_sleep(100);  // held on this frame (a page parameter, for pictures)
-    rgba = nullptr;
+  if (captions_) {
+    std::string original, text;
+    for (const CaptionLine& line : captions_()) {
+      original += line.original + "\n";
+      text += line.text + "\n";
+    }
+    if (original + text != shown_captions_) {
+      shown_captions_ = original + text;
+      qz_page_captions(original.c_str(), text.c_str());
+    }
   }
+  int answer = qz_page_refresh(rgba, static_cast<double>(frames_++));
+  if (answer == kWait) {
+    answer = qz_page_wait();
+    // The wall clock went on while the machine waited: its time now stands
+    // for the wall's now, as after a stall.
+    if (machine_.clock_mode() == ClockMode::real) machine_.start_wall_clock();
+  }
+  if (answer == kStop) machine_.request_quit();  // as closing the window does
   if (!queued_.empty()) {
     const KeyEvent e = queued_.front();
     queued_.pop_front();
