@@ -23,11 +23,7 @@ grep -q "display went away" "$work/err" || { echo "nothing said: $(cat "$work/er
 size=$(stat -c %s "$work/s.wav")
 header=$(od -An -tu4 -j40 -N4 "$work/s.wav" | tr -d ' ')
 [ "$header" -eq $((size - 44)) ] || { echo "WAV header $header for $((size - 44)) bytes"; exit 1; }
-# ending's shutdown sets text mode: the last frame is a blank text screen, 80 x 25
-# cells of a blank in attribute 7, hashed as frames are (FNV-1a over 64-bit
-# little-endian words, folded by h ^ h >> 29; bash's integers wrap as those do).
-h=$((0xcbf29ce484222325)) cells=$((0x0720072007200720))
-for ((i = 0; i < 80 * 25 * 2 / 8; i++)); do h=$(((h ^ cells) * 0x100000001b3)); done
-blank=$(printf '%016x' $((h ^ ((h >> 29) & 0x7FFFFFFFF))))
-tail -1 "$work/h.log" | grep -q "$blank$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
+# ending's shutdown sets text mode: the last frame is the blank text screen.
+. "$(dirname "$0")/blank_text_screen.sh"
+tail -1 "$work/h.log" | grep -q "$blank_text_screen$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
 echo "the display went away; the run ended whole"
