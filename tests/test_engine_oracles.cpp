@@ -1,7 +1,9 @@
 // Engine operations against values worked out by hand, or by a small model
 // written here from the rule the operation follows, never from the code
 // under test: the span scaler's stepping, the one-byte range of the text
-// renderers, the effect player's milliseconds and its tick by tick timeline.
+// renderers, outline masks, glyph sets and colour modes, the constant
+// tables, the effect player's milliseconds and its tick by tick timeline,
+// the speaker's tone and the pointer shapes.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,8 +12,8 @@
 #include "engine/input/mouse.h"
 #include "engine/sound/music.h"
 #include "engine/sound/speaker.h"
-#include "engine/sprite/rotate.h"
 #include "engine/sound/speaker_effects.h"
+#include "engine/sprite/rotate.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph.h"
 #include "engine/text/hangul.h"
