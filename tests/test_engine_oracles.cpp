@@ -20,29 +20,12 @@
 #include "engine/text/text.h"
 #include "engine/video/blit.h"
 #include "engine/video/pages.h"
+#include "tests/span_model.h"
 #include "tests/support.h"
 
 namespace {
 
 // --- The span scaler --------------------------------------------------------
-
-// The source index each destination pixel start..end-1 reads: the index
-// moves on while the accumulated source count passes half the span, before
-// the pixel is read.
-std::vector<int> span_indices(int first, int last, int start, int end) {
-  const int n_src = last - first + 1, n_dst = end - start + 1, half = n_dst / 2;
-  std::vector<int> out;
-  int acc = 0, i = first;
-  for (int d = start; d < end; ++d) {
-    acc += n_src;
-    while (acc > half) {
-      ++i;
-      acc -= n_dst;
-    }
-    out.push_back(i);
-  }
-  return out;
-}
 
 // The source index each destination pixel got, modulo 255 (the source
 // holds 1 + index mod 255: never 0).

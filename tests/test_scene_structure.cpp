@@ -11,8 +11,6 @@
 #include "engine/sound/music.h"
 #include "engine/sound/timer.h"
 #include "engine/text/font.h"
-#include "engine/text/text.h"
-#include "engine/video/blit.h"
 #include "engine/video/pages.h"
 #include "engine/video/palette.h"
 #include "flow/common/random.h"
@@ -26,6 +24,7 @@
 #include "host/input/key_script.h"
 #include "host/input/keys.h"
 #include "tests/sound_support.h"
+#include "tests/span_model.h"
 #include "tests/support.h"
 #include "tools/lib/pack_writer.h"
 #include "tools/lib/pcx_writer.h"
@@ -262,28 +261,39 @@ TEST_F(SceneStructureTest, EachSceneShowsItsFramesAtItsPeriodWithItsSongAndSprit
 // The prologue rolls up one row a frame; each frame is the text drawn from
 // x = 50 into a spare page and its source columns 50..259, row by row,
 // stretched onto a trapezoid: row n spans e + 30 .. 289 - e - 1 with
-// e = (169 - n) * 2 / 3, for rows 169 up to 30.
+// e = (169 - n) * 2 / 3, for rows 169 up to 30. The expected frames come
+// from models of the shaded text and of the span rule, not from the
+// engine's renderer and scaler.
 TEST_F(SceneStructureTest, ThePrologueStandsOnItsTrapezoid) {
   // Glyphs inked in every row: a line's last row shows where it lands.
   dir.write("SOLID.FNT", std::string(kFontFileBytes, '\xFF'));
   font_load("SOLID.FNT");
   const auto& f = record(scene_opening);
   ASSERT_EQ(f.size(), 667u);
-  auto spare = std::make_unique<Page>();
+  // With every glyph solid, a line drawn shaded at (50, y) is a run of
+  // boxes, 8 columns for a byte below 80h and 16 for a two-byte code, row r
+  // in colour 136 + r; the trapezoid takes its rows through the span rule.
+  std::vector<std::uint8_t> spare(kPageBytes);
   for (const int k : {60, 155, 200, 500}) {  // 155: a line at y = 15 reaches row 30
     const int top = 170 - k;
-    std::fill_n(spare->pixels, kPageBytes, 0);
-    Page* saved = draw_target;
-    draw_target = spare.get();
+    std::fill(spare.begin(), spare.end(), 0);
     for (int i = 0; i < 32; ++i) {
       const int y = top + 16 * i;
-      if (y >= 14 && y < 170) text_draw_shaded(50, static_cast<std::int16_t>(y), kPrologue[i].data(), 136);
+      if (y < 14 || y >= 170) continue;
+      const auto* s = reinterpret_cast<const std::uint8_t*>(kPrologue[i].data());
+      for (int x = 50; *s; ++s) {
+        const int w = *s <= 0x7F ? 8 : (++s, 16);
+        for (int r = 0; r < 16; ++r) std::fill_n(spare.begin() + (y + r) * 320 + x, w, static_cast<std::uint8_t>(136 + r));
+        x += w;
+      }
     }
-    draw_target = saved;
     std::vector<std::uint8_t> want(kPageBytes, 0);
     for (int n = 169; n >= 30; --n) {
       const int e = (169 - n) * 2 / 3;
-      blit_span_scaled(spare->pixels + n * 320, 50, 259, want.data() + n * 320, e + 30, 289 - e);
+      const std::vector<int> from = span_indices(50, 259, e + 30, 289 - e);
+      for (int d = e + 30; d < 289 - e; ++d) {
+        if (const std::uint8_t v = spare[n * 320 + from[d - e - 30]]) want[n * 320 + d] = v;
+      }
     }
     EXPECT_TRUE(f[k].screen == want) << "crawl position " << top;
   }
