@@ -27,23 +27,44 @@ void check_break(Machine& m) {
   m.call_chained(m.vector(0x23));
 }
 
+// How the host lists folders in PATH and names its programs: Windows
+// separates with ';', has drive letters and backslashes, and finds a
+// program by the name with .exe, .bat or .cmd added too.
+#ifdef _WIN32
+constexpr char kPathSeparator = ';';
+constexpr const char* kFolderMarks = "/\\:";
+constexpr const char* kProgramSuffixes[] = {"", ".exe", ".bat", ".cmd"};
+#else
+constexpr char kPathSeparator = ':';
+constexpr const char* kFolderMarks = "/";
+constexpr const char* kProgramSuffixes[] = {""};
+#endif
+
 bool executable_file(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::optional<std::string> find_in_folder(const std::string& folder, std::string_view program) {
+  for (const char* suffix : kProgramSuffixes) {
+    const std::string name = folder + std::string(program) + suffix;
+    if (auto hit = dos_resolve(name); hit && executable_file(*hit)) return hit;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> find_program(std::string_view program) {
-  if (auto here = dos_resolve(program); here && executable_file(*here)) return here;
-  if (program.find('/') != std::string_view::npos) return std::nullopt;
+  if (auto here = find_in_folder("", program)) return here;
+  if (program.find_first_of(kFolderMarks) != std::string_view::npos) return std::nullopt;
   const char* path = std::getenv("PATH");
   if (!path) return std::nullopt;
   std::string_view rest(path);
   while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
+    const std::size_t colon = rest.find(kPathSeparator);
     std::string dir(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     if (dir.empty()) continue;
-    if (auto hit = dos_resolve(dir + "/" + std::string(program)); hit && executable_file(*hit)) return hit;
+    if (auto hit = find_in_folder(dir + "/", program)) return hit;
   }
   return std::nullopt;
 }
@@ -96,6 +117,9 @@ void dos_exec_overlay(std::string_view program, const std::vector<std::string>& 
     replacer(*path, args);
     return;
   }
+#ifdef _WIN32
+  if (m) m->fail("cannot start " + *path + ": no way to start a program on this host");
+#else
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -105,6 +129,7 @@ void dos_exec_overlay(std::string_view program, const std::vector<std::string>& 
   // the user hears why, and the run fails.
   const int why = errno;
   if (m) m->fail("cannot start " + *path + ": " + std::strerror(why));
+#endif
 }
 
 }  // namespace vpc

@@ -8,6 +8,7 @@
 #include "platform/devices/mouse_driver.h"
 #include "platform/frontend/frame.h"
 #include "platform/host/paths.h"
+#include "platform/host/port_files.h"
 #include "platform/machine/machine.h"
 
 namespace vpc {
@@ -28,7 +29,7 @@ void HeadlessFrontend::failed(const std::string& what) {
 void HeadlessFrontend::log_frame(std::uint64_t frame, Time t, std::uint64_t hash) {
   if (!log_) {
     if (auto problem = make_parent_folders(options_.hash_log)) return failed("cannot write " + options_.hash_log + ": " + *problem);
-    log_ = std::fopen(options_.hash_log.c_str(), "we");  // not handed to a program started later
+    log_ = open_output_file(options_.hash_log);
     if (!log_) return failed("cannot write " + options_.hash_log + ": " + std::strerror(errno));
   }
   if (std::fprintf(log_, "%" PRIu64 " %" PRId64 " %016" PRIx64 "\n", frame, t / kMicrosecond, hash) < 0) {

@@ -435,10 +435,12 @@ struct SdlWindowFrontend::Impl {
 std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, KeyFeed& keys,
                                                            const WindowOptions& options, std::string& error) {
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+#ifndef _WIN32  // Windows always has its desktop
   if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;

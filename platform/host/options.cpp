@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -161,7 +162,7 @@ bool write_settings(CLI::App& app, const std::string& path, const char* program)
     return false;
   }
   app.description("");  // the file has a heading of its own
-  std::ofstream out(path);
+  std::ofstream out(path, std::ios::binary);  // the same bytes on every host
   out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
          "# Each line is an option as on the command line, without its \"--\";\n"
          "# the command line overrides what stands here. An empty value is the\n"
@@ -178,7 +179,7 @@ bool write_settings(CLI::App& app, const std::string& path, const char* program)
 
 }  // namespace
 
-std::string default_config_path() { return user_config_folder() + "/tolvane.conf"; }
+std::string default_config_path() { return (std::filesystem::path(user_config_folder()) / "tolvane.conf").string(); }
 
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;
@@ -191,6 +192,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   PortOptions o;
   CLI::App app(std::string(program) + " on the virtual PC.\n\nLaunch arguments: " + context.usage, program);
   app.footer(kWindowKeys);
+  app.allow_windows_style_options(false);  // a path may begin with / on any host
   app.allow_config_extras(CLI::config_extras_mode::error);
   app.set_version_flag("--version", context.version, "the version, the commit it was built from, the OPL emulators");
 

@@ -1,7 +1,6 @@
 #include "platform/host/run.h"
 
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,6 +12,9 @@
 #include "platform/host/options.h"
 #include "platform/host/run_setup.h"
 #include "platform/host/paths.h"
+#include "platform/host/port_files.h"
+#include "platform/host/port_process.h"
+#include "platform/host/port_quit.h"
 #include "platform/host/version.h"
 #include "platform/machine/machine.h"
 #include "platform/sinks/recording.h"
@@ -25,37 +27,6 @@ namespace {
 
 constexpr double kHeadlessTimeLimit = 900;  // seconds of machine time
 constexpr int kDeviceRate = 48000;          // asked of the sound device, which may choose its own
-
-// A signal that asks the run to end: it ends the way the program ends
-// itself, through its shutdown, with every output made whole. One that
-// comes before the machine exists is kept for it.
-Machine* volatile g_signalled_machine = nullptr;
-volatile std::sig_atomic_t g_early_signal = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void on_signal(int) {
-  g_early_signal = 1;
-  if (Machine* m = g_signalled_machine) m->request_quit();
-}
-
-void catch_signals() {
-  struct sigaction sa{};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kEndingSignals) {
-    struct sigaction old{};
-    sigaction(s, nullptr, &old);
-    if (s == SIGHUP && old.sa_handler == SIG_IGN) continue;  // started under nohup: stay so
-    sigaction(s, &sa, nullptr);
-  }
-  // A reader gone from a pipe is a failed write, seen where it happens.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-
-void release_signals() {
-  g_signalled_machine = nullptr;
-  for (int s : kEndingSignals) std::signal(s, SIG_DFL);
-}
 
 // Every output the user named can be written, before anything starts.
 std::optional<std::string> output_problem(const PortOptions& o) {
@@ -86,7 +57,9 @@ std::optional<std::string> output_problem(const PortOptions& o) {
 }  // namespace
 
 int host_main(int argc, char** argv, const ProgramInfo& program) {
-  catch_signals();
+  catch_quit_requests();
+  binary_standard_streams();
+  install_program_starter();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 
   auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
@@ -159,8 +132,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   machine.add_timed(&feed);
 
   Machine::set_current(&machine);
-  g_signalled_machine = &machine;
-  if (g_early_signal) machine.request_quit();
+  send_quit_requests_to(machine);
 
   std::vector<char*> args;
   for (std::string& a : o.program_args) args.push_back(a.data());
@@ -184,7 +156,7 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   machine.finish_audio();
   if (audio) audio->finish();
   if (recording) recording->complete();
-  release_signals();
+  release_quit_requests();
   if (fell_back && files.frames_written() > 0) {
     say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
   }

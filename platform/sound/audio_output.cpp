@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/host/paths.h"
+#include "platform/host/port_files.h"
 
 namespace vpc {
 
@@ -37,7 +38,7 @@ bool WavOutput::create() {
     fail(*problem);
     return false;
   }
-  f_ = std::fopen(path_.c_str(), "wbe");  // not handed to a program started later
+  f_ = open_output_file(path_);
   if (!f_) {
     fail(std::strerror(errno));
     return false;
@@ -110,7 +111,7 @@ namespace {
 class QuietStderr {
  public:
   QuietStderr() : saved_(::dup(2)) {
-    const int null = ::open("/dev/null", O_WRONLY);
+    const int null = ::open(null_device(), O_WRONLY);
     if (null >= 0) {
       ::dup2(null, 2);
       ::close(null);
