@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sinks/picture_scaler.h"
-#include "platform/sinks/video_recorder.h"
+#include "host/sinks/picture_scaler.h"
+#include "host/sinks/video_recorder.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 
