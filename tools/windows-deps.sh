@@ -72,7 +72,7 @@ build() {
   local p="$1"
   [ -e "$work/$p/done" ] && return 0
   fetch "$p"
-  echo "windows-deps: building $p ($(cut -d' ' -f2 "$work/$p/version"))"
+  echo "windows-deps: building $p ($(cut -d' ' -f2 "$work/$p/version"))" >&2
   if ! (cd "$src" && "build_$p") >>"$log" 2>&1; then
     echo "windows-deps: $p failed; the end of $log:" >&2
     tail -n 30 "$log" >&2
@@ -201,6 +201,17 @@ set(CLI11_FOUND TRUE)
 EOF
 fi
 
-# The versions built, for the zip's notices.
+# Each package's licence as its source carries it (Debian's copyright file
+# and upstream's own), and the versions built: the zip's notices.
+for p in "${packages[@]}"; do
+  dest="$prefix/licences/$p"
+  [ -e "$dest/copyright" ] && continue
+  mkdir -p "$dest"
+  src="$work/$p/src"
+  cp "$src/debian/copyright" "$dest/copyright"
+  for f in "$src"/COPYING* "$src"/LICENSE* "$src"/PATENTS*; do
+    [ -f "$f" ] && cp "$f" "$dest/"
+  done
+done
 cat "$work"/*/version >"$prefix/versions.txt"
 echo "$prefix"
