@@ -22,13 +22,15 @@ void check_break(Machine& m) {
   m.call_chained(m.vector(0x23));
 }
 
-// How the host lists folders in PATH and names its programs: Windows
-// separates with ';', has drive letters and backslashes, and finds a
-// program by the name with .exe, .bat or .cmd added too.
+// How the host lists folders in PATH and names its programs. Windows
+// separates with ';' and has drive letters and backslashes; and as a DOS
+// program cannot run there, a Windows program or batch file of the same
+// name with .exe, .bat or .cmd added (one that starts it in an emulator,
+// say) goes before the file itself.
 #ifdef _WIN32
 constexpr char kPathSeparator = ';';
 constexpr const char* kFolderMarks = "/\\:";
-constexpr const char* kProgramSuffixes[] = {"", ".exe", ".bat", ".cmd"};
+constexpr const char* kProgramSuffixes[] = {".exe", ".bat", ".cmd", ""};
 #else
 constexpr char kPathSeparator = ':';
 constexpr const char* kFolderMarks = "/";
