@@ -21,13 +21,14 @@ cp "$data"/* "$work"/
 cd "$work"
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-# Headless: ESC in the crawl; at 25 s the closing picture stands faded in.
-"${runner[@]}" "$ending" --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
 frame="headless/frame-001752.png"
-[ -f "$frame" ] || { echo "no headless frame"; exit 1; }
-
+# Both runs on the Xvfb (a runner such as Wine keeps the display its first
+# program found for the later ones).
 cat >run.sh <<RUN
 #!/usr/bin/env bash
+# Headless: ESC in the crawl; at 25 s the closing picture stands faded in.
+$(printf '%q ' "${runner[@]}" "$ending") --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
+[ -f "$frame" ] || { echo "no headless frame"; exit 1; }
 $start --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
 for i in \$(seq 150); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done

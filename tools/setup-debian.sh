@@ -31,7 +31,7 @@ web_test_packages=(chromium)
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   dpkg-dev autoconf automake libtool nasm yasm zip unzip
-  wine wine64
+  wine wine64 ffmpeg   # the tests: Wine, and ffprobe to read the recordings back
 )
 command -v npm >/dev/null || web_test_packages+=(nodejs npm)  # Debian's, unless a Node with its own npm is there
 
