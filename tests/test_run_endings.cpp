@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/audio/audio_output.h"
+#include "host/sinks/wav_file.h"
 #include "tests/support.h"
 
 namespace {

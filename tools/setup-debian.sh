@@ -14,17 +14,18 @@ play_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev
-  xvfb xauth xdotool sox imagemagick netpbm
+  xvfb xauth xdotool sox imagemagick netpbm time
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils
   # the fuzz build: clang, libFuzzer and the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-dev llvm
 )
-# The browser build: Debian's emscripten, and dpkg-dev for `apt-get
-# source` (AdPlug's emulator sources come from its source package); its
-# test adds chromium and Node with npm (for puppeteer-core).
-web_packages=(emscripten dpkg-dev)
+# The browser build: Debian's emscripten, dpkg-dev for `apt-get source`
+# (AdPlug's emulator sources come from its source package) and imagemagick
+# (the page's icons); its test adds chromium and Node with npm (for
+# puppeteer-core).
+web_packages=(emscripten dpkg-dev imagemagick)
 web_test_packages=(chromium)
 # The Windows build: MinGW-w64 (posix threads), the tools that cross-build
 # the libraries from Debian's source packages, zip, and Wine for its tests.

@@ -2,7 +2,7 @@
 # Packs the Windows build (./windows.sh calls it):
 #   windows-pack.sh BUILD_DIR DEPS_PREFIX
 # makes BUILD_DIR/tolvane-win64/ and BUILD_DIR/tolvane-win64.zip: the
-# programs, the DLLs they load (found by reading their imports, from the
+# programs, the recorder module, the DLLs they load (found by reading their imports, from the
 # prefix and MinGW's runtime), the demo data, the launchers, the user's
 # guide, and every licence with a note of where the sources are. The same
 # build packs the same zip, byte for byte.
@@ -18,6 +18,8 @@ mkdir -p "$stage/licences"
 for program in intro ending qztool; do
   $host-strip -o "$stage/$program.exe" "$build/$program.exe"
 done
+# The recorder, a module the programs load when a recording is asked for.
+$host-strip --strip-unneeded -o "$stage/qz_recorder.dll" "$build/qz_recorder.dll"
 
 # The DLLs: each import found in the prefix or MinGW's runtime, and theirs
 # in turn; the rest are Windows' own.
@@ -28,7 +30,7 @@ find_dll() {
   done
   return 1
 }
-queue=("$stage"/*.exe)
+queue=("$stage"/*.exe "$stage/qz_recorder.dll")
 while [ ${#queue[@]} -gt 0 ]; do
   file="${queue[0]}"
   queue=("${queue[@]:1}")

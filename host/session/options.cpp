@@ -102,7 +102,7 @@ CLI::Validator picture_size() {
       [](std::string& s) -> std::string {
         int w = 0, h = 0;
         char end = 0;
-        if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !VideoRecorder::size_fits(w, h)) {
+        if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !record_size_fits(w, h)) {
           return "must be WxH, even, from 320x200 to 8192x8192, not '" + s + "'";
         }
         return {};

@@ -6,15 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "host/sinks/headless.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
-#include "host/sinks/video_recorder.h"
+#include "host/sinks/record_options.h"
 #include "pc/sound/opl_emulator.h"
 
 namespace vpc {
 
 enum class VideoChoice { window, headless };
+
+// The files of a run's frames.
+struct HeadlessOptions {
+  std::string frames_dir;  // PNG frames; empty: none
+  int frame_every = 0;     // 0: each frame that differs from the one before
+  std::string hash_log;    // one line per displayed frame; empty: none
+};
 
 struct PortOptions {
   VideoChoice video = VideoChoice::window;

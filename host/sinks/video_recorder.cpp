@@ -140,14 +140,14 @@ class Room {
 
 }  // namespace
 
-std::string VideoRecorder::check(const RecordOptions& o) {
+std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
   const ContainerChoice* c = choice_for(o.path);
   if (!c) return "cannot record to " + o.path + ": the name must end in .mkv, .mp4 or .webm";
   if (!size_fits(o.width, o.height)) return "the recording's size must be even, from 320x200 to 8192x8192";
   for (const char* codec : {c->video_codec, c->audio_codec}) {
     if (!avcodec_find_encoder_by_name(codec)) return std::string("this FFmpeg has no ") + codec + " encoder";
   }
-  return "";
+  return std::nullopt;
 }
 
 // Three threads: the feeding one copies; the scaling one holds each

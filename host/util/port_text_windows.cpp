@@ -21,4 +21,16 @@ std::string utf8_from_wide(const std::wstring& text) {
   return out;
 }
 
+std::string system_error_text(unsigned long code) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string why = text ? utf8_from_wide(text) : "error " + std::to_string(code);
+  LocalFree(text);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ' || why.back() == '.')) {
+    why.pop_back();
+  }
+  return why;
+}
+
 }  // namespace vpc

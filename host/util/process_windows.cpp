@@ -75,14 +75,7 @@ std::string replace_process(const std::string& path, const std::vector<std::stri
   writable.push_back(L'\0');
   if (!CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &child)) {
-    const DWORD error = GetLastError();
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string why = text ? utf8_from_wide(text) : "error " + std::to_string(error);
-    LocalFree(text);
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.')) why.pop_back();
-    return why;
+    return system_error_text(GetLastError());
   }
   CloseHandle(child.hThread);
   WaitForSingleObject(child.hProcess, INFINITE);

@@ -1,3 +1,4 @@
+#include "host/video/screen_change.h"
 #include "host/video/sdl_window.h"
 
 #include <SDL.h>
@@ -163,7 +164,7 @@ struct SdlWindowFrontend::Impl {
   bool software = false;      // no GPU: we scale, SDL only copies
   bool dirty = true;          // the window needs drawing even if the screen did not change
   Time draw_time = 0;         // what drawing a new picture takes, lately
-  std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
+  ScreenChange last_drawn;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
 
   bool paused = false;
@@ -274,16 +275,9 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
-    const std::size_t n = kScreenPixels + vga.dac.size();
-    bool same = !dirty && last_screen.size() == n && !machine.mouse.cursor_shown() &&
-                std::memcmp(last_screen.data(), vga.window.data(), kScreenPixels) == 0 &&
-                std::memcmp(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size()) == 0;
-    if (same) return false;
-    last_screen.resize(n);
-    std::memcpy(last_screen.data(), vga.window.data(), kScreenPixels);
-    std::memcpy(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size());
+    if (dirty) last_drawn.forget();
     dirty = false;
-    return true;
+    return last_drawn.changed(vga, machine.mouse.cursor_shown());
   }
 
   // F12: the screen as the DAC shows it, 320x200; with Shift also the

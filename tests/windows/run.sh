@@ -82,6 +82,20 @@ done
 ffmpeg -v error -i native.mkv -map 0:v -f framemd5 native.md5 && ffmpeg -v error -i win.mkv -map 0:v -f framemd5 win.md5
 same "the .mkv recording's pictures equal the native one's ($(grep -vc '^#' win.md5) frames)" native.md5 win.md5
 
+# The recorder is a module loaded when asked for: without FFmpeg's DLLs a
+# run plays on, and a recording is one line and status 1, as on Linux.
+bare="$work/no-ffmpeg"
+cp -r "$app" "$bare"
+rm "$bare"/avcodec-*.dll
+win "$bare/intro.exe" --video=headless --data="$data" --time-limit=2 --hash-log=bare.log QZ >/dev/null 2>bare.err
+status=$?
+[ $status -eq 0 ] && [ -s bare.log ] && pass "without FFmpeg's DLLs a run that records nothing plays" ||
+  fail "without FFmpeg's DLLs a run that records nothing plays" "status $status: $(cat bare.err)"
+win "$bare/intro.exe" --video=headless --data="$data" --time-limit=2 --record=bare.mkv QZ >/dev/null 2>bare.err
+status=$?
+[ $status -eq 1 ] && [ "$(wc -l <bare.err)" -eq 1 ] && pass "without them --record is one line and status 1: $(cat bare.err)" ||
+  fail "without them --record is one line and status 1" "status $status: $(cat bare.err)"
+
 # The configuration file: written to %APPDATA%\tolvane\tolvane.conf,
 # read back, written again the same.
 appdata="$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"

@@ -1,0 +1,103 @@
+#include "host/sinks/wav_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/util/paths.h"
+#include "host/util/port_files.h"
+
+namespace vpc {
+
+WavOutput::WavOutput(std::string path, int rate, OutputFailure on_failure)
+    : path_(std::move(path)), rate_(rate), on_failure_(std::move(on_failure)) {}
+
+std::unique_ptr<WavOutput> WavOutput::open(const std::string& path, int rate) {
+  auto wav = std::make_unique<WavOutput>(path, rate, nullptr);
+  if (!wav->create()) return nullptr;
+  return wav;
+}
+
+WavOutput::~WavOutput() {
+  finish();
+  if (f_) std::fclose(f_);
+}
+
+void WavOutput::fail(const std::string& why) {
+  if (failed_) return;
+  failed_ = true;
+  if (on_failure_) on_failure_("cannot write " + path_ + ": " + why);
+}
+
+bool WavOutput::create() {
+  if (auto problem = make_parent_folders(path_)) {
+    fail(*problem);
+    return false;
+  }
+  f_ = open_output_file(path_);
+  if (!f_) {
+    fail(std::strerror(errno));
+    return false;
+  }
+  write_header();
+  return true;
+}
+
+void WavOutput::write_header() {
+  const std::uint32_t data = static_cast<std::uint32_t>(samples_ * 2);
+  std::uint8_t h[44];
+  auto u32 = [&h](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto u16 = [&h](int at, std::uint16_t v) {
+    h[at] = static_cast<std::uint8_t>(v);
+    h[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  std::memcpy(h, "RIFF", 4);
+  u32(4, 36 + data);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  u32(16, 16);
+  u16(20, 1);  // PCM
+  u16(22, 2);  // stereo
+  u32(24, static_cast<std::uint32_t>(rate_));
+  u32(28, static_cast<std::uint32_t>(rate_) * 4);
+  u16(32, 4);
+  u16(34, 16);
+  std::memcpy(h + 36, "data", 4);
+  u32(40, data);
+  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f_) != sizeof h || std::fseek(f_, 0, SEEK_END) != 0) {
+    fail(std::strerror(errno));
+  }
+}
+
+void WavOutput::play(const std::vector<std::int16_t>& stereo) {
+  if (failed_ || stereo.empty()) return;
+  if (!f_ && !create()) return;
+  // Past what a RIFF header can count the file would lie about its length:
+  // it ends there, whole.
+  const std::uint64_t room = (max_data_bytes_ - samples_ * 2) / 4 * 2;  // whole stereo frames, in samples
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(stereo.size(), room));
+  std::vector<std::uint8_t> bytes(n * 2);  // little-endian whatever the host
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint16_t>(stereo[i]);
+    bytes[2 * i] = static_cast<std::uint8_t>(v);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+    fail(std::strerror(errno));
+    return;
+  }
+  samples_ += n;
+  if (n < stereo.size()) {
+    write_header();
+    fail("the file is full (a WAV file holds at most 4 GiB of sound)");
+  }
+}
+
+void WavOutput::finish() {
+  if (!f_) return;
+  write_header();
+  if (std::fflush(f_) != 0) fail(std::strerror(errno));
+}
+
+}  // namespace vpc
