@@ -24,6 +24,7 @@ data="$app/demo-data"
 win() { wine "$@"; }
 winpath() { winepath -w "$1" 2>/dev/null; }
 
+cd "$work"
 failed=0
 pass() { echo "PASS $1"; }
 fail() { echo "FAIL $1${2:+: $2}"; failed=1; }
@@ -31,9 +32,21 @@ same() {  # NAME FILE_A FILE_B
   if [ -s "$2" ] && cmp -s "$2" "$3"; then pass "$1"; else fail "$1" "$(cmp "$2" "$3" 2>&1 | head -1)"; fi
 }
 
+# The part of the suite that runs in process, built for Windows, with the
+# zip's DLLs.
+suite="$build_win/tests/windows/qz_tests_windows.exe"
+if [ -f "$suite" ]; then
+  if WINEPATH="$(winpath "$app")" wine "$suite" --gtest_brief=1 >suite.txt 2>&1; then
+    pass "the in-process suite under Wine: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' suite.txt)"
+  else
+    fail "the in-process suite under Wine" "$(grep -E 'FAILED|Failure' suite.txt | head -5 | tr '\n' ' ')"
+  fi
+else
+  fail "the in-process suite under Wine" "no $suite (./windows.sh builds it)"
+fi
+
 # The headless hash logs of both programs: the native ones byte for byte
 # (no CR LF: the outputs are binary).
-cd "$work"
 "$build/intro" --video=headless --data="$build/demo-data" --hash-log=native-intro.log QZ >/dev/null 2>&1
 win "$app/intro.exe" --video=headless --data="$data" --hash-log=win-intro.log QZ >/dev/null
 same "intro's hash log equals the native one ($(wc -l <win-intro.log) frames)" native-intro.log win-intro.log
