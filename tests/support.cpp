@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 ScopedWorkDir::ScopedWorkDir() {
@@ -47,3 +48,17 @@ ShellResult run_shell(const std::string& command) {
   return r;
 }
 #endif
+
+std::string without_file_notes(const std::string& err) {
+  std::string out, line;
+  std::istringstream in(err);
+  while (std::getline(in, line)) {
+    const bool note = line.find(" is missing: ") != std::string::npos ||
+                      line.find(" is not as this program reads it: ") != std::string::npos;
+    const bool optional = line.find(".PCX ") != std::string::npos || line.find("DEMO.IMG ") != std::string::npos ||
+                          line.find("QZ.MUS ") != std::string::npos;
+    if (!(note && optional)) out += line + "\n";
+  }
+  if (!err.empty() && err.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
+}

@@ -49,3 +49,8 @@ struct ShellResult {
 };
 ShellResult run_shell(const std::string& command);
 #endif
+
+// Standard error without the programs' notes about optional data files
+// ("intro: OPEN1.PCX is missing: ..."), for fixtures that hold only the
+// required files.
+std::string without_file_notes(const std::string& err);

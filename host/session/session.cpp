@@ -33,12 +33,12 @@ std::optional<std::string> output_problem(const PortOptions& o) {
     const std::string& path;
     bool folder;
   };
-  const std::string wav = o.audio.rfind("wav:", 0) == 0 ? o.audio.substr(4) : std::string();
+  const std::string wav = o.sound.audio.rfind("wav:", 0) == 0 ? o.sound.audio.substr(4) : std::string();
   const Output outputs[] = {
-      {"--frames", o.headless.frames_dir, true},
-      {"--hash-log", o.headless.hash_log, false},
+      {"--frames", o.outputs.frames_dir, true},
+      {"--hash-log", o.outputs.hash_log, false},
       {"--audio", wav, false},
-      {"--screenshots", o.window.screenshot_dir, true},
+      {"--screenshots", o.video.window.screenshot_dir, true},
       {"--record", o.record.path, false},
   };
   for (const Output& out : outputs) {
@@ -56,11 +56,11 @@ std::optional<std::string> output_problem(const PortOptions& o) {
 // the user typed were made absolute before).
 std::optional<std::string> prepare_run(const PortOptions& o, ScriptParse& script) {
   std::string text;
-  if (auto problem = read_key_script(o.keys, text)) return problem;
+  if (auto problem = read_key_script(o.keys.script, text)) return problem;
   script = parse_key_script(text);
   if (script.problem) return script.problem;
-  if (!o.data_dir.empty() && ::chdir(o.data_dir.c_str()) != 0) {
-    return "cannot change to the data folder " + o.data_dir + ": " + std::strerror(errno);
+  if (!o.run.data_dir.empty() && ::chdir(o.run.data_dir.c_str()) != 0) {
+    return "cannot change to the data folder " + o.run.data_dir + ": " + std::strerror(errno);
   }
   return std::nullopt;
 }
@@ -92,7 +92,8 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   binary_standard_streams();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 
-  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
+  auto parsed = parse_port_options(
+      argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
   if (!o.record.path.empty()) {
@@ -112,32 +113,33 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
     return 2;
   }
 
-  const ClockMode clock = o.clock.value_or(faces.default_clock(o));
+  const ClockMode clock = o.run.clock.value_or(faces.default_clock(o));
   Machine machine(clock);
   SessionHost host(faces, say);
   machine.attach_host(&host);
-  KeyFeed feed(machine, o.exact_keys);
+  KeyFeed feed(machine, o.keys.exact);
 
   // The screen the user watches, and the files asked for, with either.
   std::unique_ptr<Frontend> screen = faces.screen(machine, feed, o);
   host.set_screen(screen.get());
   std::unique_ptr<PngFrames> frames;
-  if (!o.headless.frames_dir.empty()) {
-    frames = std::make_unique<PngFrames>(o.headless.frames_dir, o.headless.frame_every, &machine.mouse, &machine);
+  if (!o.outputs.frames_dir.empty()) {
+    frames = std::make_unique<PngFrames>(o.outputs.frames_dir, o.outputs.frame_every, &machine.mouse, &machine);
     host.add_sink(frames.get());
   }
   std::unique_ptr<HashLog> hashes;
-  if (!o.headless.hash_log.empty()) {
-    hashes = std::make_unique<HashLog>(o.headless.hash_log, &machine);
+  if (!o.outputs.hash_log.empty()) {
+    hashes = std::make_unique<HashLog>(o.outputs.hash_log, &machine);
     host.add_sink(hashes.get());
   }
   if (script.uses_mouse) machine.mouse.installed = true;
 
   // Sound: the card (or none), and where the mixed sound goes.
-  machine.set_opl_card(o.opl != OplKind::none);
+  machine.set_opl_card(o.sound.opl != OplKind::none);
   std::unique_ptr<AudioOutput> device;
   std::unique_ptr<WavOutput> wav;
-  std::string audio_choice = o.audio.empty() ? (faces.sound_device_by_default(o, clock) ? "sdl" : "none") : o.audio;
+  std::string audio_choice =
+      o.sound.audio.empty() ? (faces.sound_device_by_default(o, clock) ? "sdl" : "none") : o.sound.audio;
   if (audio_choice == "sdl" && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
     audio_choice = "none";
@@ -145,7 +147,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   if (audio_choice == "sdl") {
     device = faces.sound_device(machine);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
-    wav = std::make_unique<WavOutput>(audio_choice.substr(4), o.audio_rate,
+    wav = std::make_unique<WavOutput>(audio_choice.substr(4), o.sound.audio_rate,
                                       [&machine](const std::string& why) { machine.fail(why); });
     host.add_sink(wav.get());
   }
@@ -156,14 +158,15 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   if (device || wav || recording) {
     const int rate = device ? device->rate() : wav ? wav->rate() : Recording::kSoundRate;
-    auto mixer = std::make_unique<SoundMixer>(o.opl, rate, MixerLevels{o.volume, o.music_volume, o.effects_volume});
+    auto mixer = std::make_unique<SoundMixer>(
+        o.sound.opl, rate, MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume});
     if (AudioOutput* d = device.get(); d && d->opens_at_first_sound()) {
       mixer->rate_at_first_sound([d] { return d->open_for_sound(); });
     }
     machine.install_sound(std::move(mixer));
     host.set_audio(device.get());
   }
-  const double limit = o.time_limit.value_or(o.video == VideoChoice::headless ? kHeadlessTimeLimit : 0);
+  const double limit = o.run.time_limit.value_or(o.video.video == VideoChoice::headless ? kHeadlessTimeLimit : 0);
   if (limit > 0) machine.set_time_limit(static_cast<Time>(limit * kSecond));
   KeyScript keys(machine, std::move(script.events), &feed);
   machine.add_timed(&keys);

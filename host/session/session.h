@@ -23,6 +23,8 @@ struct ProgramInfo {
   int (*entry)(int argc, char** argv);  // the DOS program's main, launch arguments only
   void (*on_quit)();                    // ends the program after a quit request
   const char* usage;                    // the launch arguments, for --help
+  int launch_count;                     // how many launch arguments it runs with
+  const char* files;                    // the data files it reads, for --help
 };
 
 // Thrown by a host's replace_program that cannot replace the process (the

@@ -37,8 +37,8 @@ void PngFrames::write(const Vga& vga, std::uint64_t frame) {
   if (mouse_) mouse_->draw_cursor(rgb_.data());
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
-  if (!write_png(folder_ + name, rgb_.data(), kScreenWidth, kScreenHeight)) {
-    return failed("cannot write " + folder_ + name);
+  if (auto problem = write_png(folder_ + name, rgb_.data(), kScreenWidth, kScreenHeight)) {
+    return failed("cannot write " + folder_ + name + ": " + *problem);
   }
   ++written_;
 }

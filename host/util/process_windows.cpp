@@ -85,4 +85,20 @@ std::string replace_process(const std::string& path, const std::vector<std::stri
   ExitProcess(status);  // the started program's end is this one's, as after an exec
 }
 
+// Windows' own search (the program's folder, the current one, the
+// system's, then PATH), with .exe added to a name that has no extension.
+std::string search_and_replace_process(const std::vector<std::string>& words) {
+  if (words.empty()) return "no command";
+  const std::wstring name = wide_from_utf8(words[0]);
+  std::wstring found(MAX_PATH, L'\0');
+  DWORD n = SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(found.size()), found.data(), nullptr);
+  if (n > found.size()) {
+    found.resize(n);
+    n = SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(found.size()), found.data(), nullptr);
+  }
+  if (n == 0) return system_error_text(GetLastError());
+  found.resize(n);
+  return replace_process(utf8_from_wide(found), words);
+}
+
 }  // namespace vpc

@@ -287,8 +287,9 @@ struct SdlWindowFrontend::Impl {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string base = next_screenshot_name(dir);
-    if (ec || !write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight)) {
-      machine.say("cannot save a screenshot in " + dir + (ec ? ": " + ec.message() : ""));
+    const auto problem = ec ? ec.message() : write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
+    if (problem) {
+      machine.say("cannot save a screenshot in " + dir + ": " + *problem);
       return;
     }
     std::string saved = base + ".png";
@@ -297,7 +298,7 @@ struct SdlWindowFrontend::Impl {
       SDL_GetRendererOutputSize(renderer, &w, &h);
       std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
       if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
-          write_png(base + "-window.png", shown.data(), w, h)) {
+          !write_png(base + "-window.png", shown.data(), w, h)) {
         saved += " and " + base + "-window.png";
       }
     }
@@ -435,6 +436,17 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     return nullptr;
   }
 #endif
+  // Only X11 can answer: asked first, so the reason is the display's (SDL
+  // would try the other drivers and say why the last one failed).
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
+    if (auto problem = x11_display_problem()) {
+      error = *problem;
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
@@ -462,10 +474,13 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
   machine.mouse.installed = true;  // a window has a mouse
+  // The state from the first frame on: the volume as the settings made it.
+  if (machine.sound()) impl->volume = machine.sound()->master_volume();
+  impl->show_state();
   Impl* raw = impl.get();
-  watch_x11_connection(impl->window, [raw] {
+  watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
-    raw->machine.say("the display went away; the run ends");
+    raw->machine.say(std::string(why) + "; the run ends");
     raw->machine.request_quit();
   });
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));

@@ -24,6 +24,11 @@ data="$app/demo-data"
 win() { wine "$@"; }
 winpath() { winepath -w "$1" 2>/dev/null; }
 
+# No configuration file but the tests' own.
+appdata="$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"
+conf="$(winepath -u "$appdata\\tolvane\\tolvane.conf" 2>/dev/null)"
+rm -f "$conf"
+
 cd "$work"
 failed=0
 pass() { echo "PASS $1"; }
@@ -111,11 +116,8 @@ status=$?
 
 # The configuration file: written to %APPDATA%\tolvane\tolvane.conf,
 # read back, written again the same.
-appdata="$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"
-conf="$(winepath -u "$appdata\\tolvane\\tolvane.conf" 2>/dev/null)"
-rm -f "$conf"
 win "$app/intro.exe" --opl=mame --volume=70 --scaling=integer --write-config >/dev/null
-if [ -f "$conf" ] && grep -qx 'opl="mame"' "$conf" && grep -qx 'volume=70' "$conf" && ! grep -q $'\r' "$conf"; then
+if [ -f "$conf" ] && grep -qx 'opl=mame' "$conf" && grep -qx 'volume=70' "$conf" && ! grep -q $'\r' "$conf"; then
   pass "--write-config writes %APPDATA%\\tolvane\\tolvane.conf"
 else
   fail "--write-config writes %APPDATA%\\tolvane\\tolvane.conf" "$(ls "$(dirname "$conf")" 2>&1 | head -3)"
@@ -161,6 +163,23 @@ echo "a DOS program" >"$d/QZ.DEM"
 status=$?
 [ $status -eq 1 ] && grep -q "cannot start" "$work/handover.err" && pass "a demo that is no Windows program: one line, status 1" ||
   fail "a demo that is no Windows program: one line, status 1" "status $status: $(cat "$work/handover.err")"
+
+# The original's QZ.DEM is a DOS program: said in one line (status 1), or
+# started through --chain, split into words without a shell.
+d="$work/handover-dos"
+cp -r "$data" "$d"
+head -c 64 /dev/zero | sed 's/^/MZ/' | head -c 64 >"$d/QZ.DEM"
+cp "$work/stand_in.exe" "$d/stand in.exe"
+(cd "$d" && win "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
+status=$?
+[ $status -eq 1 ] && grep -q "QZ.DEM is a DOS program" "$work/handover.err" && [ "$(wc -l <"$work/handover.err")" -eq 1 ] &&
+  pass "a DOS program as QZ.DEM: one line, status 1" ||
+  fail "a DOS program as QZ.DEM: one line, status 1" "status $status: $(cat "$work/handover.err")"
+(cd "$d" && win "$app/intro.exe" --video=headless "--chain='stand in.exe' {program} {args}" QZ >/dev/null 2>"$work/handover.err")
+status=$?
+[ $status -eq 7 ] && grep -qi "QZ.DEM" "$d/started.txt" && grep -qx "QZ" "$d/started.txt" &&
+  pass "--chain starts the command with the program's path and QZ, status 7" ||
+  fail "--chain starts the command" "status $status: $(cat "$d/started.txt" 2>/dev/null) $(cat "$work/handover.err")"
 
 # qztool checks the demo kit as natively.
 win "$app/qztool.exe" kit check "$(winpath "$data")" >kit-win.txt
