@@ -12,6 +12,7 @@
 #include "host/session/options.h"
 #include "host/util/port_files.h"
 #include "host/util/port_folders.h"
+#include "host/util/port_quit.h"
 #include "host/util/process.h"
 #include "pc/core/host_clock.h"
 #include "pc/dos/dos.h"
@@ -151,6 +152,19 @@ TEST(WindowsProgramStart, UnsafeBatchArgumentsAndMissingProgramsAreRefused) {
     EXPECT_NE(why.find("cannot take the argument"), std::string::npos) << arg << ": " << why;
   }
   EXPECT_FALSE(vpc::replace_process((dir.path() / "nothing.exe").string(), {"nothing"}).empty());
+}
+
+// Ctrl-C at the console asks the run to end, as SIGINT does on Linux;
+// once the run is over it no longer reaches the machine.
+TEST(WindowsQuit, CtrlCAtTheConsoleAsksTheRunToEnd) {
+  if (!GetConsoleWindow() && !AllocConsole()) GTEST_SKIP() << "no console to send Ctrl-C in";
+  vpc::Machine machine;
+  vpc::catch_quit_requests();
+  vpc::send_quit_requests_to(machine);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  for (int i = 0; i < 200 && !machine.quit_requested(); ++i) Sleep(10);  // the handler runs on a thread of its own
+  EXPECT_TRUE(machine.quit_requested());
+  vpc::release_quit_requests();
 }
 
 }  // namespace
