@@ -61,6 +61,15 @@ win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --hash-log=
 same "ending's hash log equals the native one ($(wc -l <win-ending.log) frames)" native-ending.log win-ending.log
 if grep -q $'\r' win-intro.log win-ending.log; then fail "the hash logs hold no CR"; else pass "the hash logs hold no CR"; fi
 
+# PNG frames: the same files byte for byte.
+"$build/ending" --video=headless --data="$build/demo-data" --keys="$keys" --frames=native-frames --frame-every=500 QZ >/dev/null 2>&1
+win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --frames=win-frames --frame-every=500 QZ >/dev/null
+if [ -n "$(ls native-frames 2>/dev/null)" ] && diff -r native-frames win-frames >/dev/null; then
+  pass "ending's PNG frames equal the native ones ($(ls win-frames | wc -l) files)"
+else
+  fail "ending's PNG frames equal the native ones" "$(diff -rq native-frames win-frames 2>&1 | head -2 | tr '\n' ' ')"
+fi
+
 # The sound: Nuked OPL at the chip's own rate (no resampling) is the
 # native WAV byte for byte; at 48000 Hz the resampler may differ in the
 # last bit, which is counted, not failed.
