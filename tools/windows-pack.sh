@@ -52,7 +52,7 @@ done
 # Licences: the project's, each library's from its source package, zlib's
 # and the MinGW runtime's from Debian, the fonts' behind the demo font.
 lic="$stage/licences"
-cp /usr/share/common-licenses/GPL-3 "$lic/tolvane-GPL-3.0.txt"
+cp "$here/LICENSE" "$lic/tolvane-GPL-3.0.txt"
 cp -r "$prefix/licences/." "$lic/"
 cp /usr/share/doc/libz-mingw-w64/copyright "$lic/zlib-copyright.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$lic/gcc-runtime-copyright.txt"
