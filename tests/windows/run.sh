@@ -61,6 +61,13 @@ win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --hash-log=
 same "ending's hash log equals the native one ($(wc -l <win-ending.log) frames)" native-ending.log win-ending.log
 if grep -q $'\r' win-intro.log win-ending.log; then fail "the hash logs hold no CR"; else pass "the hash logs hold no CR"; fi
 
+# Captions, in the programs' Korean and in English: the native files.
+for lang in "" en; do
+  "$build/ending" --video=headless --data="$build/demo-data" --keys="$keys" --captions=native$lang.vtt ${lang:+--caption-language=$lang} QZ >/dev/null 2>&1
+  win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --captions=win$lang.vtt ${lang:+--caption-language=$lang} QZ >/dev/null
+  same "ending's captions${lang:+ in $lang} equal the native ones" native$lang.vtt win$lang.vtt
+done
+
 # PNG frames: the same files byte for byte.
 "$build/ending" --video=headless --data="$build/demo-data" --keys="$keys" --frames=native-frames --frame-every=500 QZ >/dev/null 2>&1
 win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --frames=win-frames --frame-every=500 QZ >/dev/null
