@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "host/session/option_checks.h"
 #include "host/sinks/captions/caption_options.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -412,7 +412,9 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
 
 }  // namespace
 
-std::string default_config_path() { return (std::filesystem::path(user_config_folder()) / "tolvane.conf").string(); }
+std::string default_config_path() {
+  return utf8_from_path(path_from_utf8(user_config_folder()) / "tolvane.conf");
+}
 
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;

@@ -18,8 +18,8 @@ std::optional<std::string> existing_ancestor_problem(fs::path p) {
   for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
     const fs::file_status st = fs::status(p, ec);
     if (fs::exists(st)) {
-      if (!fs::is_directory(st)) return p.string() + " is not a folder";
-      if (const int e = write_access_error(p.string(), true)) return std::string(std::strerror(e));
+      if (!fs::is_directory(st)) return utf8_from_path(p) + " is not a folder";
+      if (const int e = write_access_error(utf8_from_path(p), true)) return std::string(std::strerror(e));
       return std::nullopt;
     }
     if (p == p.root_path()) break;
@@ -32,36 +32,36 @@ std::optional<std::string> existing_ancestor_problem(fs::path p) {
 std::string absolute_path(const std::string& path) {
   if (path.empty()) return path;
   std::error_code ec;
-  const fs::path p = fs::absolute(path, ec);
-  return ec ? path : p.lexically_normal().string();
+  const fs::path p = fs::absolute(path_from_utf8(path), ec);
+  return ec ? path : utf8_from_path(p.lexically_normal());
 }
 
 std::optional<std::string> output_file_problem(const std::string& path) {
   if (path.empty()) return "no file name";
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::status(path_from_utf8(path), ec);
   if (fs::exists(st)) {
     if (fs::is_directory(st)) return "it is a folder";
     if (const int e = write_access_error(path, false)) return std::string(std::strerror(e));
     return std::nullopt;
   }
-  return existing_ancestor_problem(fs::path(path));
+  return existing_ancestor_problem(path_from_utf8(path));
 }
 
 std::optional<std::string> output_folder_problem(const std::string& path) {
   if (path.empty()) return "no folder name";
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::status(path_from_utf8(path), ec);
   if (fs::exists(st)) {
     if (!fs::is_directory(st)) return "it is not a folder";
     if (const int e = write_access_error(path, true)) return std::string(std::strerror(e));
     return std::nullopt;
   }
-  return existing_ancestor_problem(fs::path(path));
+  return existing_ancestor_problem(path_from_utf8(path));
 }
 
 std::optional<std::string> make_parent_folders(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
+  const fs::path parent = path_from_utf8(path).parent_path();
   if (parent.empty()) return std::nullopt;
   std::error_code ec;
   fs::create_directories(parent, ec);

@@ -4,6 +4,7 @@
 // folder can be written.
 #pragma once
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ bool is_absolute_path(std::string_view path);
 // 0 when the file (or folder, for files in it) may be written there, else
 // an errno value.
 int write_access_error(const std::string& path, bool folder);
+// A path in the programs' text (UTF-8) and back: the same bytes on POSIX;
+// on Windows UTF-16 in between, whatever the code page.
+std::filesystem::path path_from_utf8(const std::string& path);
+std::string utf8_from_path(const std::filesystem::path& path);
 // Standard output and error write their bytes as they stand.
 void binary_standard_streams();
 

@@ -16,6 +16,9 @@ int write_access_error(const std::string& path, bool folder) {
   return ::access(path.c_str(), folder ? W_OK | X_OK : W_OK) == 0 ? 0 : errno;
 }
 
+std::filesystem::path path_from_utf8(const std::string& path) { return path; }
+std::string utf8_from_path(const std::filesystem::path& path) { return path.string(); }
+
 void binary_standard_streams() {}
 
 }  // namespace vpc

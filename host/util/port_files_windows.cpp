@@ -29,6 +29,9 @@ int write_access_error(const std::string& path, bool folder) {
   return 0;
 }
 
+std::filesystem::path path_from_utf8(const std::string& path) { return wide_from_utf8(path); }
+std::string utf8_from_path(const std::filesystem::path& path) { return utf8_from_wide(path.wstring()); }
+
 void binary_standard_streams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

@@ -77,6 +77,13 @@ else
   fail "ending's PNG frames equal the native ones" "$(diff -rq native-frames win-frames 2>&1 | head -2 | tr '\n' ' ')"
 fi
 
+# Paths are UTF-8: a data folder and outputs with Korean and accented names.
+u="$work/데이터 ü"
+cp -r "$data" "$u"
+win "$app/intro.exe" --video=headless --data="$u" --time-limit=3 --hash-log="$u/로그.log" --frames="$u/프레임" QZ >/dev/null
+[ -s "$u/로그.log" ] && [ -n "$(ls "$u/프레임" 2>/dev/null)" ] && pass "UTF-8 paths: a data folder, a hash log and frames named in Korean" ||
+  fail "UTF-8 paths: a data folder, a hash log and frames named in Korean" "$(ls "$u" | tr '\n' ' ')"
+
 # The sound: Nuked OPL at the chip's own rate (no resampling) is the
 # native WAV byte for byte; at 48000 Hz the resampler may differ in the
 # last bit, which is counted, not failed.

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "host/session/options.h"
+#include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_folders.h"
 #include "host/util/port_quit.h"
@@ -105,6 +106,17 @@ TEST(WindowsPaths, AbsoluteMeansADriveAndASlashOrAShare) {
       {"C:games", false},  {"games", false},   {"\\games", false},          {"", false},
   };
   for (const auto& [path, absolute] : cases) EXPECT_EQ(vpc::is_absolute_path(path), absolute) << path;
+}
+
+// Paths are UTF-8 in and out, whatever the code page.
+TEST(WindowsPaths, AUtf8PathKeepsItsBytes) {
+  ScopedWorkDir dir;
+  const std::string name = "\xeb\x8d\xb0\xec\x9d\xb4\xed\x84\xb0 \xc3\xbc";  // "데이터 ü"
+  const std::string absolute = vpc::absolute_path(name + "/frames");
+  EXPECT_EQ(absolute.substr(absolute.size() - name.size() - 7), name + "\\frames");
+  EXPECT_FALSE(vpc::output_folder_problem(absolute).has_value());
+  ASSERT_FALSE(vpc::make_parent_folders(absolute + "\\x.png").has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / std::filesystem::path(L"\ub370\uc774\ud130 \u00fc")));
 }
 
 // Outputs are the same bytes as on Linux: no CR before LF.
