@@ -90,6 +90,17 @@ win "$app/intro.exe" --video=headless --data="$u" --time-limit=3 --hash-log="$u/
 "$build/intro" --video=headless --data="$build/demo-data" --time-limit=30 --audio=wav:native.wav --audio-rate=49716 QZ >/dev/null 2>&1
 win "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win.wav --audio-rate=49716 QZ >/dev/null
 same "intro's WAV (Nuked OPL, 49716 Hz, 30 s) equals the native one" native.wav win.wav
+# MAME's and Woody's emulators too; Ken Silverman's differs (AdPlug's copy
+# reads a float's bits through a long, 4 bytes on Windows): counted.
+for opl in mame woody ken; do
+  "$build/intro" --video=headless --data="$build/demo-data" --time-limit=10 --opl=$opl --audio=wav:native-$opl.wav --audio-rate=49716 QZ >/dev/null 2>&1
+  win "$app/intro.exe" --video=headless --data="$data" --time-limit=10 --opl=$opl --audio=wav:win-$opl.wav --audio-rate=49716 QZ >/dev/null
+  if [ $opl = ken ]; then
+    echo "NOTE --opl=ken: $(cmp -l native-$opl.wav win-$opl.wav 2>/dev/null | wc -l) of $(stat -c %s win-$opl.wav) bytes differ from the native WAV"
+  else
+    same "intro's WAV (--opl=$opl, 10 s) equals the native one" native-$opl.wav win-$opl.wav
+  fi
+done
 "$build/intro" --video=headless --data="$build/demo-data" --time-limit=30 --audio=wav:native48.wav QZ >/dev/null 2>&1
 win "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win48.wav QZ >/dev/null
 echo "NOTE intro's WAV at 48000 Hz: $(cmp -l native48.wav win48.wav 2>/dev/null | wc -l) of $(stat -c %s win48.wav) bytes differ from the native one (the resampler's last bit)"
