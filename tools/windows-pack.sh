@@ -13,6 +13,9 @@ host=x86_64-w64-mingw32
 name=tolvane-win64
 stage="$build/$name"
 rm -rf "$stage" "$build/$name.zip"
+# The commit's time stamps the files, and strip's PE headers too.
+stamp="$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 0)"
+export SOURCE_DATE_EPOCH="$stamp"
 mkdir -p "$stage/licences"
 
 for program in intro ending qztool; do
@@ -75,7 +78,6 @@ cp "$here/assets/fontkit/SOURCES.md" "$lic/font-kit-SOURCES.md"
 } | sed 's/$/\r/' >"$stage/SOURCES.txt"
 
 # Fixed times and order, no extra attributes: the same zip every time.
-stamp="$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 0)"
 find "$stage" -exec touch -h -d "@$stamp" {} +
 (cd "$build" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$name.zip")
 echo "windows: $build/$name.zip ($(du -h "$build/$name.zip" | cut -f1))"
