@@ -21,7 +21,6 @@ unzip -q "$zip" -d "$work"
 app="$work/tolvane-win64"
 data="$app/demo-data"
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-win() { wine "$@"; }
 winpath() { winepath -w "$1" 2>/dev/null; }
 
 # No configuration file but the tests' own.
@@ -53,24 +52,24 @@ fi
 # The headless hash logs of both programs: the native ones byte for byte
 # (no CR LF: the outputs are binary).
 "$build/intro" --video=headless --data="$build/demo-data" --hash-log=native-intro.log QZ >/dev/null 2>&1
-win "$app/intro.exe" --video=headless --data="$data" --hash-log=win-intro.log QZ >/dev/null
+wine "$app/intro.exe" --video=headless --data="$data" --hash-log=win-intro.log QZ >/dev/null
 same "intro's hash log equals the native one ($(wc -l <win-intro.log) frames)" native-intro.log win-intro.log
 keys='100 tap esc; 103 tap esc'
 "$build/ending" --video=headless --data="$build/demo-data" --keys="$keys" --hash-log=native-ending.log QZ >/dev/null 2>&1
-win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --hash-log=win-ending.log QZ >/dev/null
+wine "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --hash-log=win-ending.log QZ >/dev/null
 same "ending's hash log equals the native one ($(wc -l <win-ending.log) frames)" native-ending.log win-ending.log
 if grep -q $'\r' win-intro.log win-ending.log; then fail "the hash logs hold no CR"; else pass "the hash logs hold no CR"; fi
 
 # Captions, in the programs' Korean and in English: the native files.
 for lang in "" en; do
   "$build/ending" --video=headless --data="$build/demo-data" --keys="$keys" --captions=native$lang.vtt ${lang:+--caption-language=$lang} QZ >/dev/null 2>&1
-  win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --captions=win$lang.vtt ${lang:+--caption-language=$lang} QZ >/dev/null
+  wine "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --captions=win$lang.vtt ${lang:+--caption-language=$lang} QZ >/dev/null
   same "ending's captions${lang:+ in $lang} equal the native ones" native$lang.vtt win$lang.vtt
 done
 
 # PNG frames: the same files byte for byte.
 "$build/ending" --video=headless --data="$build/demo-data" --keys="$keys" --frames=native-frames --frame-every=500 QZ >/dev/null 2>&1
-win "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --frames=win-frames --frame-every=500 QZ >/dev/null
+wine "$app/ending.exe" --video=headless --data="$data" --keys="$keys" --frames=win-frames --frame-every=500 QZ >/dev/null
 if [ -n "$(ls native-frames 2>/dev/null)" ] && diff -r native-frames win-frames >/dev/null; then
   pass "ending's PNG frames equal the native ones ($(ls win-frames | wc -l) files)"
 else
@@ -80,7 +79,7 @@ fi
 # Paths are UTF-8: a data folder and outputs with Korean and accented names.
 u="$work/데이터 ü"
 cp -r "$data" "$u"
-win "$app/intro.exe" --video=headless --data="$u" --time-limit=3 --hash-log="$u/로그.log" --frames="$u/프레임" QZ >/dev/null
+wine "$app/intro.exe" --video=headless --data="$u" --time-limit=3 --hash-log="$u/로그.log" --frames="$u/프레임" QZ >/dev/null
 [ -s "$u/로그.log" ] && [ -n "$(ls "$u/프레임" 2>/dev/null)" ] && pass "UTF-8 paths: a data folder, a hash log and frames named in Korean" ||
   fail "UTF-8 paths: a data folder, a hash log and frames named in Korean" "$(ls "$u" | tr '\n' ' ')"
 
@@ -88,13 +87,13 @@ win "$app/intro.exe" --video=headless --data="$u" --time-limit=3 --hash-log="$u/
 # native WAV byte for byte; at 48000 Hz the resampler may differ in the
 # last bit, which is counted, not failed.
 "$build/intro" --video=headless --data="$build/demo-data" --time-limit=30 --audio=wav:native.wav --audio-rate=49716 QZ >/dev/null 2>&1
-win "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win.wav --audio-rate=49716 QZ >/dev/null
+wine "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win.wav --audio-rate=49716 QZ >/dev/null
 same "intro's WAV (Nuked OPL, 49716 Hz, 30 s) equals the native one" native.wav win.wav
 # MAME's and Woody's emulators too; Ken Silverman's differs (AdPlug's copy
 # reads a float's bits through a long, 4 bytes on Windows): counted.
 for opl in mame woody ken; do
   "$build/intro" --video=headless --data="$build/demo-data" --time-limit=10 --opl=$opl --audio=wav:native-$opl.wav --audio-rate=49716 QZ >/dev/null 2>&1
-  win "$app/intro.exe" --video=headless --data="$data" --time-limit=10 --opl=$opl --audio=wav:win-$opl.wav --audio-rate=49716 QZ >/dev/null
+  wine "$app/intro.exe" --video=headless --data="$data" --time-limit=10 --opl=$opl --audio=wav:win-$opl.wav --audio-rate=49716 QZ >/dev/null
   if [ $opl = ken ]; then
     echo "NOTE --opl=ken: $(cmp -l native-$opl.wav win-$opl.wav 2>/dev/null | wc -l) of $(stat -c %s win-$opl.wav) bytes differ from the native WAV"
   else
@@ -102,14 +101,14 @@ for opl in mame woody ken; do
   fi
 done
 "$build/intro" --video=headless --data="$build/demo-data" --time-limit=30 --audio=wav:native48.wav QZ >/dev/null 2>&1
-win "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win48.wav QZ >/dev/null
+wine "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win48.wav QZ >/dev/null
 echo "NOTE intro's WAV at 48000 Hz: $(cmp -l native48.wav win48.wav 2>/dev/null | wc -l) of $(stat -c %s win48.wav) bytes differ from the native one (the resampler's last bit)"
 
 # The real clock keeps wall time: 5 s of machine time take 4.5 to 7 s,
 # less what Wine takes to start a program (a run that ends at once).
 elapsed_ms() {
   local start=$(date +%s%N)
-  win "$app/ending.exe" --video=headless --clock=real --time-limit="$1" --data="$data" QZ >/dev/null
+  wine "$app/ending.exe" --video=headless --clock=real --time-limit="$1" --data="$data" QZ >/dev/null
   echo $((($(date +%s%N) - start) / 1000000))
 }
 elapsed_ms 0.001 >/dev/null  # Wine's services up
@@ -121,7 +120,7 @@ else fail "a 5 s run on the real clock took $took ms besides Wine's $startup ms 
 # A recording plays, and its pictures are the native recording's.
 for ext in mkv mp4 webm; do
   "$build/intro" --video=headless --data="$build/demo-data" --time-limit=12 --record-size=320x200 --record=native.$ext QZ >/dev/null 2>&1
-  win "$app/intro.exe" --video=headless --data="$data" --time-limit=12 --record-size=320x200 --record=win.$ext QZ >/dev/null
+  wine "$app/intro.exe" --video=headless --data="$data" --time-limit=12 --record-size=320x200 --record=win.$ext QZ >/dev/null
   # Every packet decodes without a complaint.
   if [ -s win.$ext ] && streams="$(ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames \
        -of csv=p=0 win.$ext 2>ffmpeg.err)" && [ ! -s ffmpeg.err ] && [ "$(echo "$streams" | wc -l)" -eq 2 ]; then
@@ -139,30 +138,30 @@ same "the .mkv recording's pictures equal the native one's ($(grep -vc '^#' win.
 bare="$work/no-ffmpeg"
 cp -r "$app" "$bare"
 rm "$bare"/avcodec-*.dll
-win "$bare/intro.exe" --video=headless --data="$data" --time-limit=2 --hash-log=bare.log QZ >/dev/null 2>bare.err
+wine "$bare/intro.exe" --video=headless --data="$data" --time-limit=2 --hash-log=bare.log QZ >/dev/null 2>bare.err
 status=$?
 [ $status -eq 0 ] && [ -s bare.log ] && pass "without FFmpeg's DLLs a run that records nothing plays" ||
   fail "without FFmpeg's DLLs a run that records nothing plays" "status $status: $(cat bare.err)"
-win "$bare/intro.exe" --video=headless --data="$data" --time-limit=2 --record=bare.mkv QZ >/dev/null 2>bare.err
+wine "$bare/intro.exe" --video=headless --data="$data" --time-limit=2 --record=bare.mkv QZ >/dev/null 2>bare.err
 status=$?
 [ $status -eq 1 ] && [ "$(wc -l <bare.err)" -eq 1 ] && pass "without them --record is one line and status 1: $(cat bare.err)" ||
   fail "without them --record is one line and status 1" "status $status: $(cat bare.err)"
 
 # The configuration file: written to %APPDATA%\tolvane\tolvane.conf,
 # read back, written again the same.
-win "$app/intro.exe" --opl=mame --volume=70 --scaling=integer --write-config >/dev/null
+wine "$app/intro.exe" --opl=mame --volume=70 --scaling=integer --write-config >/dev/null
 if [ -f "$conf" ] && grep -qx 'opl=mame' "$conf" && grep -qx 'volume=70' "$conf" && ! grep -q $'\r' "$conf"; then
   pass "--write-config writes %APPDATA%\\tolvane\\tolvane.conf"
 else
   fail "--write-config writes %APPDATA%\\tolvane\\tolvane.conf" "$(ls "$(dirname "$conf")" 2>&1 | head -3)"
 fi
-win "$app/intro.exe" --write-config="$(winpath "$work/again.conf")" >/dev/null
+wine "$app/intro.exe" --write-config="$(winpath "$work/again.conf")" >/dev/null
 same "the configuration file read back writes the same file" "$conf" again.conf
 sed 's/$/\r/' "$conf" >notepad.conf   # as Notepad may save it
-win "$app/intro.exe" --config="$(winpath "$work/notepad.conf")" --write-config="$(winpath "$work/from-notepad.conf")" >/dev/null
+wine "$app/intro.exe" --config="$(winpath "$work/notepad.conf")" --write-config="$(winpath "$work/from-notepad.conf")" >/dev/null
 same "a configuration file with CR LF reads the same" "$conf" from-notepad.conf
 rm -f "$conf"
-win "$app/intro.exe" --volume=loud QZ >/dev/null 2>bad.err
+wine "$app/intro.exe" --volume=loud QZ >/dev/null 2>bad.err
 status=$?
 [ $status -eq 2 ] && [ "$(wc -l <bad.err)" -eq 1 ] && pass "a bad option is one line and status 2" ||
   fail "a bad option is one line and status 2" "status $status: $(cat bad.err)"
@@ -181,7 +180,7 @@ for kind in QZ.DEM QZ.DEM.exe QZ.DEM.bat; do
     QZ.DEM.bat) echo "a DOS program" >"$d/QZ.DEM"; want=5
       printf '@echo off\r\necho %%*> started.txt\r\nexit /b 5\r\n' >"$d/QZ.DEM.bat" ;;
   esac
-  (cd "$d" && win "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
+  (cd "$d" && wine "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
   status=$?
   if [ $status -eq $want ] && grep -q "QZ" "$d/started.txt" 2>/dev/null; then
     pass "intro hands over to $kind, passes QZ on and ends with its status $want"
@@ -193,7 +192,7 @@ done
 d="$work/handover-bad"
 cp -r "$data" "$d"
 echo "a DOS program" >"$d/QZ.DEM"
-(cd "$d" && win "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
+(cd "$d" && wine "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
 status=$?
 [ $status -eq 1 ] && grep -q "cannot start" "$work/handover.err" && pass "a demo that is no Windows program: one line, status 1" ||
   fail "a demo that is no Windows program: one line, status 1" "status $status: $(cat "$work/handover.err")"
@@ -204,19 +203,19 @@ d="$work/handover-dos"
 cp -r "$data" "$d"
 head -c 64 /dev/zero | sed 's/^/MZ/' | head -c 64 >"$d/QZ.DEM"
 cp "$work/stand_in.exe" "$d/stand in.exe"
-(cd "$d" && win "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
+(cd "$d" && wine "$app/intro.exe" --video=headless QZ >/dev/null 2>"$work/handover.err")
 status=$?
 [ $status -eq 1 ] && grep -q "QZ.DEM is a DOS program" "$work/handover.err" && [ "$(wc -l <"$work/handover.err")" -eq 1 ] &&
   pass "a DOS program as QZ.DEM: one line, status 1" ||
   fail "a DOS program as QZ.DEM: one line, status 1" "status $status: $(cat "$work/handover.err")"
-(cd "$d" && win "$app/intro.exe" --video=headless "--chain='stand in.exe' {program} {args}" QZ >/dev/null 2>"$work/handover.err")
+(cd "$d" && wine "$app/intro.exe" --video=headless "--chain='stand in.exe' {program} {args}" QZ >/dev/null 2>"$work/handover.err")
 status=$?
 [ $status -eq 7 ] && grep -qi "QZ.DEM" "$d/started.txt" && grep -qx "QZ" "$d/started.txt" &&
   pass "--chain starts the command with the program's path and QZ, status 7" ||
   fail "--chain starts the command" "status $status: $(cat "$d/started.txt" 2>/dev/null) $(cat "$work/handover.err")"
 
 # qztool checks the demo kit as natively.
-win "$app/qztool.exe" kit check "$(winpath "$data")" >kit-win.txt
+wine "$app/qztool.exe" kit check "$(winpath "$data")" >kit-win.txt
 "$build/qztool" kit check "$build/demo-data" >kit-native.txt
 sed -i "s|$(winpath "$data" | sed 's/[\\&|]/\\&/g')|DATA|g; s|$build/demo-data|DATA|g" kit-win.txt kit-native.txt
 same "qztool kit check says what it says natively" kit-native.txt kit-win.txt
