@@ -13,7 +13,7 @@ program="$here/../lib/games/tolvane/${name#tolvane-}"
 
 # The options that take no value; every other --name without "=" takes
 # the next word as its value.
-flags=" -h --help --version --write-config --fullscreen --exact-keys "
+flags=" -h --help --version --write-config --fullscreen --exact-keys --subtitles "
 
 launch_argument=no data_given=no answer_only=no config=""
 expect_value=""

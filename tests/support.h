@@ -42,12 +42,14 @@ class ScopedWorkDir {
   std::filesystem::path old_;
 };
 
+#ifndef _WIN32  // the part of the suite built for Windows starts no shell
 // A shell command's exit status, standard output and standard error.
 struct ShellResult {
   int status = -1;
   std::string out, err;
 };
 ShellResult run_shell(const std::string& command);
+#endif
 
 // What the hash log shows for a text screen holding these lines from its
 // top row down, each from column 0, every other cell blank with attribute
