@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -17,8 +18,8 @@ namespace {
 // their own complaints; the run says in one line of its own what came of it.
 class QuietStderr {
  public:
-  QuietStderr() : saved_(::fcntl(2, F_DUPFD_CLOEXEC, 0)) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  QuietStderr() : saved_(::dup(2)) {
+    const int null = ::open(null_device(), O_WRONLY);
     if (null >= 0) {
       ::dup2(null, 2);
       ::close(null);

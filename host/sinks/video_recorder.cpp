@@ -20,7 +20,6 @@ extern "C" {
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -117,6 +116,29 @@ class Channel {
   std::deque<Item> items_;
 };
 
+// Room for a number of items: acquire() waits for a place, release()
+// gives one back. (Not std::counting_semaphore: the one in MinGW's GCC 12
+// can miss a release and wait for ever.)
+class Room {
+ public:
+  explicit Room(int places) : free_(places) {}
+  void acquire() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [this] { return free_ > 0; });
+    --free_;
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++free_;
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  int free_;
+};
+
 }  // namespace
 
 std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
@@ -144,7 +166,7 @@ struct VideoRecorder::Impl {
   RecordOptions options;
   const ContainerChoice* choice;
   Channel to_scale, to_encode, spare;  // spare: scaled pictures free for reuse
-  std::counting_semaphore<kMaxQueuedFrames> frame_room{kMaxQueuedFrames};
+  Room frame_room{kMaxQueuedFrames};
   std::thread scaling, encoding;
 
   // The feeding side.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/util/port_folders.h"  // the user's own folders
+
 namespace vpc {
 
 // Absolute against the current folder; empty stays empty.
@@ -28,10 +30,5 @@ std::optional<std::string> make_parent_folders(const std::string& path);
 std::optional<std::string> make_folder(const std::string& path, std::vector<std::string>& made);
 // Removes them again, innermost first, those that are still empty.
 void remove_made_folders(const std::vector<std::string>& made);
-
-// $XDG_CONFIG_HOME/tolvane, and the user's pictures folder per
-// user-dirs.dirs with /tolvane added.
-std::string user_config_folder();
-std::string user_screenshot_folder();
 
 }  // namespace vpc

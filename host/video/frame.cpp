@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -40,8 +43,9 @@ void scale_nearest(const std::uint32_t* in, int w, int h, std::uint32_t* out, in
   }
 }
 
+// The text screen's cells in text mode; the pixels and the palette in
+// graphics mode.
 std::uint64_t frame_hash(const Vga& vga) {
-  if (vga.mode != VideoMode::graphics) return 0x7E47u;
   // FNV-1a over 64-bit words: plenty for telling frames apart.
   std::uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](const std::uint8_t* p, std::size_t n) {
@@ -51,8 +55,12 @@ std::uint64_t frame_hash(const Vga& vga) {
       h = (h ^ w) * 0x100000001b3ull;
     }
   };
-  mix(vga.window.data(), kScreenPixels);
-  mix(vga.dac.data(), vga.dac.size());
+  if (vga.mode != VideoMode::graphics) {
+    mix(vga.text.data(), vga.text.size());
+  } else {
+    mix(vga.window.data(), kScreenPixels);
+    mix(vga.dac.data(), vga.dac.size());
+  }
   return h ^ (h >> 29);
 }
 
@@ -131,13 +139,15 @@ std::optional<std::string> write_png_to(PngWrite& out, const std::uint32_t* pixe
 // (a kill, a power cut), a picture by the name is whole.
 std::optional<std::string> write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
   const std::string part = path + ".part";
-  PngWrite out{std::fopen(part.c_str(), "wbe"), {}};  // "e": not handed to a program started later
+  PngWrite out{open_output_file(part), {}};
   if (!out.file) return std::string(std::strerror(errno));
   auto problem = write_png_to(out, pixels, w, h);
   if (!problem && std::fflush(out.file) != 0) problem = std::strerror(errno);
   if (std::fclose(out.file) != 0 && !problem) problem = std::strerror(errno);
-  if (!problem && std::rename(part.c_str(), path.c_str()) != 0) problem = std::strerror(errno);
-  if (problem) std::remove(part.c_str());  // no partial picture left
+  std::error_code ec;
+  if (!problem) std::filesystem::rename(path_from_utf8(part), path_from_utf8(path), ec);
+  if (!problem && ec) problem = ec.message();
+  if (problem) std::filesystem::remove(path_from_utf8(part), ec);  // no partial picture left
   return problem;
 }
 #endif

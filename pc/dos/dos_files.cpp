@@ -11,6 +11,13 @@ namespace vpc {
 
 namespace {
 
+// Read-only, binary, and not handed to a program started later.
+#ifdef _WIN32
+constexpr const char* kReadOnly = "rbN";
+#else
+constexpr const char* kReadOnly = "rbe";
+#endif
+
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -43,6 +50,12 @@ std::optional<std::string> dos_resolve(std::string_view dos_name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return std::nullopt;
   std::string dir = name[0] == '/' ? "/" : "";
+#ifdef _WIN32
+  // A drive's root, as C:/ (the backslashes are slashes by now).
+  if (name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && name[2] == '/') {
+    dir = name.substr(0, 3);
+  }
+#endif
   std::size_t pos = dir.size();
   for (;;) {
     const std::size_t slash = name.find('/', pos);
@@ -77,7 +90,7 @@ bool DosFile::open(std::string_view dos_name) {
   if (!path) return false;
   struct stat st{};
   if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  f_ = std::fopen(path->c_str(), "rbe");  // not handed to a program started later
+  f_ = std::fopen(path->c_str(), kReadOnly);
   return f_ != nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "pc/bios/bios.h"
@@ -22,23 +24,46 @@ void check_break(Machine& m) {
   m.call_chained(m.vector(0x23));
 }
 
+// How the host lists folders in PATH and names its programs. Windows
+// separates with ';' and has drive letters and backslashes; and as a DOS
+// program cannot run there, a Windows program or batch file of the same
+// name with .exe, .bat or .cmd added (one that starts it in an emulator,
+// say) goes before the file itself.
+#ifdef _WIN32
+constexpr char kPathSeparator = ';';
+constexpr const char* kFolderMarks = "/\\:";
+constexpr const char* kProgramSuffixes[] = {".exe", ".bat", ".cmd", ""};
+#else
+constexpr char kPathSeparator = ':';
+constexpr const char* kFolderMarks = "/";
+constexpr const char* kProgramSuffixes[] = {""};
+#endif
+
 bool executable_file(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::optional<std::string> find_in_folder(const std::string& folder, std::string_view program) {
+  for (const char* suffix : kProgramSuffixes) {
+    const std::string name = folder + std::string(program) + suffix;
+    if (auto hit = dos_resolve(name); hit && executable_file(*hit)) return hit;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> find_program(std::string_view program) {
-  if (auto here = dos_resolve(program); here && executable_file(*here)) return here;
-  if (program.find('/') != std::string_view::npos) return std::nullopt;
+  if (auto here = find_in_folder("", program)) return here;
+  if (program.find_first_of(kFolderMarks) != std::string_view::npos) return std::nullopt;
   const char* path = std::getenv("PATH");
   if (!path) return std::nullopt;
   std::string_view rest(path);
   while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
+    const std::size_t colon = rest.find(kPathSeparator);
     std::string dir(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     if (dir.empty()) continue;
-    if (auto hit = dos_resolve(dir + "/" + std::string(program)); hit && executable_file(*hit)) return hit;
+    if (auto hit = find_in_folder(dir + "/", program)) return hit;
   }
   return std::nullopt;
 }
@@ -48,6 +73,29 @@ std::uint8_t pending_scan = 0;  // second half of an extended key for 07h
 }  // namespace
 
 void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
+
+void dos_write_console(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  Machine* m = Machine::current();
+  if (!m || m->vga.mode != VideoMode::text) return;
+  for (const char c : text) {
+    if (c == '\n') m->vga.teletype('\r');
+    m->vga.teletype(static_cast<std::uint8_t>(c));
+  }
+}
+
+void dos_printf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  dos_write_console(text);
+}
 
 bool dos_key_waiting() {
   Machine& m = *Machine::current();
