@@ -21,7 +21,7 @@ target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debia
 # (FFmpeg's libraries) and the native host.
 file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS engine/*.cpp platform/*.cpp flow/*.cpp)
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(flow/[a-z]+/main|platform/frontend/(sdl|lazy)_window|platform/sound/(audio_output|resampler)|platform/sinks/(video_recorder|recording)|platform/host/run)\\.cpp$")
+  "/(flow/[a-z]+/main|platform/frontend/(sdl|lazy)_window|platform/sound/(audio_output|resampler)|platform/sinks/(video_recorder|recording|vgm_log)|platform/host/run)\\.cpp$")
 
 # The version and the commit, for --version, as natively; AdPlug's version
 # from its source package's folder name.

@@ -48,6 +48,7 @@ void Opl2Card::write_register(std::uint8_t reg, std::uint8_t value) {
     default:
       break;
   }
+  if (on_write) on_write(machine_.now(), reg, value);
   if (machine_.sound) machine_.sound->opl_write(machine_.now(), reg, value);
 }
 

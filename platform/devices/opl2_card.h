@@ -4,6 +4,7 @@
 // Register writes go on, stamped with machine time, to the mixer.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/machine/port_device.h"
 
@@ -18,6 +19,9 @@ class Opl2Card : public PortDevice {
   std::uint8_t status();
   std::uint8_t port_read(std::uint16_t port) override;
   void port_write(std::uint16_t port, std::uint8_t value) override;
+
+  // Told of every register write, with its machine time (the VGM log).
+  std::function<void(Time, std::uint8_t, std::uint8_t)> on_write;
 
  private:
   struct Timer {

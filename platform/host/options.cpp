@@ -281,6 +281,9 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
       ->type_name("WxH")
       ->check(picture_size())
       ->capture_default_str();
+  auto* opl_log = app.add_option("--opl-log", o.opl_log,
+                                 "write every register write of the AdLib card to FILE.vgm (or FILE.vgz, gzip)")
+                      ->type_name("FILE");
   std::vector<std::string> launch;
   app.add_option("arguments", launch, std::string("the launch arguments: ") + context.usage +
                                           " (after -- they may begin with -)")
@@ -305,6 +308,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   resolve(audio, o.audio, "wav:");
   resolve(shots, o.window.screenshot_dir);
   resolve(record, o.record.path);
+  resolve(opl_log, o.opl_log);
   if (write_config->count() > 0) {
     const std::string path = written_config.empty() ? default_config_path() : absolute_path(written_config);
     return {std::nullopt, write_settings(app, path, program) ? 0 : 1};

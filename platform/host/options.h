@@ -31,6 +31,7 @@ struct PortOptions {
   int effects_volume = 100;            // the PC speaker, percent
   int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
   RecordOptions record;                // a video of the run
+  std::string opl_log;                 // the FM card's register writes as a VGM file
   bool exact_keys = false;             // releases as the host sends them, however short the press
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };

@@ -16,6 +16,7 @@
 #include "platform/host/version.h"
 #include "platform/machine/machine.h"
 #include "platform/sinks/recording.h"
+#include "platform/sinks/vgm_log.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/mixer.h"
 
@@ -71,6 +72,7 @@ std::optional<std::string> output_problem(const PortOptions& o) {
       {"--audio", wav, false},
       {"--screenshots", o.window.screenshot_dir, true},
       {"--record", o.record.path, false},
+      {"--opl-log", o.opl_log, false},
   };
   for (const Output& out : outputs) {
     if (out.path.empty()) continue;
@@ -79,6 +81,9 @@ std::optional<std::string> output_problem(const PortOptions& o) {
   }
   if (!o.record.path.empty()) {
     if (std::string problem = VideoRecorder::check(o.record); !problem.empty()) return "--record: " + problem;
+  }
+  if (!o.opl_log.empty()) {
+    if (std::string problem = VgmLog::check(o.opl_log); !problem.empty()) return "--opl-log: " + problem;
   }
   return std::nullopt;
 }
@@ -131,6 +136,13 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
 
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.opl != OplKind::none);
+  std::unique_ptr<VgmLog> opl_log;
+  if (!o.opl_log.empty()) {
+    opl_log = std::make_unique<VgmLog>(o.opl_log);
+    machine.opl_card.on_write = [log = opl_log.get()](Time t, std::uint8_t reg, std::uint8_t value) {
+      log->write(t, reg, value);
+    };
+  }
   std::unique_ptr<AudioOutput> audio;
   SdlAudioOutput* device = nullptr;
   std::string audio_choice = o.audio.empty() ? (window && clock == ClockMode::real ? "sdl" : "none") : o.audio;
@@ -184,6 +196,10 @@ int host_main(int argc, char** argv, const ProgramInfo& program) {
   machine.finish_audio();
   if (audio) audio->finish();
   if (recording) recording->complete();
+  if (opl_log) {
+    machine.opl_card.on_write = nullptr;
+    if (std::string problem = opl_log->finish(machine.now()); !problem.empty()) machine.fail("--opl-log: " + problem);
+  }
   release_signals();
   if (fell_back && files.frames_written() > 0) {
     say(std::to_string(files.frames_written()) + " frames written to " + o.headless.frames_dir + "/");
