@@ -101,8 +101,10 @@ CLI::Validator picture_size() {
       [](std::string& s) -> std::string {
         int w = 0, h = 0;
         char end = 0;
+        if (s == "native") return {};
         if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !VideoRecorder::size_fits(w, h)) {
-          return "must be WxH, even, from 320x200 to 8192x8192, not '" + s + "'";
+          return "must be native or WxH, even, from 320x200 to " + std::to_string(VideoRecorder::kMaxWidth) + "x" +
+                 std::to_string(VideoRecorder::kMaxHeight) + ", not '" + s + "'";
         }
         return {};
       },
@@ -277,8 +279,10 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
                                 "(H.264 and AAC) or FILE.webm (VP9 and Opus)")
                      ->type_name("FILE");
   std::string record_size = "1440x1080";
-  app.add_option("--record-size", record_size, "with --record: the picture's size, shown at 4:3")
-      ->type_name("WxH")
+  app.add_option("--record-size", record_size,
+                 "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, "
+                 "each 5:6 wide")
+      ->type_name("WxH|native")
       ->check(picture_size())
       ->capture_default_str();
   auto* opl_log = app.add_option("--opl-log", o.opl_log,
@@ -321,7 +325,12 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   o.opl = *opl_kind_from_name(opl);
   o.window.scaling = scaling == "integer" ? Scaling::integer : Scaling::smooth;
   o.window.title = program;
-  std::sscanf(record_size.c_str(), "%dx%d", &o.record.width, &o.record.height);
+  if (record_size == "native") {
+    o.record.width = VideoRecorder::kSourceWidth;
+    o.record.height = VideoRecorder::kSourceHeight;
+  } else {
+    std::sscanf(record_size.c_str(), "%dx%d", &o.record.width, &o.record.height);
+  }
   o.program_args.push_back(argc > 0 ? argv[0] : program);
   o.program_args.insert(o.program_args.end(), launch.begin(), launch.end());
   return {std::move(o), 0};

@@ -45,7 +45,10 @@ class VideoRecorder {
  public:
   static constexpr int kSourceWidth = 320;
   static constexpr int kSourceHeight = 200;
-  static constexpr int kMaxSize = 8192;
+  // Twice the default size each way: past it the encoders' own frames
+  // alone would take more memory than a recording should.
+  static constexpr int kMaxWidth = 2880;
+  static constexpr int kMaxHeight = 2160;
 
   // "" when this FFmpeg can record to such a file at such a size;
   // otherwise one line saying why (an unknown extension, a size out of
@@ -53,7 +56,7 @@ class VideoRecorder {
   // host's to check.
   static std::string check(const RecordOptions& options);
   static constexpr bool size_fits(int w, int h) {
-    return w >= kSourceWidth && h >= kSourceHeight && w <= kMaxSize && h <= kMaxSize && w % 2 == 0 && h % 2 == 0;
+    return w >= kSourceWidth && h >= kSourceHeight && w <= kMaxWidth && h <= kMaxHeight && w % 2 == 0 && h % 2 == 0;
   }
 
   static constexpr int kSoundRate = 48000;
