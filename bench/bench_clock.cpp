@@ -24,21 +24,22 @@
 #include <string>
 #include <vector>
 
+#include "host/session/output_host.h"
 #include "flow/common/startup.h"
 #include "flow/intro/intro_main.h"
-#include "platform/frontend/frame.h"
-#include "platform/frontend/headless.h"
-#include "platform/frontend/sdl_window.h"
-#include "platform/machine/host_clock.h"
-#include "platform/machine/machine.h"
-#include "platform/sound/audio_output.h"
-#include "platform/sound/mixer.h"
-#include "platform/sound/opl_emulator.h"
+#include "host/video/frame.h"
+#include "host/sinks/headless.h"
+#include "host/video/sdl_window.h"
+#include "pc/core/host_clock.h"
+#include "pc/machine.h"
+#include "host/audio/audio_output.h"
+#include "pc/sound/mixer.h"
+#include "pc/sound/opl_emulator.h"
 
 // The host of the second round: keys through a feed, the sound device
 // opened at the first sound, the mixer told the output's rate.
-#if __has_include("platform/frontend/key_feed.h")
-#include "platform/frontend/key_feed.h"
+#if __has_include("host/input/key_feed.h")
+#include "host/input/key_feed.h"
 #define QZ_KEY_FEED 1
 #endif
 
@@ -160,8 +161,8 @@ Outcome run_intro(Shell shell, double limit) {
     device = static_cast<vpc::SdlAudioOutput*>(audio.get());
   }
   if (audio) {
-    machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, audio->rate());
-    if (device) machine.sound->rate_at_first_sound([device] { return device->open_for_sound(); });
+    machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, audio->rate()));
+    if (device) machine.sound()->rate_at_first_sound([device] { return device->open_for_sound(); });
   }
 #else
   if (shell == Shell::headless_fm) audio = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
@@ -169,12 +170,12 @@ Outcome run_intro(Shell shell, double limit) {
     inner = vpc::SdlWindowFrontend::open(machine, options, error);
     audio = vpc::SdlAudioOutput::open(vpc::SoundMixer::kRate, error);
   }
-  if (audio) machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked);
+  if (audio) machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked));
 #endif
   if (shell == Shell::window_fm && !inner) return {-1, -1, -1, -1};
   PresentationClock frontend(machine, inner.get());
-  machine.frontend = &frontend;
-  machine.audio = audio.get();
+  vpc::OutputHost host(&frontend, audio.get());
+  machine.attach_host(&host);
   machine.set_time_limit(static_cast<Time>(limit * kSecond));
   vpc::Machine::set_current(&machine);
   const auto cwd = std::filesystem::current_path();
@@ -194,7 +195,7 @@ Outcome run_intro(Shell shell, double limit) {
   const double cpu = process_cpu() - cpu0;
   const long wakeups = main_thread_wakeups() - wake0;
   std::filesystem::current_path(cwd);
-  machine.frontend = nullptr;
+  machine.attach_host(nullptr);
 #ifdef QZ_KEY_FEED
   machine.remove_timed(&keys);
 #endif
@@ -262,7 +263,8 @@ const std::vector<Write>& intro_register_stream() {
       }
     } tap(machine, writes);
     vpc::HeadlessFrontend frontend(vpc::HeadlessOptions{});
-    machine.frontend = &frontend;
+    vpc::OutputHost screen_host(&frontend);
+  machine.attach_host(&screen_host);
     machine.set_time_limit(static_cast<Time>(kSeconds * kSecond));
     vpc::Machine::set_current(&machine);
     const auto cwd = std::filesystem::current_path();
@@ -275,7 +277,7 @@ const std::vector<Write>& intro_register_stream() {
       quit_program();
     }
     std::filesystem::current_path(cwd);
-    machine.frontend = nullptr;
+    machine.attach_host(nullptr);
     vpc::Machine::set_current(nullptr);
     return writes;
   }();

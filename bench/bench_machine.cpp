@@ -11,10 +11,10 @@
 #include "engine/sound/timer.h"
 #include "engine/video/palette.h"
 #include "flow/common/scene.h"
-#include "platform/frontend/frame.h"
-#include "platform/machine/host_clock.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
+#include "host/video/frame.h"
+#include "pc/core/host_clock.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/video/pcx.h"
-#include "platform/sinks/picture_scaler.h"
-#include "platform/sinks/video_recorder.h"
+#include "host/sinks/picture_scaler.h"
+#include "host/sinks/video_recorder.h"
 
 namespace {
 

@@ -20,13 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/session/output_host.h"
 #include "engine/sound/music.h"
-#include "platform/machine/host_clock.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
-#include "platform/sound/audio_output.h"
-#include "platform/sound/mixer.h"
-#include "platform/sound/resampler.h"
+#include "pc/core/host_clock.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "host/audio/audio_output.h"
+#include "pc/sound/mixer.h"
+#include "pc/sound/resampler.h"
 
 namespace {
 
@@ -98,8 +99,9 @@ void play_song_for(vpc::OplKind kind, std::vector<Write>* record, double seconds
   std::unique_ptr<Tap> tap;
   if (record) tap = std::make_unique<Tap>(machine, record);
   Discard out;
-  machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate());
-  machine.audio = &out;
+  machine.install_sound(std::make_unique<vpc::SoundMixer>(kind, out.rate()));
+  vpc::OutputHost audio_host(nullptr, &out);
+  machine.attach_host(&audio_host);
   music_running = 0;
   music_init();
   start_song(std::make_unique<Block>(test_song()), 1);
@@ -421,8 +423,9 @@ void BM_WindowSoundLatency(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
     });
-    machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, device->rate());
-    machine.audio = device.get();
+    machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, device->rate()));
+    vpc::OutputHost audio_host(nullptr, device.get());
+  machine.attach_host(&audio_host);
     music_running = 0;
     music_init();
     start_song(std::make_unique<Block>(test_song()), 1);

@@ -10,7 +10,7 @@
 #include "engine/video/pages.h"
 #include "flow/common/fades.h"
 #include "flow/common/scene.h"
-#include "platform/machine/machine.h"
+#include "pc/machine.h"
 
 namespace {
 

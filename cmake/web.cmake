@@ -19,9 +19,10 @@ target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debia
 
 # Everything but the SDL window and sound device, the video recorder
 # (FFmpeg's libraries) and the native host.
-file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS engine/*.cpp platform/*.cpp flow/*.cpp)
+file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS pc/*.cpp engine/*.cpp flow/*.cpp host/*.cpp)
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(flow/[a-z]+/main|platform/frontend/(sdl|lazy)_window|platform/sound/(audio_output|resampler)|platform/sinks/(video_recorder|recording|vgm_log)|platform/host/run)\\.cpp$")
+  "/(host/video/(sdl|lazy)_window|host/audio/audio_output|pc/sound/resampler|host/sinks/(video_recorder|recording|vgm_log)|host/session/run)\\.cpp$")
+list(APPEND QZ_WEB_SOURCES apps/web_main.cpp)
 
 # The version and the commit, for --version, as natively; AdPlug's version
 # from its source package's folder name.

@@ -1,9 +1,10 @@
 // Songs of any bytes through the whole audio path on the virtual clock:
 // the sequencer, the OPL driver, the AdLib card, one of the emulators (or
 // the PC speaker) and the mixer, at any music volume.
+#include "host/session/output_host.h"
 #include "engine/sound/music.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/sound/mixer.h"
+#include "pc/sound/mixer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
@@ -14,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzPc pc;
   NullAudio out;
   pc.machine.set_opl_card(kind != vpc::OplKind::none);
-  pc.machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate());
-  pc.machine.audio = &out;
+  pc.machine.install_sound(std::make_unique<vpc::SoundMixer>(kind, out.rate()));
+  vpc::OutputHost audio_host(nullptr, &out);
+  pc.machine.attach_host(&audio_host);
   music_init();  // no card: the speaker, unless the input asks for FM all the same
   set_music_volume(volume);
   music_fm = fm;

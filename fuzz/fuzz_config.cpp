@@ -3,7 +3,7 @@
 #include "engine/sound/music.h"
 #include "flow/common/startup.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* name = input_file(data, size);

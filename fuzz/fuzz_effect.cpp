@@ -1,16 +1,18 @@
 // Speaker effect files of any bytes, played on the clock tick through the
 // PIT and the speaker into the mixer.
+#include "host/session/output_host.h"
 #include "engine/sound/speaker_effects.h"
 #include "engine/sound/timer.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/sound/mixer.h"
+#include "pc/sound/mixer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* name = input_file(data, size);
   FuzzPc pc;
   NullAudio out;
-  pc.machine.sound = std::make_unique<vpc::SoundMixer>(vpc::OplKind::none, out.rate());
-  pc.machine.audio = &out;
+  pc.machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::none, out.rate()));
+  vpc::OutputHost audio_host(nullptr, &out);
+  pc.machine.attach_host(&audio_host);
   clock_install();
   effects_enabled = 1;
   if (effect_play_file(name)) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/frontend/key_script.h"
+#include "host/input/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vpc::ScriptParse p = vpc::parse_key_script({reinterpret_cast<const char*>(data), size});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/options.h"
+#include "host/session/options.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string home = std::filesystem::current_path() / "qz-fuzz-home";

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/video/pages.h"
-#include "platform/machine/machine.h"
-#include "platform/sound/audio_output.h"
+#include "pc/machine.h"
+#include "host/audio/audio_output.h"
 
 inline const char* input_file(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/qz-fuzz-" + std::to_string(::getpid());

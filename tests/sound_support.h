@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "pc/machine.h"
 
 // Sits on 0x388/0x389 in front of the card (or of nothing) and records
 // each register write and the status reads after each port write.

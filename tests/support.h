@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/machine.h"
+#include "pc/machine.h"
 
 class MachineTest : public ::testing::Test {
  protected:

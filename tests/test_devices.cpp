@@ -1,7 +1,7 @@
 // The devices of the virtual PC, driven through their ports.
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "tests/support.h"
 
 using vpc::kMillisecond;

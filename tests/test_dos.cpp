@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "platform/dos/dos.h"
+#include "host/session/output_host.h"
+#include "pc/dos/dos.h"
 #include "tests/support.h"
 
 namespace {
@@ -48,6 +49,10 @@ std::string exec_in_child(const std::string& program) {
   if (pid == 0) {
     ::dup2(pipefd[1], 1);
     ::close(pipefd[0]);
+    vpc::Machine machine;
+    vpc::OutputHost host;
+    machine.attach_host(&host);
+    vpc::Machine::set_current(&machine);
     vpc::dos_exec_overlay(program, {program, "QZ"});
     std::fputs("returned", stdout);
     std::fflush(stdout);
@@ -73,23 +78,34 @@ TEST(DosExec, StartsTheProgramWithArgumentZeroAndTheLaunchArguments) {
   EXPECT_EQ(exec_in_child("NOSUCH.EXE"), "returned");
 }
 
-// A host without processes takes the start over: it is handed the found
-// file and the arguments, only when the program is there.
-TEST(DosExec, AReplacerTakesThePlaceOfExecv) {
+// The host does the replacing: it is handed the found file and the
+// arguments, only when the program is there, after it released the
+// devices; a start that fails is the run's failure.
+TEST(DosExec, TheHostReplacesTheProgram) {
   ScopedWorkDir dir;
   dir.write("qz.gam", "not run");
-  static std::vector<std::string> seen;
-  seen.clear();
-  vpc::dos_set_program_replacer([](const std::string& path, const std::vector<std::string>& args) {
-    seen = {path};
-    seen.insert(seen.end(), args.begin(), args.end());
-  });
-  vpc::dos_exec_overlay("QZ.GAM", {"QZ.GAM", "QZ"});
-  EXPECT_EQ(seen, (std::vector<std::string>{"qz.gam", "QZ.GAM", "QZ"}));
-  seen.clear();
+  struct Recorder : vpc::Host {
+    std::vector<std::string> seen;
+    int releases = 0;
+    void release() override { ++releases; }
+    void say(const std::string&) override {}
+    std::string replace_program(const std::string& path, const std::vector<std::string>& args) override {
+      seen = {path};
+      seen.insert(seen.end(), args.begin(), args.end());
+      return "refused";
+    }
+  } host;
+  vpc::Machine machine;
+  machine.attach_host(&host);
+  vpc::Machine::set_current(&machine);
   vpc::dos_exec_overlay("QZ.DEM", {"QZ.DEM", "QZ"});
-  EXPECT_TRUE(seen.empty());
-  vpc::dos_set_program_replacer(nullptr);
+  EXPECT_TRUE(host.seen.empty());
+  EXPECT_FALSE(machine.failed());
+  vpc::dos_exec_overlay("QZ.GAM", {"QZ.GAM", "QZ"});
+  EXPECT_EQ(host.seen, (std::vector<std::string>{"qz.gam", "QZ.GAM", "QZ"}));
+  EXPECT_EQ(host.releases, 1);
+  EXPECT_TRUE(machine.failed());
+  vpc::Machine::set_current(nullptr);
 }
 
 }  // namespace

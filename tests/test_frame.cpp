@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/frontend/frame.h"
+#include "host/video/frame.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "engine/input/keyboard.h"
-#include "platform/bios/bios.h"
-#include "platform/dos/dos.h"
-#include "platform/frontend/key_feed.h"
-#include "platform/frontend/key_script.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+#include "host/input/key_feed.h"
+#include "host/input/key_script.h"
 #include "tests/support.h"
 
 namespace {

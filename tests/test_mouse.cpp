@@ -2,7 +2,7 @@
 #include "engine/input/keyboard.h"
 #include "engine/input/mouse.h"
 #include "engine/video/pages.h"
-#include "platform/frontend/key_script.h"
+#include "host/input/key_script.h"
 #include "tests/support.h"
 
 namespace {

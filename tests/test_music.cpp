@@ -7,7 +7,7 @@
 #include "engine/sound/opl.h"
 #include "engine/sound/speaker_effects.h"
 #include "engine/sound/timer.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "tests/sound_support.h"
 #include "tests/support.h"
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/machine/machine.h"
-#include "platform/sinks/vgm_log.h"
+#include "pc/machine.h"
+#include "host/sinks/vgm_log.h"
 #include "tests/support.h"
 
 namespace {
@@ -191,11 +191,19 @@ TEST(OplLog, AGzippedLogHoldsTheSameBytes) {
   EXPECT_EQ(plain, vpc::vgm_file(kWrites, kEnd));
 }
 
-TEST(OplLog, TheCardTellsEveryRegisterWriteWithItsTime) {
-  vpc::Machine m;
-  m.set_opl_card(true);
+// The machine's host hears every register write the card received.
+class WriteListener : public vpc::Host {
+ public:
+  void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override { seen.push_back({t, reg, value}); }
   std::vector<OplRegisterWrite> seen;
-  m.opl_card.on_write = [&](Time t, std::uint8_t reg, std::uint8_t value) { seen.push_back({t, reg, value}); };
+};
+
+TEST(OplLog, TheHostHearsEveryRegisterWriteWithItsTime) {
+  vpc::Machine m;
+  WriteListener host;
+  m.attach_host(&host);
+  m.set_opl_card(true);
+  std::vector<OplRegisterWrite>& seen = host.seen;
   const std::pair<int, int> writes[] = {{0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0xB0, 0x2A}};
   std::vector<std::pair<int, int>> expected;
   for (auto [reg, value] : writes) {
@@ -211,6 +219,7 @@ TEST(OplLog, TheCardTellsEveryRegisterWriteWithItsTime) {
       EXPECT_GT(seen[i].t, seen[i - 1].t);  // each port access takes time
     }
   }
+  m.attach_host(nullptr);
 }
 
 class OplLogRun : public ::testing::Test {

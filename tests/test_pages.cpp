@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "engine/video/pages.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "tests/support.h"
 
 using PagesTest = MachineTest;

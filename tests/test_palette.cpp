@@ -4,7 +4,7 @@
 #include "engine/video/palette.h"
 #include "flow/common/fades.h"
 #include "flow/common/scene.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "tests/support.h"
 
 namespace {

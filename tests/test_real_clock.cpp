@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "host/session/output_host.h"
 #include "engine/sound/timer.h"
 #include "flow/common/scene.h"
-#include "platform/frontend/frame.h"
-#include "platform/frontend/frontend.h"
-#include "platform/machine/host_clock.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
+#include "host/video/frame.h"
+#include "host/video/frontend.h"
+#include "pc/core/host_clock.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 #include "tests/support.h"
 
 namespace {
@@ -51,7 +52,8 @@ constexpr Time kDeviceOpen = 120 * kMillisecond;  // a slow window open before t
 std::vector<Refresh> run_scene(vpc::ClockMode mode, bool host) {
   vpc::Machine machine(mode);
   RecordingFrontend frontend(machine);
-  machine.frontend = &frontend;
+  vpc::OutputHost screen_host(&frontend);
+  machine.attach_host(&screen_host);
   vpc::Machine::set_current(&machine);
   if (host) vpc::host_sleep_until(vpc::host_now() + kDeviceOpen);
   machine.start_wall_clock();

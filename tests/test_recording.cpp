@@ -19,8 +19,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "platform/sinks/picture_scaler.h"
-#include "platform/sinks/video_recorder.h"
+#include "host/sinks/picture_scaler.h"
+#include "host/sinks/video_recorder.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 

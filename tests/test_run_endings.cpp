@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/sound/audio_output.h"
+#include "host/audio/audio_output.h"
 #include "tests/support.h"
 
 namespace {

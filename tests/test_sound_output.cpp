@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "host/session/output_host.h"
 #include "engine/resource/pack.h"
 #include "engine/sound/music.h"
-#include "platform/pc.h"
-#include "platform/sound/audio_output.h"
-#include "platform/sound/mixer.h"
+#include "pc/pc.h"
+#include "host/audio/audio_output.h"
+#include "pc/sound/mixer.h"
 #include "tests/support.h"
 
 namespace {
@@ -32,8 +33,9 @@ std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind, double s
   vpc::Machine::set_current(&machine);
   machine.set_opl_card(kind != vpc::OplKind::none);
   Collect out;
-  machine.sound = std::make_unique<vpc::SoundMixer>(kind, out.rate(), levels);
-  machine.audio = &out;
+  machine.install_sound(std::make_unique<vpc::SoundMixer>(kind, out.rate(), levels));
+  vpc::OutputHost audio_host(nullptr, &out);
+  machine.attach_host(&audio_host);
   music_running = 0;
   music_volume = 100;
   music_enabled = 1;

@@ -7,7 +7,7 @@
 #include "engine/text/font.h"
 #include "engine/video/pages.h"
 #include "flow/common/startup.h"
-#include "platform/bios/bios.h"
+#include "pc/bios/bios.h"
 #include "tests/sound_support.h"
 #include "tests/support.h"
 

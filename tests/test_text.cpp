@@ -13,8 +13,8 @@
 #include "engine/text/line_input.h"
 #include "engine/text/text.h"
 #include "engine/video/pages.h"
-#include "platform/frontend/key_script.h"
-#include "platform/frontend/keys.h"
+#include "host/input/key_script.h"
+#include "host/input/keys.h"
 #include "tests/support.h"
 
 namespace {

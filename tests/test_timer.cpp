@@ -1,7 +1,7 @@
 // The music timer's countdown, busy flag and catch-up, and the clock tick.
 #include "engine/sound/timer.h"
 #include "flow/common/scene.h"
-#include "platform/bios/bios.h"
+#include "pc/bios/bios.h"
 #include "tests/support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/sound/mixer.h"
-#include "platform/sound/opl_emulator.h"
+#include "pc/sound/mixer.h"
+#include "pc/sound/opl_emulator.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE double qz_opl_real_time_factor(int kind, double seconds) {
   auto opl = vpc::make_opl_emulator(static_cast<vpc::OplKind>(kind), vpc::SoundMixer::kRate);

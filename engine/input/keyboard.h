@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 // One flag per set-1 scan code.
 using KeyTable = std::uint8_t[128];

@@ -4,9 +4,9 @@
 
 #include "engine/input/keyboard.h"
 #include "engine/video/clip.h"
-#include "platform/devices/mouse_driver.h"
-#include "platform/dos/dos.h"
-#include "platform/pc.h"
+#include "pc/devices/mouse_driver.h"
+#include "pc/dos/dos.h"
+#include "pc/pc.h"
 
 std::uint16_t mouse_present = 0;
 std::int16_t mouse_x = 0, mouse_y = 0;

@@ -1,6 +1,6 @@
 #include "engine/resource/pack.h"
 
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "engine/sound/opl.h"
 #include "engine/sound/speaker.h"
 #include "engine/sound/timer.h"
-#include "platform/dos/dos.h"
-#include "platform/pc.h"
+#include "pc/dos/dos.h"
+#include "pc/pc.h"
 
 std::uint8_t music_running = 0;
 std::uint16_t music_fm = 0;

@@ -1,7 +1,7 @@
 #include "engine/sound/opl.h"
 
 #include "engine/sound/pitch_math.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 std::uint16_t opl_port = 0x388;
 std::uint8_t slot_params[18][14] = {};

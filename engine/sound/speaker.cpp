@@ -1,6 +1,6 @@
 #include "engine/sound/speaker.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 // Both read and rewrite port 61h: from the main program they must not be
 // interleaved with the clock tick's effect player.

@@ -1,7 +1,7 @@
 #include "engine/sound/speaker_effects.h"
 
 #include "engine/sound/speaker.h"
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 std::uint8_t effects_enabled = 0;
 std::uint16_t effect_active = 0;

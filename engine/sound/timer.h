@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 // Music timer.
 extern std::uint16_t timer_divisor;       // 0 stands for 65536

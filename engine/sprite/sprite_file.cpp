@@ -1,6 +1,6 @@
 #include "engine/sprite/sprite_file.h"
 
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 namespace {
 

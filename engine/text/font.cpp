@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 Font font;
 

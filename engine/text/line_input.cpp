@@ -8,7 +8,7 @@
 
 #include "engine/video/pages.h"
 #include "engine/video/primitives.h"
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 std::uint8_t small_font[2048] = {};
 const std::uint8_t* small_font_ext = nullptr;

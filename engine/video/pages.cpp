@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 Page* screen_page() { return reinterpret_cast<Page*>(vga_window()); }
 

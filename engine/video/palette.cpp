@@ -1,7 +1,7 @@
 #include "engine/video/palette.h"
 
-#include "platform/dos/dos.h"
-#include "platform/pc.h"
+#include "pc/dos/dos.h"
+#include "pc/pc.h"
 
 void set_palette(const Palette& pal) {
   port_out(0x3C8, 0);

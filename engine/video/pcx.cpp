@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 namespace {
 

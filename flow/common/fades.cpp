@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "flow/common/scene.h"
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/video/clip.h"
 #include "engine/video/pages.h"
 #include "engine/video/pcx.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 std::uint16_t frame_period = 21;
 Palette master_palette{};

@@ -9,8 +9,8 @@
 #include "engine/text/font.h"
 #include "engine/video/pages.h"
 #include "engine/video/palette.h"
-#include "platform/dos/dos.h"
-#include "platform/machine/machine.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
 
 SoundConfig sound_config;
 const char* program_name = "intro";

@@ -11,7 +11,7 @@
 #include "flow/common/fades.h"
 #include "flow/common/scene.h"
 #include "flow/common/startup.h"
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 
 void start_program(const char* name) {
   std::vector<std::string> args = {name};

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/sound/timer.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace qz {
 

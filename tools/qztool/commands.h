@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/video/image.h"
-#include "platform/dos/dos.h"
+#include "pc/dos/dos.h"
 #include "tools/lib/png_io.h"
 
 namespace qz {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/devices/vga.h"
-#include "platform/host/version.h"
+#include "pc/devices/vga.h"
+#include "host/util/version.h"
 #include "tools/lib/colour_map.h"
 
 namespace qz {

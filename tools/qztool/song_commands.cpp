@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/session/output_host.h"
 #include "engine/resource/pack.h"
 #include "engine/sound/music.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
-#include "platform/sound/audio_output.h"
-#include "platform/sound/mixer.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "host/audio/audio_output.h"
+#include "pc/sound/mixer.h"
 #include "tools/lib/score.h"
 #include "tools/lib/song_walk.h"
 #include "tools/qztool/commands.h"
@@ -98,8 +99,9 @@ void song_render(const SongArgs& a) {
   machine.set_opl_card(*kind != vpc::OplKind::none);
   auto wav = vpc::WavOutput::open(a.args.back(), a.rate);
   if (!wav) fail("cannot write " + a.args.back());
-  machine.sound = std::make_unique<vpc::SoundMixer>(*kind, a.rate);
-  machine.audio = wav.get();
+  machine.install_sound(std::make_unique<vpc::SoundMixer>(*kind, a.rate));
+  vpc::OutputHost audio_host(nullptr, wav.get());
+  machine.attach_host(&audio_host);
 
   music_running = 0;
   music_init();

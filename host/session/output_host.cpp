@@ -1,0 +1,43 @@
+#include "host/session/output_host.h"
+
+#include "host/util/process.h"
+
+namespace vpc {
+
+void OutputHost::frame_ready(const Vga& vga, Time t) {
+  if (screen_) screen_->show_frame(vga, t);
+}
+
+void OutputHost::mode_changed(VideoMode mode) {
+  if (screen_) screen_->mode_changed(mode);
+}
+
+void OutputHost::sound_ready(const std::vector<std::int16_t>& stereo, int, Time) {
+  if (audio_) audio_->play(stereo);
+}
+
+void OutputHost::say(const std::string& line) {
+  if (say_) {
+    say_(line);
+  } else {
+    Host::say(line);
+  }
+}
+
+// The screen given up, the sound so far and its file made whole.
+void OutputHost::release() {
+  if (screen_) screen_->release();
+  if (audio_) audio_->finish();
+}
+
+std::string OutputHost::replace_program(const std::string& path, const std::vector<std::string>& args) {
+  return replace_process(path, args);
+}
+
+void OutputHost::opl_written(Time t, std::uint8_t reg, std::uint8_t value) {
+  if (opl_log_) opl_log_->write(t, reg, value);
+}
+
+Time OutputHost::presentation_time() const { return screen_ ? screen_->presentation_time() : 0; }
+
+}  // namespace vpc

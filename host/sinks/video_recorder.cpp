@@ -1,0 +1,635 @@
+#include "host/sinks/video_recorder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/util/paths.h"
+#include "host/sinks/picture_scaler.h"
+
+namespace vpc {
+
+namespace {
+
+// The VGA's refresh rate, 25175000 / (800 x 449) Hz: the files' nominal
+// frame rate, so that other tools take every frame; the timestamps are the
+// machine's own, each frame lasting until the next change.
+constexpr AVRational kRefreshRate{25175000, 800 * 449};
+constexpr AVRational kMicroseconds{1, 1000000};
+constexpr AVRational kScanLine{800, 25175000};  // refreshes come at whole lines
+
+// Matroska and WebM go to the disk a cluster at a time, each at most a
+// second long: a run killed on the way leaves a file that plays up to
+// about a second before the kill. (A plain MP4 needs its end to play.)
+constexpr const char* kClusters = "cluster_time_limit=1000";
+
+// What each container gets. Matroska and WebM store milliseconds (their
+// frames are timed in microseconds of machine time on the way); MP4 is
+// timed in the VGA's scan lines, so every refresh is exact and each frame
+// lasts whole refreshes.
+struct ContainerChoice {
+  const char* extension;
+  const char* muxer;
+  const char* video_codec;
+  const char* video_options;
+  AVPixelFormat pixels;
+  const char* audio_codec;
+  std::int64_t audio_bit_rate;  // 0: lossless
+  const char* muxer_options;
+  AVRational video_time_base;
+};
+
+constexpr ContainerChoice kChoices[] = {
+    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:crf=0", AV_PIX_FMT_BGR0, "flac", 0, kClusters, kMicroseconds},
+    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18:bf=0", AV_PIX_FMT_YUV420P, "aac", 192000,
+     "movflags=+faststart:movie_timescale=125875", kScanLine},  // the edit lists in lines too
+    {".webm", "webm", "libvpx-vp9",
+     "crf=20:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:lag-in-frames=0", AV_PIX_FMT_YUV420P,
+     "libopus", 160000, kClusters, kMicroseconds},
+};
+// What the machine may get ahead of the recording by, in bytes of pictures
+// and sound not yet taken (about 30 pictures), and what the scaled
+// pictures between the scaling and the encoding may take (2 to 4 of them).
+constexpr std::size_t kQueueBytes = 8 << 20;
+constexpr std::size_t kScaledBytes = 32 << 20;
+// Encoder threads times picture size, at most: each thread holds frames.
+constexpr std::int64_t kThreadPixels = 8 * 1440 * 1080;
+constexpr int kVariableAudioFrame = 4096;
+
+const ContainerChoice* choice_for(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const ContainerChoice& c : kChoices) {
+    if (ext == c.extension) return &c;
+  }
+  return nullptr;
+}
+
+std::string av_error(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// The cores this process may run on (taskset, cgroups), not the machine's.
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One step of work, handed on from thread to thread in the order it came.
+struct Item {
+  enum Kind { frame, sound, end } kind;
+  Time t = 0;                         // frame: shown from; sound: its start; end: the run's
+  std::vector<std::uint32_t> pixels;  // frame, as fed
+  std::vector<std::int16_t> samples;  // sound
+  AVFrame* picture = nullptr;         // frame, scaled for the codec
+  Time until = 0;                     // frame, scaled: shown until
+  int rate = 0;                       // sound: frames a second
+
+  std::size_t bytes() const { return pixels.size() * 4 + samples.size() * 2; }
+};
+
+// Bytes that may be in flight; take() waits for room, though one item
+// alone always fits.
+class ByteBudget {
+ public:
+  explicit ByteBudget(std::size_t limit) : limit_(limit) {}
+  void take(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] { return used_ == 0 || used_ + n <= limit_; });
+    used_ += n;
+  }
+  void give_back(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    used_ -= std::min(n, used_);
+    room_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::size_t limit_, used_ = 0;
+};
+
+// Items from one thread to another; pop() waits for one.
+class Channel {
+ public:
+  void push(Item item) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back(std::move(item));
+    ready_.notify_one();
+  }
+  Item pop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return !items_.empty(); });
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    return item;
+  }
+  std::deque<Item> take_all() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(items_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Item> items_;
+};
+
+}  // namespace
+
+std::string VideoRecorder::check(const RecordOptions& o) {
+  const ContainerChoice* c = choice_for(o.path);
+  if (!c) return "cannot record to " + o.path + ": the name must end in .mkv, .mp4 or .webm";
+  if (!size_fits(o.width, o.height)) {
+    return "the recording's size must be even, from 320x200 to " + std::to_string(kMaxWidth) + "x" +
+           std::to_string(kMaxHeight);
+  }
+  for (const char* codec : {c->video_codec, c->audio_codec}) {
+    if (!avcodec_find_encoder_by_name(codec)) return std::string("this FFmpeg has no ") + codec + " encoder";
+  }
+  return "";
+}
+
+// Three threads: the feeding one copies; the scaling one holds each
+// picture until the next (so its end is known) and scales it; the encoding
+// one encodes the pictures and the sound and writes the file.
+struct VideoRecorder::Impl {
+  explicit Impl(RecordOptions o) : options(std::move(o)), choice(choice_for(options.path)) {
+    const std::size_t picture = static_cast<std::size_t>(options.width) * options.height * 4;
+    const std::size_t pictures = std::clamp<std::size_t>(kScaledBytes / std::max<std::size_t>(picture, 1), 2, 4);
+    for (std::size_t i = 0; i < pictures; ++i) spare.push(Item{Item::frame, 0, {}, {}, av_frame_alloc()});
+  }
+  ~Impl() {
+    close();
+    for (Item& item : spare.take_all()) av_frame_free(&item.picture);
+  }
+
+  RecordOptions options;
+  const ContainerChoice* choice;
+  Channel to_scale, to_encode, spare;  // spare: scaled pictures free for reuse
+  ByteBudget queued{kQueueBytes};  // fed, not yet scaled (pictures) or encoded (sound)
+  std::thread scaling, encoding;
+
+  // The feeding side.
+  std::vector<std::uint32_t> last;
+  bool finished = false;
+
+  // Either thread may fail; `error` is read once `failed` is seen.
+  std::mutex fail_mutex;
+  std::atomic<bool> failed{false};
+  std::string error;
+  RecordStats stats;  // scaling by the one, the rest by the other
+
+  // The scaling thread.
+  std::unique_ptr<PictureScaler> scaler;
+  SwsContext* to_yuv = nullptr;
+  AVFrame* rgb = nullptr;  // the scaled picture, when the codec wants YUV
+
+  // The encoding thread.
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* video_stream = nullptr;
+  AVStream* audio_stream = nullptr;
+  SwrContext* resampler = nullptr;  // made at the first sound, from its rate
+  int in_rate = 0;
+  AVAudioFifo* fifo = nullptr;
+  AVFrame* sound = nullptr;
+  AVPacket* packet = nullptr;
+  int audio_frame = 0;
+  bool opened = false;
+  std::map<std::int64_t, std::int64_t> durations;  // by pts, for codecs that hold frames back
+  std::int64_t last_pts = -1;
+  std::int64_t samples_in = 0;
+  std::int64_t samples_queued = 0;  // into the FIFO, at the codec's rate
+  std::int64_t samples_sent = 0;
+
+  void run_scaling();
+  bool scale(const Item& f, Time until);
+  bool start_yuv();
+  void run_encoding();
+  void handle(Item& item);
+  bool fail(const std::string& what, int code = 0) {
+    std::lock_guard<std::mutex> lock(fail_mutex);
+    if (failed) return false;
+    error = code ? what + ": " + av_error(code) : what;
+    failed.store(true, std::memory_order_release);
+    return false;
+  }
+  bool open();
+  bool open_video();
+  bool open_audio();
+  std::int64_t stamp(Time t) const;
+  bool encode_picture(AVFrame* picture, Time from, Time until);
+  bool start_resampler(int rate);
+  bool lead_in(const Item& first);
+  bool queue_sound(const std::int16_t* stereo, int frames);
+  bool encode_sound(bool last);
+  bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
+  bool complete();
+  void close();
+};
+
+void VideoRecorder::Impl::run_scaling() {
+  Item held{Item::end, 0, {}, {}};  // the picture on screen
+  for (;;) {
+    Item item = to_scale.pop();
+    if (item.kind == Item::frame) {
+      queued.give_back(item.bytes());
+      if (held.kind == Item::frame && !failed) scale(held, item.t);
+      held = std::move(item);
+      continue;
+    }
+    const bool end = item.kind == Item::end;
+    if (end && held.kind == Item::frame && !failed) scale(held, std::max(item.t, held.t));
+    to_encode.push(std::move(item));
+    if (end) break;
+  }
+  sws_freeContext(to_yuv);
+  to_yuv = nullptr;
+  av_frame_free(&rgb);
+}
+
+// Into a spare picture of the codec's format, handed to the encoding.
+bool VideoRecorder::Impl::scale(const Item& f, Time until) {
+  const int w = options.width, h = options.height;
+  if (!scaler) {
+    scaler = std::make_unique<PictureScaler>(kSourceWidth, kSourceHeight, w, h);
+    if (choice->pixels != AV_PIX_FMT_BGR0 && !start_yuv()) return false;
+  }
+  Item out = spare.pop();  // waits while the encoding is behind
+  auto start = std::chrono::steady_clock::now();
+  AVFrame* p = out.picture;
+  int r = 0;
+  if (!p->buf[0]) {
+    p->format = choice->pixels;
+    p->width = w;
+    p->height = h;
+    r = av_frame_get_buffer(p, 0);
+  } else {
+    r = av_frame_make_writable(p);  // the codec may still hold it
+  }
+  if (r < 0) {
+    spare.push(std::move(out));
+    return fail("out of memory", r);
+  }
+  AVFrame* target = to_yuv ? rgb : p;
+  scaler->scale(f.pixels.data(), reinterpret_cast<std::uint32_t*>(target->data[0]), target->linesize[0] / 4);
+  if (to_yuv && (r = sws_scale_frame(to_yuv, p, rgb)) < 0) {
+    spare.push(std::move(out));
+    return fail("cannot convert the picture to YUV", r);
+  }
+  stats.scaling += seconds_since(start);
+  out.t = f.t;
+  out.until = until;
+  to_encode.push(std::move(out));
+  return true;
+}
+
+// BT.709 4:2:0 from the scaled RGB, in slices on several threads: one
+// alone costs more than the scaling.
+bool VideoRecorder::Impl::start_yuv() {
+  const int w = options.width, h = options.height;
+  to_yuv = sws_alloc_context();
+  const int threads = std::min(usable_cores(), 4);
+  if (!to_yuv || av_opt_set_int(to_yuv, "srcw", w, 0) < 0 || av_opt_set_int(to_yuv, "srch", h, 0) < 0 ||
+      av_opt_set_pixel_fmt(to_yuv, "src_format", AV_PIX_FMT_BGR0, 0) < 0 || av_opt_set_int(to_yuv, "dstw", w, 0) < 0 ||
+      av_opt_set_int(to_yuv, "dsth", h, 0) < 0 || av_opt_set_pixel_fmt(to_yuv, "dst_format", choice->pixels, 0) < 0 ||
+      av_opt_set_int(to_yuv, "sws_flags", SWS_BILINEAR, 0) < 0 || av_opt_set_int(to_yuv, "threads", threads, 0) < 0 ||
+      sws_init_context(to_yuv, nullptr, nullptr) < 0) {
+    return fail("cannot convert the picture to YUV");
+  }
+  sws_setColorspaceDetails(to_yuv, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                           1 << 16, 1 << 16);
+  rgb = av_frame_alloc();
+  if (!rgb) return fail("out of memory");
+  rgb->format = AV_PIX_FMT_BGR0;
+  rgb->width = w;
+  rgb->height = h;
+  return av_frame_get_buffer(rgb, 0) >= 0 || fail("out of memory");
+}
+
+void VideoRecorder::Impl::run_encoding() {
+  for (;;) {
+    Item item = to_encode.pop();
+    if (!failed) handle(item);
+    if (item.kind == Item::sound) queued.give_back(item.bytes());
+    if (item.picture) spare.push(std::move(item));
+    else if (item.kind == Item::end) break;
+  }
+  close();
+}
+
+void VideoRecorder::Impl::handle(Item& item) {
+  switch (item.kind) {
+    case Item::frame:
+      if (!opened && !open()) return;
+      encode_picture(item.picture, item.t, item.until);
+      return;
+    case Item::sound:
+      if (item.samples.empty() || (!opened && !open())) return;
+      if (!resampler && !(start_resampler(item.rate) && lead_in(item))) return;
+      samples_in += static_cast<std::int64_t>(item.samples.size() / 2);
+      if (queue_sound(item.samples.data(), static_cast<int>(item.samples.size() / 2))) encode_sound(false);
+      return;
+    case Item::end:
+      if (opened) complete();
+      return;
+  }
+}
+
+bool VideoRecorder::Impl::open() {
+  opened = true;
+  const std::string& path = options.path;
+  int r = avformat_alloc_output_context2(&format, nullptr, choice->muxer, path.c_str());
+  if (r < 0) return fail("cannot start " + path, r);
+  // The codecs' priming (AAC, Opus) stays before zero: the picture keeps
+  // the machine's times rather than moving with the sound.
+  format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+  format->flags |= AVFMT_FLAG_BITEXACT;  // the same run, the same file
+  format->flush_packets = 1;              // each finished cluster onto the disk
+  if (!open_video() || !open_audio()) return false;
+  if (auto problem = make_parent_folders(path)) return fail("cannot write " + path + ": " + *problem);
+  if ((r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("cannot write " + path, r);
+  AVDictionary* muxer_options = nullptr;
+  av_dict_parse_string(&muxer_options, choice->muxer_options, "=", ":", 0);
+  r = avformat_write_header(format, &muxer_options);
+  av_dict_free(&muxer_options);
+  if (r < 0) return fail("cannot write " + path, r);
+  packet = av_packet_alloc();
+  return true;
+}
+
+bool VideoRecorder::Impl::open_video() {
+  const AVCodec* codec = avcodec_find_encoder_by_name(choice->video_codec);
+  if (!codec || !(video = avcodec_alloc_context3(codec))) return fail(std::string("no ") + choice->video_codec);
+  const int w = options.width, h = options.height;
+  video->width = w;
+  video->height = h;
+  video->pix_fmt = choice->pixels;
+  av_reduce(&video->time_base.num, &video->time_base.den, choice->video_time_base.num, choice->video_time_base.den,
+            INT_MAX);
+  video->framerate = kRefreshRate;
+  // Shown at 4:3 whatever the size.
+  av_reduce(&video->sample_aspect_ratio.num, &video->sample_aspect_ratio.den, 4LL * h, 3LL * w, INT_MAX);
+  // One thread a core (a codec's own choice is half as many again, each
+  // holding frames of its own), and a few at most at the larger sizes.
+  const int most = static_cast<int>(std::clamp<std::int64_t>(kThreadPixels / (std::int64_t(w) * h), 2, 16));
+  video->thread_count = std::min(usable_cores(), most);
+  if (choice->pixels != AV_PIX_FMT_BGR0) {
+    video->colorspace = AVCOL_SPC_BT709;
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
+    video->color_range = AVCOL_RANGE_MPEG;
+  }
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* settings = nullptr;
+  av_dict_parse_string(&settings, choice->video_options, "=", ":", 0);
+  const int r = avcodec_open2(video, codec, &settings);
+  av_dict_free(&settings);
+  if (r < 0) return fail(std::string("cannot start the ") + choice->video_codec + " encoder", r);
+  video_stream = avformat_new_stream(format, nullptr);
+  if (!video_stream) return fail("cannot add the video stream");
+  video_stream->time_base = video->time_base;
+  video_stream->avg_frame_rate = kRefreshRate;  // Matroska's default duration, MP4's nominal rate
+  video_stream->sample_aspect_ratio = video->sample_aspect_ratio;
+  avcodec_parameters_from_context(video_stream->codecpar, video);
+  return true;
+}
+
+bool VideoRecorder::Impl::open_audio() {
+  const AVCodec* codec = avcodec_find_encoder_by_name(choice->audio_codec);
+  if (!codec || !(audio = avcodec_alloc_context3(codec))) return fail(std::string("no ") + choice->audio_codec);
+  const int rate = kSoundRate;
+  audio->sample_rate = rate;
+  audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  av_channel_layout_copy(&audio->ch_layout, &stereo);
+  audio->bit_rate = choice->audio_bit_rate;
+  audio->time_base = {1, rate};
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int r = avcodec_open2(audio, codec, nullptr);
+  if (r < 0) return fail(std::string("cannot start the ") + choice->audio_codec + " encoder", r);
+  audio_frame = audio->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
+                    ? audio->frame_size
+                    : kVariableAudioFrame;
+  audio_stream = avformat_new_stream(format, nullptr);
+  if (!audio_stream) return fail("cannot add the audio stream");
+  audio_stream->time_base = audio->time_base;
+  avcodec_parameters_from_context(audio_stream->codecpar, audio);
+  fifo = av_audio_fifo_alloc(audio->sample_fmt, 2, audio_frame * 2);
+  sound = av_frame_alloc();
+  if (!fifo || !sound) return fail("out of memory");
+  return true;
+}
+
+// From the mixer's rate (an exact copy when it is the codec's) to the
+// codec's format.
+bool VideoRecorder::Impl::start_resampler(int rate) {
+  in_rate = rate;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  int r = swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt, audio->sample_rate, &stereo,
+                              AV_SAMPLE_FMT_S16, rate, 0, nullptr);
+  if (r < 0 || (r = swr_init(resampler)) < 0) return fail("cannot resample the sound", r);
+  return true;
+}
+
+// The sound starts at machine time 0: silence a mixer left out before its
+// first sound (for an output that opens only then) is put back.
+bool VideoRecorder::Impl::lead_in(const Item& first) {
+  std::int64_t missing = av_rescale_rnd(first.t, first.rate, kSecond, AV_ROUND_DOWN);
+  const std::vector<std::int16_t> silence(2 * static_cast<std::size_t>(first.rate), 0);
+  while (missing > 0) {
+    const int n = static_cast<int>(std::min<std::int64_t>(missing, first.rate));
+    samples_in += n;
+    if (!queue_sound(silence.data(), n)) return false;
+    missing -= n;
+  }
+  return true;
+}
+
+// Machine time in the codec's time base, to the nearest step.
+std::int64_t VideoRecorder::Impl::stamp(Time t) const {
+  return av_rescale_q_rnd(t, AVRational{1, static_cast<int>(kSecond)}, video->time_base, AV_ROUND_NEAR_INF);
+}
+
+bool VideoRecorder::Impl::encode_picture(AVFrame* picture, Time from, Time until) {
+  const std::int64_t pts = std::max(stamp(from), last_pts + 1);  // off the grid, two could round to one
+  last_pts = pts;
+  picture->pts = pts;
+  durations[pts] = std::max<std::int64_t>(1, stamp(until) - pts);
+  ++stats.frames;
+  return send(video, video_stream, picture);
+}
+
+// Resampled (or only converted) into the FIFO, in the codec's format.
+bool VideoRecorder::Impl::queue_sound(const std::int16_t* stereo, int frames) {
+  if (!resampler) return true;  // no sound came
+  auto start = std::chrono::steady_clock::now();
+  const int room = swr_get_out_samples(resampler, frames);
+  if (room < 0) return fail("cannot resample the sound", room);
+  std::vector<std::uint8_t*> planes(2, nullptr);
+  int r = av_samples_alloc(planes.data(), nullptr, 2, std::max(room, 1), audio->sample_fmt, 0);
+  if (r < 0) return fail("out of memory", r);
+  const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(stereo);
+  int got = swr_convert(resampler, planes.data(), room, stereo ? &in : nullptr, frames);
+  if (!stereo) {
+    // The end: exactly as many samples as the machine's time holds.
+    const std::int64_t total = av_rescale_rnd(samples_in, audio->sample_rate, in_rate, AV_ROUND_NEAR_INF);
+    got = static_cast<int>(std::clamp<std::int64_t>(total - samples_queued, 0, std::max(got, 0)));
+  }
+  if (got > 0) av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes.data()), got);
+  samples_queued += std::max(got, 0);
+  av_freep(&planes[0]);
+  stats.audio_encoding += seconds_since(start);
+  return got >= 0 || fail("cannot resample the sound", got);
+}
+
+// Whole codec frames from the FIFO; at the end the rest as well.
+bool VideoRecorder::Impl::encode_sound(bool last) {
+  const bool short_last = audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+  while (av_audio_fifo_size(fifo) >= audio_frame || (last && av_audio_fifo_size(fifo) > 0)) {
+    const int n = std::min(audio_frame, av_audio_fifo_size(fifo));
+    av_frame_unref(sound);
+    sound->format = audio->sample_fmt;
+    sound->sample_rate = audio->sample_rate;
+    av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
+    sound->nb_samples = n < audio_frame && !short_last ? audio_frame : n;
+    int r = av_frame_get_buffer(sound, 0);
+    if (r < 0) return fail("out of memory", r);
+    if (sound->nb_samples > n) {
+      av_samples_set_silence(sound->extended_data, n, sound->nb_samples - n, 2, audio->sample_fmt);
+    }
+    av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->extended_data), n);
+    sound->pts = samples_sent;
+    samples_sent += sound->nb_samples;
+    if (!send(audio, audio_stream, sound)) return false;
+  }
+  return true;
+}
+
+// One frame (or the end, with nullptr) into a codec, and what comes out
+// into the file.
+bool VideoRecorder::Impl::send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+  auto start = std::chrono::steady_clock::now();
+  double& encoding = codec == video ? stats.video_encoding : stats.audio_encoding;
+  int r = avcodec_send_frame(codec, frame);
+  if (r < 0) return fail(std::string("cannot encode with ") + codec->codec->name, r);
+  for (;;) {
+    r = avcodec_receive_packet(codec, packet);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
+    if (r < 0) return fail(std::string("cannot encode with ") + codec->codec->name, r);
+    if (codec == video) {
+      if (auto d = durations.find(packet->pts); d != durations.end()) {
+        packet->duration = d->second;
+        durations.erase(d);
+      }
+    }
+    packet->stream_index = stream->index;
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    encoding += seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    r = av_interleaved_write_frame(format, packet);
+    stats.writing += seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    if (r < 0) return fail("cannot write " + options.path, r);
+  }
+  encoding += seconds_since(start);
+  return true;
+}
+
+bool VideoRecorder::Impl::complete() {
+  if (!queue_sound(nullptr, 0) || !encode_sound(true)) return false;
+  if (!send(video, video_stream, nullptr) || !send(audio, audio_stream, nullptr)) return false;
+  const int r = av_write_trailer(format);
+  if (r < 0) return fail("cannot finish " + options.path, r);
+  return true;
+}
+
+void VideoRecorder::Impl::close() {
+  if (format && format->pb) avio_closep(&format->pb);
+  avformat_free_context(format);
+  format = nullptr;
+  avcodec_free_context(&video);
+  avcodec_free_context(&audio);
+  swr_free(&resampler);
+  if (fifo) av_audio_fifo_free(fifo);
+  fifo = nullptr;
+  av_frame_free(&sound);
+  av_packet_free(&packet);
+}
+
+VideoRecorder::VideoRecorder(RecordOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+  av_log_set_level(AV_LOG_FATAL);  // failures are reported once, by finish()
+  impl_->scaling = std::thread([this] { impl_->run_scaling(); });
+  impl_->encoding = std::thread([this] { impl_->run_encoding(); });
+}
+
+VideoRecorder::~VideoRecorder() { finish(0); }
+
+void VideoRecorder::add_frame(const std::uint32_t* pixels, Time t) {
+  Impl& d = *impl_;
+  const std::size_t n = static_cast<std::size_t>(kSourceWidth) * kSourceHeight;
+  if (d.finished || (!d.last.empty() && std::memcmp(d.last.data(), pixels, n * 4) == 0)) return;
+  d.last.assign(pixels, pixels + n);
+  Item item{Item::frame, t, d.last, {}};
+  d.queued.take(item.bytes());  // the machine waits only when the recording is far behind
+  d.to_scale.push(std::move(item));
+}
+
+void VideoRecorder::add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) {
+  Impl& d = *impl_;
+  if (d.finished || frames == 0 || rate <= 0) return;
+  Item item{Item::sound, start, {}, std::vector<std::int16_t>(stereo, stereo + frames * 2), nullptr, 0, rate};
+  d.queued.take(item.bytes());
+  d.to_scale.push(std::move(item));
+}
+
+bool VideoRecorder::finish(Time end) {
+  Impl& d = *impl_;
+  if (!d.finished) {
+    d.finished = true;
+    d.to_scale.push(Item{Item::end, end, {}, {}});
+    d.scaling.join();
+    d.encoding.join();
+  }
+  return !d.failed;
+}
+
+bool VideoRecorder::failed() const { return impl_->failed.load(std::memory_order_acquire); }
+
+const std::string& VideoRecorder::error() const { return impl_->error; }
+
+RecordStats VideoRecorder::stats() const { return impl_->stats; }
+
+}  // namespace vpc

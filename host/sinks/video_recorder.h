@@ -1,0 +1,91 @@
+// A run recorded to a video file through FFmpeg's libraries: the frames the
+// machine showed, each stamped with its machine time and lasting until the
+// next change (variable frame rate: still scenes cost nothing), and the
+// mixed sound, sample for sample from machine time 0.
+//
+// The container comes from the file's extension, the codecs from the
+// container:
+//   .mkv   H.264 lossless RGB (libx264rgb, crf 0) and FLAC: both exact
+//   .mp4   H.264 (libx264, crf 18, 4:2:0) and AAC
+//   .webm  VP9 (libvpx, crf 20, 4:2:0) and Opus
+// The sound is stored at 48000 Hz, resampled when the mixer runs at
+// another rate.
+// The picture is scaled to the recording's size and shown at 4:3 whatever
+// that size is (the pixels' aspect ratio says so).
+//
+// The feeding thread only copies; the recorder's own two threads scale,
+// and encode and write (with the codecs' threads). The file is created at
+// the first frame or sound, with the folders above it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/core/time.h"
+
+namespace vpc {
+
+struct RecordOptions {
+  std::string path;  // empty: no recording
+  int width = 1440;
+  int height = 1080;
+};
+
+// What the recorder's thread spent its time on, in seconds.
+struct RecordStats {
+  std::uint64_t frames = 0;  // pictures encoded (changes, not refreshes)
+  double scaling = 0;
+  double video_encoding = 0;
+  double audio_encoding = 0;  // resampling included
+  double writing = 0;
+};
+
+class VideoRecorder {
+ public:
+  static constexpr int kSourceWidth = 320;
+  static constexpr int kSourceHeight = 200;
+  // Twice the default size each way: past it the encoders' own frames
+  // alone would take more memory than a recording should.
+  static constexpr int kMaxWidth = 2880;
+  static constexpr int kMaxHeight = 2160;
+
+  // "" when this FFmpeg can record to such a file at such a size;
+  // otherwise one line saying why (an unknown extension, a size out of
+  // range, an encoder missing). Whether the path can be written is the
+  // host's to check.
+  static std::string check(const RecordOptions& options);
+  static constexpr bool size_fits(int w, int h) {
+    return w >= kSourceWidth && h >= kSourceHeight && w <= kMaxWidth && h <= kMaxHeight && w % 2 == 0 && h % 2 == 0;
+  }
+
+  static constexpr int kSoundRate = 48000;
+
+  explicit VideoRecorder(RecordOptions options);
+  ~VideoRecorder();  // finishes the file if finish() was not called
+  VideoRecorder(const VideoRecorder&) = delete;
+  VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+
+  // A 320x200 picture of 0xFFRRGGBB pixels, on the screen from t on; the
+  // same picture again changes nothing.
+  void add_frame(const std::uint32_t* pixels, Time t);
+  // Interleaved stereo at `rate` frames a second (the same every time),
+  // continuing the sound before it. The first may start after machine
+  // time 0 (`start`): silence is put before it.
+  void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
+  // The run ended at `end`: the last picture lasts until then, the file is
+  // completed. False when the recording failed at any point; later calls
+  // return the same.
+  bool finish(Time end);
+  // Whether the recording failed so far (from any thread), and why.
+  bool failed() const;
+  const std::string& error() const;
+  RecordStats stats() const;  // once finished
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vpc

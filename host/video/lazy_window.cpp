@@ -1,0 +1,57 @@
+#include "host/video/lazy_window.h"
+
+#include <algorithm>
+
+#include "pc/machine.h"
+
+namespace vpc {
+
+LazyWindow::LazyWindow(Machine& machine, KeyFeed& keys, WindowOptions options,
+                       std::function<void(const std::string&)> no_display)
+    : machine_(machine), keys_(keys), options_(std::move(options)), no_display_(std::move(no_display)) {}
+
+void LazyWindow::show_frame(const Vga& vga, Time t) {
+  if (window_) window_->show_frame(vga, t);
+}
+
+void LazyWindow::mode_changed(VideoMode mode) {
+  if (!tried_) {
+    tried_ = true;
+    std::string error;
+    window_ = SdlWindowFrontend::open(machine_, keys_, options_, error);
+    if (!window_ && no_display_) no_display_(error);
+    machine_.start_wall_clock();  // opening a window takes the host a while
+  }
+  if (window_) window_->mode_changed(mode);
+}
+
+void LazyWindow::release() {
+  if (window_) window_->release();
+}
+
+Time LazyWindow::presentation_time() const { return window_ ? window_->presentation_time() : 0; }
+
+void FrontendSet::show_frame(const Vga& vga, Time t) {
+  for (Frontend* f : members_) f->show_frame(vga, t);
+}
+
+void FrontendSet::mode_changed(VideoMode mode) {
+  touched_ = true;
+  for (Frontend* f : members_) f->mode_changed(mode);
+}
+
+void FrontendSet::release() {
+  for (Frontend* f : members_) f->release();
+}
+
+Time FrontendSet::presentation_time() const {
+  Time longest = 0;
+  for (const Frontend* f : members_) longest = std::max(longest, f->presentation_time());
+  return longest;
+}
+
+void FrontendSet::finish() {
+  for (Frontend* f : members_) f->finish();
+}
+
+}  // namespace vpc

@@ -1,0 +1,52 @@
+// The window, opened when the program first sets a video mode: a run that
+// never touches the screen opens no window, and the user's notice that no
+// display could be had comes at the moment a window would have appeared.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/video/frontend.h"
+#include "host/video/sdl_window.h"
+
+namespace vpc {
+
+class LazyWindow : public Frontend {
+ public:
+  // `no_display` is told why, once, when no window can be opened.
+  LazyWindow(Machine& machine, KeyFeed& keys, WindowOptions options, std::function<void(const std::string&)> no_display);
+
+  void show_frame(const Vga& vga, Time t) override;
+  void mode_changed(VideoMode mode) override;
+  void release() override;
+  Time presentation_time() const override;
+  bool opened() const { return window_ != nullptr; }
+
+ private:
+  Machine& machine_;
+  KeyFeed& keys_;
+  WindowOptions options_;
+  std::function<void(const std::string&)> no_display_;
+  std::unique_ptr<SdlWindowFrontend> window_;
+  bool tried_ = false;
+};
+
+// Several frontends seen as one: each frame and mode change to all.
+class FrontendSet : public Frontend {
+ public:
+  explicit FrontendSet(std::vector<Frontend*> members) : members_(std::move(members)) {}
+  void show_frame(const Vga& vga, Time t) override;
+  void mode_changed(VideoMode mode) override;
+  void release() override;
+  void finish() override;
+  Time presentation_time() const override;  // the slowest member's
+  // The program has set a video mode: there is a screen to show.
+  bool touched() const { return touched_; }
+
+ private:
+  std::vector<Frontend*> members_;
+  bool touched_ = false;
+};
+
+}  // namespace vpc

@@ -1,0 +1,511 @@
+#include "host/video/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "host/video/frame.h"
+#include "host/input/key_feed.h"
+#include "host/input/keys.h"
+#include "host/video/x11_display.h"
+#include "host/util/paths.h"
+#include "pc/core/host_clock.h"
+#include "pc/machine.h"
+#include "pc/sound/mixer.h"
+
+namespace vpc {
+
+namespace {
+
+// The host's key in the PC's terms: set-1 make code, and whether it is
+// one of the extended keys that come after E0.
+std::optional<KeyInfo> pc_key(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
+    return find_key(std::string(1, static_cast<char>('a' + (s - SDL_SCANCODE_A))));
+  }
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) {
+    return find_key(std::string(1, static_cast<char>('1' + (s - SDL_SCANCODE_1))));
+  }
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return find_key("f" + std::to_string(1 + s - SDL_SCANCODE_F1));
+  switch (s) {
+    case SDL_SCANCODE_0: return find_key("0");
+    case SDL_SCANCODE_ESCAPE: return find_key("esc");
+    case SDL_SCANCODE_RETURN: return find_key("enter");
+    case SDL_SCANCODE_BACKSPACE: return find_key("backspace");
+    case SDL_SCANCODE_TAB: return find_key("tab");
+    case SDL_SCANCODE_SPACE: return find_key("space");
+    case SDL_SCANCODE_MINUS: return find_key("minus");
+    case SDL_SCANCODE_EQUALS: return find_key("equals");
+    case SDL_SCANCODE_LEFTBRACKET: return find_key("lbracket");
+    case SDL_SCANCODE_RIGHTBRACKET: return find_key("rbracket");
+    case SDL_SCANCODE_BACKSLASH: return find_key("backslash");
+    case SDL_SCANCODE_SEMICOLON: return find_key("semicolon");
+    case SDL_SCANCODE_APOSTROPHE: return find_key("quote");
+    case SDL_SCANCODE_GRAVE: return find_key("backquote");
+    case SDL_SCANCODE_COMMA: return find_key("comma");
+    case SDL_SCANCODE_PERIOD: return find_key("period");
+    case SDL_SCANCODE_SLASH: return find_key("slash");
+    case SDL_SCANCODE_CAPSLOCK: return find_key("capslock");
+    case SDL_SCANCODE_F11: return find_key("f11");
+    case SDL_SCANCODE_F12: return find_key("f12");
+    case SDL_SCANCODE_SCROLLLOCK: return find_key("scrolllock");
+    case SDL_SCANCODE_INSERT: return find_key("insert");
+    case SDL_SCANCODE_HOME: return find_key("home");
+    case SDL_SCANCODE_PAGEUP: return find_key("pageup");
+    case SDL_SCANCODE_DELETE: return find_key("delete");
+    case SDL_SCANCODE_END: return find_key("end");
+    case SDL_SCANCODE_PAGEDOWN: return find_key("pagedown");
+    case SDL_SCANCODE_RIGHT: return find_key("right");
+    case SDL_SCANCODE_LEFT: return find_key("left");
+    case SDL_SCANCODE_DOWN: return find_key("down");
+    case SDL_SCANCODE_UP: return find_key("up");
+    case SDL_SCANCODE_NUMLOCKCLEAR: return find_key("numlock");
+    case SDL_SCANCODE_KP_DIVIDE: return find_key("kp_divide");
+    case SDL_SCANCODE_KP_MULTIPLY: return find_key("kp_multiply");
+    case SDL_SCANCODE_KP_MINUS: return find_key("kp_minus");
+    case SDL_SCANCODE_KP_PLUS: return find_key("kp_plus");
+    case SDL_SCANCODE_KP_ENTER: return find_key("kp_enter");
+    case SDL_SCANCODE_KP_1: return find_key("kp1");
+    case SDL_SCANCODE_KP_2: return find_key("kp2");
+    case SDL_SCANCODE_KP_3: return find_key("kp3");
+    case SDL_SCANCODE_KP_4: return find_key("kp4");
+    case SDL_SCANCODE_KP_5: return find_key("kp5");
+    case SDL_SCANCODE_KP_6: return find_key("kp6");
+    case SDL_SCANCODE_KP_7: return find_key("kp7");
+    case SDL_SCANCODE_KP_8: return find_key("kp8");
+    case SDL_SCANCODE_KP_9: return find_key("kp9");
+    case SDL_SCANCODE_KP_0: return find_key("kp0");
+    case SDL_SCANCODE_KP_PERIOD: return find_key("kp_period");
+    case SDL_SCANCODE_LCTRL: return find_key("lctrl");
+    case SDL_SCANCODE_LSHIFT: return find_key("lshift");
+    case SDL_SCANCODE_LALT: return find_key("lalt");
+    case SDL_SCANCODE_LGUI: return find_key("lgui");
+    case SDL_SCANCODE_RCTRL: return find_key("rctrl");
+    case SDL_SCANCODE_RSHIFT: return find_key("rshift");
+    case SDL_SCANCODE_RALT: return find_key("ralt");
+    case SDL_SCANCODE_RGUI: return find_key("rgui");
+    case SDL_SCANCODE_APPLICATION: return find_key("menu");
+    default: return std::nullopt;
+  }
+}
+
+// The name of the GL implementation behind a GL renderer, empty for others.
+std::string gl_renderer_name(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned);  // glGetString
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether the host has a graphics device that GL could drive: without one
+// GL can only be a software rasteriser, and asking takes it 100 ms or more
+// to start.
+bool host_has_gpu() {
+  std::error_code ec;
+  return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+// A GPU's renderer when there is one. GL on a software rasteriser (Mesa's
+// llvmpipe, softpipe, swrast) costs a core for what SDL's own software
+// renderer does in a fraction of one, so that counts as no GPU.
+SDL_Renderer* open_renderer(SDL_Window* window, bool& software) {
+  // Else SDL puts a software renderer's window surface on a GL texture,
+  // and the rasteriser is back.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* renderer = nullptr;
+  if (host_has_gpu()) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    const std::string gl = renderer ? gl_renderer_name(renderer) : "";
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast"}) {
+      if (gl.find(rasteriser) == std::string::npos) continue;
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      break;
+    }
+  }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_RendererInfo info{};
+  software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  return renderer;
+}
+
+std::string next_screenshot_name(const std::string& dir) {
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/qz-shot-%04d", n);
+    if (!std::filesystem::exists(dir + name + ".png")) return dir + name;
+  }
+}
+
+constexpr int kVolumeStep = 10;
+
+}  // namespace
+
+struct SdlWindowFrontend::Impl {
+  Machine& machine;
+  KeyFeed& keys;
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen = nullptr;    // 320x200, what the DAC makes of the window
+  SDL_Texture* prescaled = nullptr; // GPU: an integer multiple of it, for smooth scaling
+  int prescale = 0;
+  SDL_Texture* sized = nullptr;     // no GPU: the picture at its size on the window
+  SDL_Point cleared_size{-1, -1};   // no GPU: the window's size when its borders were cleared
+  bool shown = false;
+  bool software = false;      // no GPU: we scale, SDL only copies
+  bool dirty = true;          // the window needs drawing even if the screen did not change
+  Time draw_time = 0;         // what drawing a new picture takes, lately
+  std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
+
+  bool paused = false;
+  bool muted = false;
+  int volume = -1;            // the master volume before the first change: the mixer's
+  bool display_lost = false;  // the X server went away: no more calls to it
+
+  Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
+  ~Impl() {
+    if (display_lost) return;  // nothing of it can be closed any more
+    if (sized) SDL_DestroyTexture(sized);
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    if (screen) SDL_DestroyTexture(screen);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SDL_Rect picture_rect() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (options.scaling == Scaling::integer) {
+      const int k = std::max(1, std::min(w / kScreenWidth, h / 240));
+      return {(w - kScreenWidth * k) / 2, (h - 240 * k) / 2, kScreenWidth * k, 240 * k};
+    }
+    // The largest 4:3 rectangle that fits.
+    int pw = w, ph = w * 3 / 4;
+    if (ph > h) {
+      ph = h;
+      pw = h * 4 / 3;
+    }
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+  }
+
+  void ensure_prescaled(const SDL_Rect& dst) {
+    const int want = std::max(1, static_cast<int>(std::ceil(std::max(dst.w / 320.0, dst.h / 200.0))));
+    if (want == prescale && prescaled) return;
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth * want,
+                                  kScreenHeight * want);
+    if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+    prescale = want;
+  }
+
+  // Nearest scaling to the picture's place, done here: each of the 200
+  // rows is scaled once and repeated, where SDL's stretch would work out
+  // every pixel of the window.
+  void draw_sized(const SDL_Rect& dst) {
+    if (dst.w <= 0 || dst.h <= 0) return;
+    int w = 0, h = 0;
+    if (!sized || SDL_QueryTexture(sized, nullptr, nullptr, &w, &h) != 0 || w != dst.w || h != dst.h) {
+      if (sized) SDL_DestroyTexture(sized);
+      // In the window's own format when it has our layout (XRGB or ARGB):
+      // SDL then copies rows instead of converting pixels.
+      Uint32 format = SDL_GetWindowPixelFormat(window);
+      if (format != SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_ARGB8888;
+      sized = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+      if (!sized) return;
+    }
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sized, nullptr, &out, &pitch) != 0) return;
+    scale_nearest(pixels.data(), kScreenWidth, kScreenHeight, static_cast<std::uint32_t*>(out), dst.w, dst.h,
+                  pitch / 4);
+    SDL_UnlockTexture(sized);
+    SDL_RenderCopy(renderer, sized, nullptr, &dst);
+  }
+
+  void draw() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    const SDL_Rect dst = picture_rect();
+    if (software) {
+      // One surface that keeps what was drawn: the borders need clearing
+      // only when the window's size changed.
+      SDL_Point size{};
+      SDL_GetRendererOutputSize(renderer, &size.x, &size.y);
+      if (size.x != cleared_size.x || size.y != cleared_size.y) SDL_RenderClear(renderer);
+      cleared_size = size;
+      draw_sized(dst);
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    SDL_RenderClear(renderer);
+    SDL_UpdateTexture(screen, nullptr, pixels.data(), kScreenWidth * 4);
+    if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
+    if (options.scaling == Scaling::smooth && prescaled) {
+      SDL_SetRenderTarget(renderer, prescaled);
+      SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_RenderCopy(renderer, prescaled, nullptr, &dst);
+    } else {
+      SDL_RenderCopy(renderer, screen, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  // Window coordinates to the driver's 640x200, through the picture's place.
+  void move_mouse(int wx, int wy) {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect r = picture_rect();
+    if (ww <= 0 || wh <= 0 || r.w <= 0 || r.h <= 0) return;
+    const double px = (wx * double(ow) / ww - r.x) / r.w, py = (wy * double(oh) / wh - r.y) / r.h;
+    machine.mouse.host_move(static_cast<int>(px * 640), static_cast<int>(py * 200));
+  }
+
+  // Nothing to draw when neither the screen, the DAC nor the window changed
+  // since the last refresh: most refreshes, at a scene's 12 frames a second.
+  bool changed(const Vga& vga) {
+    const std::size_t n = kScreenPixels + vga.dac.size();
+    bool same = !dirty && last_screen.size() == n && !machine.mouse.cursor_shown() &&
+                std::memcmp(last_screen.data(), vga.window.data(), kScreenPixels) == 0 &&
+                std::memcmp(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size()) == 0;
+    if (same) return false;
+    last_screen.resize(n);
+    std::memcpy(last_screen.data(), vga.window.data(), kScreenPixels);
+    std::memcpy(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size());
+    dirty = false;
+    return true;
+  }
+
+  // F12: the screen as the DAC shows it, 320x200; with Shift also the
+  // window as shown. Numbered files in the screenshots folder.
+  void screenshot(bool with_window) {
+    const std::string dir = options.screenshot_dir.empty() ? user_screenshot_folder() : options.screenshot_dir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string base = next_screenshot_name(dir);
+    if (ec || !write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight)) {
+      machine.say("cannot save a screenshot in " + dir + (ec ? ": " + ec.message() : ""));
+      return;
+    }
+    std::string saved = base + ".png";
+    if (with_window) {
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer, &w, &h);
+      std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
+      if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
+          write_png(base + "-window.png", shown.data(), w, h)) {
+        saved += " and " + base + "-window.png";
+      }
+    }
+    machine.say("screenshot saved to " + saved);
+  }
+
+  // The title tells what the window's own keys changed.
+  void show_state() {
+    std::string title = options.title;
+    if (paused) title += " - paused (Pause or Alt+P goes on)";
+    if (muted) {
+      title += " - sound off";
+    } else if (volume >= 0) {
+      title += " - volume " + std::to_string(volume) + "%";
+    }
+    SDL_SetWindowTitle(window, title.c_str());
+  }
+
+  void set_volume(int percent, bool mute) {
+    volume = std::clamp(percent, 0, 100);
+    muted = mute;
+    if (machine.sound()) machine.sound()->set_master_volume(muted ? 0 : volume);
+    show_state();
+  }
+
+  void change_volume(int step) {
+    if (volume < 0) volume = machine.sound() ? machine.sound()->master_volume() : 100;
+    set_volume(volume + step, false);
+  }
+
+  // Keys the window keeps for itself; true when it took this one.
+  bool window_key(const SDL_KeyboardEvent& k) {
+    const bool down = k.type == SDL_KEYDOWN;
+    const bool alt = k.keysym.mod & KMOD_ALT;
+    const SDL_Scancode s = k.keysym.scancode;
+    const bool fresh = down && !k.repeat;
+    if (alt && s == SDL_SCANCODE_RETURN) {
+      if (fresh) {
+        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
+      return true;
+    }
+    if (s == SDL_SCANCODE_F12) {
+      if (fresh) screenshot(k.keysym.mod & KMOD_SHIFT);
+      return true;
+    }
+    if (s == SDL_SCANCODE_PAUSE || (alt && s == SDL_SCANCODE_P)) {
+      if (fresh) {
+        paused = !paused;
+        show_state();
+      }
+      return true;
+    }
+    if (alt && (s == SDL_SCANCODE_MINUS || s == SDL_SCANCODE_KP_MINUS)) {
+      if (down) change_volume(-kVolumeStep);
+      return true;
+    }
+    if (alt && (s == SDL_SCANCODE_EQUALS || s == SDL_SCANCODE_KP_PLUS)) {
+      if (down) change_volume(kVolumeStep);
+      return true;
+    }
+    if (alt && s == SDL_SCANCODE_M) {
+      if (fresh) {
+        if (volume < 0) volume = machine.sound() ? machine.sound()->master_volume() : 100;
+        set_volume(volume, !muted);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Paused: the machine stands still until the user goes on or the run is
+  // to end; the window keeps answering meanwhile.
+  void wait_while_paused() {
+    while (paused && !machine.quit_requested()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100)) {
+        handle(e);
+        if (dirty) draw();
+        dirty = false;
+      }
+    }
+    machine.start_wall_clock();  // the pause is not time to make up
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        machine.request_quit();
+        break;
+      case SDL_WINDOWEVENT:
+        dirty = true;  // resized, exposed, restored: draw again
+        break;
+      case SDL_MOUSEMOTION:
+        move_mouse(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const std::uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        const std::uint16_t b = machine.mouse.buttons();
+        machine.mouse.host_buttons(static_cast<std::uint16_t>(e.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit));
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (window_key(e.key) || paused) break;
+        if (const auto key = pc_key(e.key.keysym.scancode)) {
+          if (e.type == SDL_KEYDOWN) {
+            keys.press(*key);
+          } else {
+            keys.release(*key);
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void poll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (paused) wait_while_paused();
+  }
+};
+
+std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, KeyFeed& keys,
+                                                           const WindowOptions& options, std::string& error) {
+  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driver_chosen && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "only SDL's " + driver + " video driver is available";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(machine, keys, options);
+  const int scale = std::clamp(options.scale, 1, 16);
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kScreenWidth * scale, 240 * scale,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (impl->window) impl->renderer = open_renderer(impl->window, impl->software);
+  if (impl->renderer) {
+    impl->screen = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     kScreenWidth, kScreenHeight);
+  }
+  if (!impl->screen) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
+  machine.mouse.installed = true;  // a window has a mouse
+  Impl* raw = impl.get();
+  watch_x11_connection(impl->window, [raw] {
+    raw->display_lost = true;
+    raw->machine.say("the display went away; the run ends");
+    raw->machine.request_quit();
+  });
+  return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));
+}
+
+SdlWindowFrontend::SdlWindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlWindowFrontend::~SdlWindowFrontend() = default;
+
+void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
+  if (!impl_ || impl_->display_lost) return;
+  if (impl_->shown && impl_->changed(vga)) {
+    const Time start = host_now();
+    convert_frame(vga, impl_->pixels.data());
+    impl_->machine.mouse.draw_cursor(impl_->pixels.data());
+    SDL_ShowCursor(impl_->machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
+    impl_->draw();
+    const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
+    impl_->draw_time += (took - impl_->draw_time) / 4;
+  }
+  impl_->poll();
+}
+
+Time SdlWindowFrontend::presentation_time() const { return impl_ ? impl_->draw_time : 0; }
+
+void SdlWindowFrontend::mode_changed(VideoMode mode) {
+  if (!impl_ || impl_->display_lost) return;
+  impl_->shown = mode == VideoMode::graphics;
+  impl_->dirty = true;
+  if (impl_->shown) {
+    SDL_ShowWindow(impl_->window);
+    SDL_RaiseWindow(impl_->window);
+  } else {
+    SDL_HideWindow(impl_->window);
+  }
+}
+
+void SdlWindowFrontend::release() { impl_.reset(); }
+
+}  // namespace vpc

@@ -1,0 +1,44 @@
+// The window: the screen through the DAC at each refresh, 4:3, scaled;
+// the host keyboard as set-1 scan codes; closing it asks the program to end.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/video/frontend.h"
+
+namespace vpc {
+
+class Machine;
+class KeyFeed;
+
+enum class Scaling { smooth, integer };
+
+struct WindowOptions {
+  int scale = 3;            // window size: 320 x 240 times this
+  Scaling scaling = Scaling::smooth;
+  bool fullscreen = false;
+  std::string title = "intro";
+  std::string screenshot_dir;  // F12; empty: the user's pictures folder
+};
+
+class SdlWindowFrontend : public Frontend {
+ public:
+  // Nothing when no display can be opened; `error` then says why. Keys
+  // go to the machine through `keys`.
+  static std::unique_ptr<SdlWindowFrontend> open(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                                 std::string& error);
+  ~SdlWindowFrontend() override;
+
+  void show_frame(const Vga& vga, Time t) override;
+  void mode_changed(VideoMode mode) override;
+  Time presentation_time() const override;
+  void release() override;
+
+ private:
+  struct Impl;
+  explicit SdlWindowFrontend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vpc

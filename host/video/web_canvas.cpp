@@ -1,0 +1,153 @@
+#include "host/video/web_canvas.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/video/frame.h"
+#include "host/input/key_feed.h"
+#include "host/input/keys.h"
+#include "pc/machine.h"
+
+namespace vpc {
+
+namespace {
+
+// The page's side (web/qz-page.js): a frame to draw (or none when the
+// screen did not change) at every refresh; true while the page holds the
+// run on this frame.
+EM_JS(int, qz_page_refresh, (const std::uint8_t* rgba, double frame), {
+  return Module.qzRefresh ? Module.qzRefresh(rgba ? HEAPU8.subarray(rgba, rgba + 256000) : null, frame) : 0;
+});
+EM_JS(void, qz_page_mode, (int graphics), {
+  if (Module.qzMode) Module.qzMode(graphics);
+});
+
+// A browser key (KeyboardEvent.code) by the PC's name for it.
+std::optional<KeyInfo> pc_key(const char* code) {
+  const std::string c(code);
+  if (c.size() == 4 && c.rfind("Key", 0) == 0) return find_key(std::string(1, static_cast<char>(c[3] - 'A' + 'a')));
+  if (c.size() == 6 && c.rfind("Digit", 0) == 0) return find_key(c.substr(5));
+  if (c.size() >= 2 && c[0] == 'F' && c[1] >= '1' && c[1] <= '9') return find_key("f" + c.substr(1));
+  if (c.rfind("Numpad", 0) == 0 && c.size() == 7 && c[6] >= '0' && c[6] <= '9') return find_key("kp" + c.substr(6));
+  static const struct {
+    const char* code;
+    const char* name;
+  } table[] = {
+      {"Escape", "esc"},          {"Enter", "enter"},           {"Backspace", "backspace"},
+      {"Tab", "tab"},             {"Space", "space"},           {"Minus", "minus"},
+      {"Equal", "equals"},        {"BracketLeft", "lbracket"},  {"BracketRight", "rbracket"},
+      {"Backslash", "backslash"}, {"Semicolon", "semicolon"},   {"Quote", "quote"},
+      {"Backquote", "backquote"}, {"Comma", "comma"},           {"Period", "period"},
+      {"Slash", "slash"},         {"CapsLock", "capslock"},     {"ScrollLock", "scrolllock"},
+      {"Insert", "insert"},       {"Home", "home"},             {"PageUp", "pageup"},
+      {"Delete", "delete"},       {"End", "end"},               {"PageDown", "pagedown"},
+      {"ArrowRight", "right"},    {"ArrowLeft", "left"},        {"ArrowDown", "down"},
+      {"ArrowUp", "up"},          {"NumLock", "numlock"},       {"NumpadDivide", "kp_divide"},
+      {"NumpadMultiply", "kp_multiply"}, {"NumpadSubtract", "kp_minus"}, {"NumpadAdd", "kp_plus"},
+      {"NumpadEnter", "kp_enter"}, {"NumpadDecimal", "kp_period"}, {"ControlLeft", "lctrl"},
+      {"ShiftLeft", "lshift"},    {"AltLeft", "lalt"},          {"MetaLeft", "lgui"},
+      {"ControlRight", "rctrl"},  {"ShiftRight", "rshift"},     {"AltRight", "ralt"},
+      {"MetaRight", "rgui"},      {"ContextMenu", "menu"},
+  };
+  for (const auto& entry : table) {
+    if (c == entry.code) return find_key(entry.name);
+  }
+  return std::nullopt;
+}
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
+  const auto key = pc_key(e->code);
+  if (!key) return EM_FALSE;  // the page's, not the program's
+  auto* frontend = static_cast<WebCanvasFrontend*>(self);
+  frontend->queue_key({*key, type == EMSCRIPTEN_EVENT_KEYDOWN});
+  return EM_TRUE;
+}
+
+// A tap (or a click) on the picture is a key: space, pressed and released.
+void tap(WebCanvasFrontend* frontend) {
+  const KeyInfo space = *find_key("space");
+  frontend->queue_key({space, true});
+  frontend->queue_key({space, false});
+}
+EM_BOOL on_touch(int, const EmscriptenTouchEvent*, void* self) {
+  tap(static_cast<WebCanvasFrontend*>(self));
+  return EM_TRUE;
+}
+EM_BOOL on_mouse(int, const EmscriptenMouseEvent*, void* self) {
+  tap(static_cast<WebCanvasFrontend*>(self));
+  return EM_TRUE;
+}
+
+constexpr const char* kCanvas = "#screen";
+// On the virtual clock nothing sleeps: the page gets its turn this often.
+constexpr double kVirtualYieldMs = 50;
+
+}  // namespace
+
+WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes)
+    : machine_(machine), keys_(keys), hashes_(std::move(hashes), nullptr, &machine), pixels_(kScreenPixels) {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+  emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
+  emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, on_mouse);
+  listening_ = true;
+  last_yield_ms_ = emscripten_get_now();
+}
+
+WebCanvasFrontend::~WebCanvasFrontend() { release(); }
+
+void WebCanvasFrontend::release() {
+  if (!listening_) return;
+  emscripten_html5_remove_all_event_listeners();
+  listening_ = false;
+  queued_.clear();
+  hashes_.finish();
+}
+
+void WebCanvasFrontend::mode_changed(VideoMode mode) {
+  dirty_ = true;
+  touched_ = true;
+  qz_page_mode(mode == VideoMode::graphics);
+}
+
+void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
+  hashes_.show_frame(vga, t);
+  const std::uint8_t* rgba = nullptr;
+  if (vga.mode == VideoMode::graphics) {
+    const std::uint64_t hash = frame_hash(vga);
+    if (dirty_ || hash != last_hash_) {
+      convert_frame(vga, pixels_.data());
+      for (std::uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // RGBA bytes
+      rgba = reinterpret_cast<const std::uint8_t*>(pixels_.data());
+      last_hash_ = hash;
+      dirty_ = false;
+    }
+  }
+  const double frame = static_cast<double>(frames_++);
+  while (qz_page_refresh(rgba, frame)) {
+    emscripten_sleep(100);  // held on this frame (a page parameter, for pictures)
+    rgba = nullptr;
+  }
+  if (!queued_.empty()) {
+    const KeyEvent e = queued_.front();
+    queued_.pop_front();
+    if (e.down) {
+      keys_.press(e.key);
+    } else {
+      keys_.release(e.key);
+    }
+  }
+  if (machine_.clock_mode() == ClockMode::virtual_time) keep_page_alive();
+}
+
+void WebCanvasFrontend::keep_page_alive() {
+  const double now = emscripten_get_now();
+  if (now - last_yield_ms_ < kVirtualYieldMs) return;
+  emscripten_sleep(0);
+  last_yield_ms_ = emscripten_get_now();
+}
+
+}  // namespace vpc

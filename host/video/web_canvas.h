@@ -1,0 +1,54 @@
+// The browser page: the screen through the DAC at each refresh onto the
+// page's canvas, the page's keys (and a tap) as set-1 scan codes. The page
+// scales the picture; the hash log works as headless.
+#pragma once
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "host/video/frontend.h"
+#include "host/sinks/headless.h"
+#include "host/input/keys.h"
+
+namespace vpc {
+
+class KeyFeed;
+class Machine;
+
+class WebCanvasFrontend : public Frontend {
+ public:
+  // `hashes` as for a headless run (its hash log only); keys go through `keys`.
+  WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes);
+  ~WebCanvasFrontend() override;
+
+  void show_frame(const Vga& vga, Time t) override;
+  void mode_changed(VideoMode mode) override;
+  void release() override;
+  void finish() override { hashes_.finish(); }
+  // The program has set a video mode: there is a screen to show.
+  bool touched() const { return touched_; }
+
+  // From the page's event callbacks, which run while the program sleeps.
+  struct KeyEvent {
+    KeyInfo key;
+    bool down;
+  };
+  void queue_key(KeyEvent e) { queued_.push_back(e); }
+
+ private:
+  void keep_page_alive();
+
+  Machine& machine_;
+  KeyFeed& keys_;
+  HeadlessFrontend hashes_;
+  std::deque<KeyEvent> queued_;  // handed on one a refresh
+  std::uint64_t last_hash_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  bool dirty_ = true;
+  bool touched_ = false;
+  bool listening_ = false;
+  double last_yield_ms_ = 0;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace vpc

@@ -1,0 +1,64 @@
+// VGA in the two modes the programs use: the 64 KiB graphics window at
+// segment A000h, the DAC (0x3C7 read index, 0x3C8 write index, 0x3C9 data)
+// and input status register 1 (0x3DA) with the 70 Hz frame of mode 13h.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "pc/core/port_device.h"
+
+namespace vpc {
+
+class Core;
+
+using DacTable = std::array<std::uint8_t, 768>;  // 6-bit red, green, blue
+
+// The graphics window lives at a fixed address, as segment A000h does on a
+// PC, so a program can name the screen before any machine is switched on.
+std::uint8_t* vga_memory();
+
+enum class VideoMode : std::uint8_t { text = 0x03, graphics = 0x13 };
+
+class Vga : public PortDevice, public TimedDevice {
+ public:
+  explicit Vga(Core& core);
+  void attach();  // ports 0x3C7-0x3C9 and 0x3DA, and the refresh timer
+
+  // Told at the end of the visible part of each frame.
+  std::function<void(Time)> on_refresh;
+
+  // 25.175 MHz dot clock, 800 dots by 449 lines: 70.086 frames a second.
+  static constexpr std::int64_t kDotHz = 25175000;
+  static constexpr std::int64_t kDotsPerLine = 800;
+  static constexpr std::int64_t kLinesPerFrame = 449;
+  static constexpr std::int64_t kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
+
+  std::span<std::uint8_t, 65536> window{vga_memory(), 65536};
+  DacTable dac{};
+  VideoMode mode = VideoMode::text;
+  std::uint64_t frames_shown = 0;
+
+  void set_mode(VideoMode m);        // what the BIOS mode set does to the card
+  std::uint8_t input_status() const;
+
+  std::uint8_t port_read(std::uint16_t port) override;
+  void port_write(std::uint16_t port, std::uint8_t value) override;
+  Time next_event() const override { return next_refresh_; }
+  void on_event(Time now) override;  // end of the visible part of a frame
+
+ private:
+  Core& core_;
+  std::uint8_t write_index_ = 0;
+  std::uint8_t read_index_ = 0;
+  std::uint8_t component_ = 0;       // red, green, blue within an entry
+  bool reading_ = false;             // last index written was the read index
+  std::int64_t frame_index_ = 0;
+  Time next_refresh_;
+};
+
+// The BIOS's 256-colour default palette of mode 13h.
+const DacTable& default_vga_palette();
+
+}  // namespace vpc

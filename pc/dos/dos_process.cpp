@@ -1,0 +1,84 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+
+namespace vpc {
+
+namespace {
+
+// DOS's own Ctrl-C handler ends the program; ours asks the runner to end
+// it through the program's shutdown, so no handler outlives it.
+void dos_ctrl_c_isr() { Machine::current()->request_quit(); }
+
+void check_break(Machine& m) {
+  const bool ctrl_c = (bios_key_head(m) & 0xFF) == 0x03;
+  if (!ctrl_c && !m.break_pending) return;
+  if (ctrl_c) bios_key_drop(m);
+  m.break_pending = false;
+  m.call_chained(m.vector(0x23));
+}
+
+bool executable_file(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> find_program(std::string_view program) {
+  if (auto here = dos_resolve(program); here && executable_file(*here)) return here;
+  if (program.find('/') != std::string_view::npos) return std::nullopt;
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    if (dir.empty()) continue;
+    if (auto hit = dos_resolve(dir + "/" + std::string(program)); hit && executable_file(*hit)) return hit;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t pending_scan = 0;  // second half of an extended key for 07h
+
+}  // namespace
+
+void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
+
+bool dos_key_waiting() {
+  Machine& m = *Machine::current();
+  check_break(m);
+  if (pending_scan != 0 || bda_word(m, kBdaKeyHead) != bda_word(m, kBdaKeyTail)) return true;
+  m.idle();  // a program polling this is waiting: let time go on
+  return false;
+}
+
+std::uint8_t dos_read_key() {
+  Machine& m = *Machine::current();
+  if (pending_scan) {
+    const std::uint8_t s = pending_scan;
+    pending_scan = 0;
+    return s;
+  }
+  std::uint16_t code;
+  while ((code = bios_key_head(m)) == 0 && bda_word(m, kBdaKeyHead) == bda_word(m, kBdaKeyTail)) m.idle();
+  bios_key_drop(m);
+  const std::uint8_t ch = code & 0xFF;
+  if (ch == 0x00 || ch == 0xE0) {
+    pending_scan = static_cast<std::uint8_t>(code >> 8);
+    return 0;
+  }
+  return ch;
+}
+
+void dos_exec_overlay(std::string_view program, const std::vector<std::string>& args) {
+  const auto path = find_program(program);
+  if (!path) return;
+  if (Machine* m = Machine::current()) m->replace_program(*path, args);
+}
+
+}  // namespace vpc

@@ -1,0 +1,51 @@
+// The machine's one way up to whatever hosts it (a window, files, a page):
+// the board tells it what an outside observer could see or hear, and asks
+// it for what only the host can do. Nothing in the PC knows which host it
+// has; without one, the machine runs on its own and says its lines on
+// standard error.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/core/host_clock.h"
+#include "pc/core/time.h"
+#include "pc/devices/vga.h"
+
+namespace vpc {
+
+// A line of text the program drew, as the text renderer was handed it.
+struct TextDrawn {
+  std::string_view bytes;    // the string, in the program's own encoding
+  int x = 0, y = 0;          // where on the target it starts
+  int target = 0;            // the page or buffer index it was drawn to
+  Time t = 0;                // machine time of the call
+};
+
+class Host : public WallClock {
+ public:
+  // The VGA reached the end of a visible frame: what the beam showed.
+  virtual void frame_ready(const Vga&, Time) {}
+  // The BIOS set a video mode: there is a screen now (or a new one).
+  virtual void mode_changed(VideoMode) {}
+  // What the mixer rendered since the last call: interleaved stereo at
+  // `rate` frames a second (0 while the output's rate is not known yet),
+  // up to machine time t.
+  virtual void sound_ready(const std::vector<std::int16_t>&, int /*rate*/, Time) {}
+  // A line for the user (the host puts the program's name in front).
+  virtual void say(const std::string& line);
+  // The program is about to be replaced by another: give the devices up
+  // and make every output whole (the sound so far has been handed over).
+  virtual void release() {}
+  // Starts the program at `path` (found, a regular file) in this one's
+  // place with `args` (argument 0 included), after release(). Returns only
+  // when it could not be started, with the reason.
+  virtual std::string replace_program(const std::string& path, const std::vector<std::string>& args);
+  // A register write the FM card received, with its machine time.
+  virtual void opl_written(Time, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
+  // A line of text the program drew.
+  virtual void text_drawn(const TextDrawn&) {}
+};
+
+}  // namespace vpc
