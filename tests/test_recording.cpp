@@ -405,7 +405,12 @@ TEST_F(RecordingTest, SoundThatStartsLateKeepsItsPlaceInTime) {
   EXPECT_EQ(m.shots.size(), 10u);
   ASSERT_EQ(m.audio.size(), 48000u * 2);
   EXPECT_EQ(std::count(m.audio.begin(), m.audio.begin() + 48000, 0), 48000);
-  EXPECT_EQ(std::count(m.audio.begin() + 48000, m.audio.end(), 3000), 48000);
+  // The tone to the end, but for the run's last 10 ms: faded to silence.
+  const std::size_t fade = 2 * 480;
+  EXPECT_EQ(std::count(m.audio.begin() + 48000, m.audio.end() - fade, 3000), 48000 - fade);
+  for (std::size_t i = m.audio.size() - fade; i + 2 < m.audio.size(); i += 2) EXPECT_GE(m.audio[i], m.audio[i + 2]);
+  EXPECT_EQ(m.audio.end()[-1], 0);
+  EXPECT_EQ(m.audio.end()[-2], 0);
 }
 
 // Integer blocks, then a bilinear step: exact inside each block, blended

@@ -3,6 +3,8 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -209,6 +211,72 @@ TEST(SpeakerSound, NothingSoundsBeforeTheSpeakerIsSwitchedOn) {
     for (std::size_t i = 0; i < first_heard; ++i) ASSERT_EQ(s[2 * i], 0) << "sample " << i;
     EXPECT_NE(s[2 * (first_heard + vpc::SpeakerWave::kHalfWidth)], 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int16_t> wav_body(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::int16_t> s(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+  if (!s.empty()) std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+  return s;
+}
+
+// A run's WAV ends at silence whatever was playing: its last 10 ms fall
+// along a raised cosine to 0, and nothing before them changes, however the
+// sound came in pieces.
+TEST(WavEnd, TheLast10MsFadeToSilenceAndNothingBefore) {
+  ScopedWorkDir dir;
+  const std::string path = (dir.path() / "end.wav").string();
+  constexpr int kRate = 48000;
+  const std::size_t frames = kRate / 5;
+  {
+    vpc::WavOutput wav(path, kRate, nullptr);
+    std::vector<std::int16_t> piece;
+    for (std::size_t i = 0; i < frames; ++i) {
+      piece.push_back(20000);
+      piece.push_back(-20000);
+      if (piece.size() == 2 * (i % 7 == 0 ? 100 : 331) || i + 1 == frames) {
+        wav.play(piece);
+        piece.clear();
+      }
+    }
+    wav.finish();
+  }
+  const std::vector<std::int16_t> s = wav_body(path);
+  ASSERT_EQ(s.size(), 2 * frames);
+  const std::size_t fade = kRate / 100;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::size_t into = i + fade >= frames ? i + fade - frames + 1 : 0;  // 1..fade in the fade
+    const double gain = into ? 0.5 * (1 + std::cos(std::numbers::pi * double(into) / fade)) : 1;
+    ASSERT_NEAR(s[2 * i], 20000 * gain, 0.5) << i;
+    ASSERT_NEAR(s[2 * i + 1], -20000 * gain, 0.5) << i;
+  }
+  EXPECT_EQ(s.end()[-1], 0);
+}
+
+// The intro's WAV ended by the time limit in the middle of its music.
+TEST(WavEnd, TheIntroStoppedInItsMusicEndsWithoutAClick) {
+  ScopedWorkDir dir;
+  const std::string path = (dir.path() / "intro.wav").string();
+  const std::string cmd = std::string(QZ_INTRO_BIN) + " --video=headless --data=" QZ_DEMO_DATA
+                          " --time-limit=4 --audio=wav:" + path + " QZ >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::vector<std::int16_t> s = wav_body(path);
+  ASSERT_GT(s.size(), 48000u * 2 * 3);
+  const auto peak = [&](double from_ms, double to_ms) {  // before the end
+    int p = 0;
+    for (std::size_t i = s.size() - std::size_t(from_ms * 96); i < s.size() - std::size_t(to_ms * 96); ++i) {
+      p = std::max(p, std::abs(int(s[i])));
+    }
+    return p;
+  };
+  EXPECT_GT(peak(40, 10), 300);  // music up to the fade
+  EXPECT_LT(peak(0.5, 0), 40);   // and within half a millisecond of the end, under -58 dBFS
+  EXPECT_EQ(s.end()[-1], 0);
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ class WavOutput : public AudioOutput {
   bool create();
   void write_header();
   void fail(const std::string& why);
+  void write_samples(const std::int16_t* stereo, std::size_t count);
   std::FILE* f_ = nullptr;
+  std::vector<std::int16_t> held_;  // the last few milliseconds, faded at the end
   std::string path_;
   int rate_;
   OutputFailure on_failure_;

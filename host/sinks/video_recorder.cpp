@@ -25,6 +25,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "host/audio/fade_out.h"
 #include "host/util/paths.h"
 #include "host/sinks/picture_scaler.h"
 
@@ -230,6 +231,7 @@ struct VideoRecorder::Impl {
   bool opened = false;
   std::map<std::int64_t, std::int64_t> durations;  // by pts, for codecs that hold frames back
   std::int64_t last_pts = -1;
+  std::vector<std::int16_t> held;  // the last few milliseconds of sound, faded at the end
   std::int64_t samples_in = 0;
   std::int64_t samples_queued = 0;  // into the FIFO, at the codec's rate
   std::int64_t samples_sent = 0;
@@ -253,6 +255,7 @@ struct VideoRecorder::Impl {
   bool encode_picture(AVFrame* picture, Time from, Time until);
   bool start_resampler(int rate);
   bool lead_in(const Item& first);
+  bool sound_in(const std::int16_t* stereo, std::size_t count);
   bool queue_sound(const std::int16_t* stereo, int frames);
   bool encode_sound(bool last);
   bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
@@ -359,8 +362,12 @@ void VideoRecorder::Impl::handle(Item& item) {
     case Item::sound:
       if (item.samples.empty() || (!opened && !open())) return;
       if (!resampler && !(start_resampler(item.rate) && lead_in(item))) return;
-      samples_in += static_cast<std::int64_t>(item.samples.size() / 2);
-      if (queue_sound(item.samples.data(), static_cast<int>(item.samples.size() / 2))) encode_sound(false);
+      held.insert(held.end(), item.samples.begin(), item.samples.end());
+      if (const std::size_t keep = 2 * fade_out_frames(in_rate); held.size() > keep) {
+        const std::size_t n = held.size() - keep;
+        if (sound_in(held.data(), n)) encode_sound(false);
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(n));
+      }
       return;
     case Item::end:
       if (opened) complete();
@@ -568,7 +575,16 @@ bool VideoRecorder::Impl::send(AVCodecContext* codec, AVStream* stream, const AV
   return true;
 }
 
+// Interleaved samples of the run's sound, in order.
+bool VideoRecorder::Impl::sound_in(const std::int16_t* stereo, std::size_t count) {
+  samples_in += static_cast<std::int64_t>(count / 2);
+  return queue_sound(stereo, static_cast<int>(count / 2));
+}
+
 bool VideoRecorder::Impl::complete() {
+  fade_out(held.data(), held.size() / 2);
+  if (!sound_in(held.data(), held.size())) return false;
+  held.clear();
   if (!queue_sound(nullptr, 0) || !encode_sound(true)) return false;
   if (!send(video, video_stream, nullptr) || !send(audio, audio_stream, nullptr)) return false;
   const int r = av_write_trailer(format);
