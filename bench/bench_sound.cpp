@@ -249,8 +249,16 @@ struct Candidate {
   int speex_quality;
 };
 const Candidate kCandidates[] = {
-    {"soxr MQ", SOXR_MQ, 0},  {"soxr HQ", SOXR_HQ, 0},  {"soxr VHQ", SOXR_VHQ, 0},
-    {"speex 4", -1, 4},       {"speex 7", -1, 7},       {"speex 10", -1, 10},
+    {"soxr MQ", SOXR_MQ, 0},
+    {"soxr HQ", SOXR_HQ, 0},
+    {"soxr VHQ", SOXR_VHQ, 0},
+    {"speex 4", -1, 4},
+    {"speex 7", -1, 7},
+    {"speex 10", -1, 10},
+    {"soxr LQ", SOXR_LQ, 0},
+    {"soxr 16-bit", SOXR_16_BITQ, 0},
+    {"soxr MQ intermediate phase", SOXR_MQ | SOXR_INTERMEDIATE_PHASE, 0},
+    {"soxr HQ intermediate phase", SOXR_HQ | SOXR_INTERMEDIATE_PHASE, 0},
 };
 constexpr int kOutRate = 48000;
 
@@ -358,11 +366,20 @@ void BM_ResamplerCandidates(benchmark::State& state) {
   state.SetLabel(c.name);
   state.counters["cost_over_nuked"] = ratio / static_cast<double>(state.iterations());
   state.counters["thd_n"] = fit_sine(resample(c, tone(1000, 2)), 1000).second;
+  // A sine sweep at -6 dBFS in third-octave steps, 20 Hz to 20 kHz: the
+  // worst THD+N of its tones (dB under the tone).
+  double worst = -400;
+  for (double hz : {20., 25., 32., 40., 50., 63., 80., 100., 125., 160., 200., 250., 315., 400., 500., 630., 800.,
+                    1000., 1250., 1600., 2000., 2500., 3150., 4000., 5000., 6300., 8000., 10000., 12500., 16000.,
+                    18000., 20000.}) {
+    worst = std::max(worst, fit_sine(resample(c, tone(hz, 1.5)), hz).second);
+  }
+  state.counters["sweep_thd_n"] = worst;
   state.counters["at_20k"] = fit_sine(resample(c, tone(20000, 2)), 20000).first;
   const std::vector<float> high = tone(24400, 2);
   state.counters["alias"] = rms_db_over(resample(c, high), high);
 }
-BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 5)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 9)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // --- The window's sound latency: from a note's key-on write to the moment
 // the sound device takes the note's first sample from SDL's queue. The

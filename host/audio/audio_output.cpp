@@ -43,6 +43,7 @@ bool WavOutput::create() {
     fail(std::strerror(errno));
     return false;
   }
+  std::setvbuf(f_, nullptr, _IOFBF, kWriteBlock);  // a write every third of a second, not at every refresh
   write_header();
   return true;
 }
@@ -91,7 +92,8 @@ void WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
   // it ends there, whole.
   const std::uint64_t room = (max_data_bytes_ - samples_ * 2) / 4 * 2;  // whole stereo frames, in samples
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
-  std::vector<std::uint8_t> bytes(n * 2);  // little-endian whatever the host
+  std::vector<std::uint8_t>& bytes = bytes_;  // little-endian whatever the host
+  bytes.resize(n * 2);
   for (std::size_t i = 0; i < n; ++i) {
     const auto v = static_cast<std::uint16_t>(stereo[i]);
     bytes[2 * i] = static_cast<std::uint8_t>(v);
