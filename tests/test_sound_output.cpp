@@ -2,6 +2,7 @@
 // DC and no clipping, and a speaker whose square wave does not alias.
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "pc/pc.h"
 #include "host/audio/audio_output.h"
 #include "pc/sound/mixer.h"
+#include "pc/sound/resampler.h"
 #include "tests/support.h"
 
 namespace {
@@ -277,6 +279,58 @@ TEST(WavEnd, TheIntroStoppedInItsMusicEndsWithoutAClick) {
   EXPECT_GT(peak(40, 10), 300);  // music up to the fade
   EXPECT_LT(peak(0.5, 0), 40);   // and within half a millisecond of the end, under -58 dBFS
   EXPECT_EQ(s.end()[-1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// THD+N of a tone after the resampler: the best-fitting sine at its
+// frequency taken out (least squares, on the steady part), what is left
+// over against the sine, in dB.
+double thd_n_db(const std::vector<float>& out, double hz, int rate) {
+  const std::size_t from = static_cast<std::size_t>(rate) / 4, n = out.size() / 2 - 2 * from;
+  double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * std::numbers::pi * hz * double(i) / rate, s = std::sin(w), c = std::cos(w);
+    const double y = out[2 * (from + i)];
+    ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
+  }
+  const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  double rest = 0, sine = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * std::numbers::pi * hz * double(i) / rate;
+    const double fit = a * std::sin(w) + b * std::cos(w);
+    rest += (out[2 * (from + i)] - fit) * (out[2 * (from + i)] - fit);
+    sine += fit * fit;
+  }
+  return 10 * std::log10(rest / sine);
+}
+
+// A sine sweep at -6 dBFS in third-octave steps from 20 Hz to 20 kHz,
+// from the chip's rate to a WAV's 48000 Hz in the mixer's blocks (one a
+// refresh): every tone comes through at its level with its distortion and
+// noise under -95 dB, below a 16-bit file's own floor.
+TEST(Resampler, ASineSweepComesThroughWithTHDPlusNoiseUnderMinus95dB) {
+  constexpr int kIn = vpc::SoundMixer::kRate, kOut = 48000;
+  for (double hz = 20; hz < 20001; hz *= std::pow(2.0, 1.0 / 3)) {
+    SCOPED_TRACE(hz);
+    std::vector<float> in(2 * kIn * 3 / 2);
+    for (std::size_t i = 0; i < in.size() / 2; ++i) {
+      in[2 * i] = in[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / kIn));
+    }
+    vpc::Resampler r(kIn, kOut);
+    std::vector<float> out;
+    for (std::size_t at = 0; at < in.size() / 2; at += kIn / 70) {
+      r.process(in.data() + 2 * at, std::min<std::size_t>(kIn / 70, in.size() / 2 - at), out);
+    }
+    r.flush(out);
+    ASSERT_NEAR(double(out.size()), double(in.size()) * kOut / kIn, 4);
+    EXPECT_LT(thd_n_db(out, hz, kOut), -95);
+    double peak = 0;
+    for (std::size_t i = kOut / 4; i < out.size() / 2 - kOut / 4; ++i) peak = std::max(peak, double(std::abs(out[2 * i])));
+    EXPECT_NEAR(20 * std::log10(peak / 0.5), 0, 0.1);  // flat to 20 kHz
+  }
 }
 
 }  // namespace
