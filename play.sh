@@ -16,4 +16,18 @@ case " $* " in
   *" --data"*) ;;
   *) args=(--data="$here/build/demo-data" "${args[@]}") ;;
 esac
-exec "$here/build/intro" "${args[@]}" QZ
+# Where intro finds neither a display nor a sound device it ends at once
+# and says so; the intro is then recorded to a video file instead.
+said="$(mktemp)"
+trap 'rm -f "$said"' EXIT
+status=0
+"$here/build/intro" "${args[@]}" QZ 2> >(tee "$said" >&2) || status=$?
+wait  # for tee
+if [ $status -eq 1 ] && grep -q "nothing to see or hear" "$said"; then
+  video="$here/build/intro.mp4"
+  echo "play.sh: recording the intro to $video instead..." >&2
+  status=0
+  "$here/build/intro" "${args[@]}" --video=headless --record="$video" QZ || status=$?
+  [ $status -eq 0 ] && echo "play.sh: the intro is in $video (a video player shows it)" >&2
+fi
+exit $status

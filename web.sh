@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/: index.html, the page's
-# scripts, qz.js, qz.wasm and qz.data (the demo data, built natively
-# first). Serve that folder as static files, e.g.
+# scripts, styles, icons, web app manifest and offline worker, qz.js,
+# qz.wasm and qz.data (the demo data, built natively first). Serve that
+# folder as static files, e.g.
 #   python3 -m http.server --directory build-web 8000
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -33,6 +34,21 @@ emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/cmake" -j"$(nproc)"
 
+rm -rf "$site"   # made anew, so the offline copy keeps this build's files only
 mkdir -p "$site"
 cp "$work"/cmake/qz.js "$work"/cmake/qz.wasm "$work"/cmake/qz.data "$here"/web/* "$site"/
+# The page's icons (the tab's, the installed app's): the demo kit's logo,
+# scaled by whole multiples.
+cp "$here/build/tolvane.png" "$site/icon-128.png"
+convert "$here/build/tolvane.png" -filter point -resize 200% "$site/icon-256.png"
+convert "$here/build/tolvane.png" -filter point -resize 400% "$site/icon-512.png"
+# The offline copy's worker gets the build's name (a digest of the page's
+# files) and the list of the files to keep.
+files=()
+for f in "$site"/*; do
+  [ "$(basename "$f")" = qz-sw.js ] || files+=("$(basename "$f")")
+done
+build="$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)"
+list="$(printf "', '%s" "${files[@]}")"
+sed -e "s/@QZ_BUILD@/$build/" -e "s/'@QZ_FILES@'/'${list:4}'/" "$here/web/qz-sw.js" >"$site/qz-sw.js"
 echo "web: build-web/ is ready to serve as static files"

@@ -1,7 +1,9 @@
 #include "flow/common/startup.h"
 #include "flow/ending/ending_main.h"
-#include "host/session/run.h"
+#include "host/session/native_faces.h"
 
 int main(int argc, char** argv) {
-  return vpc::host_main(argc, argv, {"ending", ending_main, quit_program, kLaunchUsage});
+  return vpc::native_main(argc, argv,
+                          {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount,
+                           "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX"});
 }

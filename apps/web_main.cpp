@@ -2,12 +2,13 @@
 // calls main with the program's name first, then the port options and the
 // launch arguments as on the command line, e.g.
 //   intro --clock=virtual --keys="3 tap space" --hash-log=/qz-hashes.log --data=/demo QZ
-// The page hears of the run through Module.qzChain and Module.qzEnd.
+// The page hears of the run through Module.qzChain and Module.qzEnd. The
+// run itself is the native programs' session; the page's faces are its
+// canvas, its sound and the page taking the place of a started program.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,18 +16,11 @@
 #include "flow/common/startup.h"
 #include "flow/ending/ending_main.h"
 #include "flow/intro/intro_main.h"
-#include "pc/dos/dos.h"
-#include "host/input/key_feed.h"
-#include "host/input/key_script.h"
-#include "host/video/web_canvas.h"
-#include "host/session/options.h"
-#include "host/session/run_setup.h"
-#include "host/session/output_host.h"
-#include "host/session/run.h"
-#include "host/util/version.h"
-#include "pc/machine.h"
-#include "pc/sound/mixer.h"
 #include "host/audio/web_audio_output.h"
+#include "host/session/session.h"
+#include "host/video/web_canvas.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -38,98 +32,43 @@ EM_JS(void, qz_page_end, (int status), {
 });
 
 const vpc::ProgramInfo kPrograms[] = {
-    {"intro", intro_main, quit_program, kLaunchUsage},
-    {"ending", ending_main, quit_program, kLaunchUsage},
+    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
+    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
 };
 
-// There are no processes to start in a page: the page shows what would
-// start, with its arguments, and the run ends as if it had been replaced.
-struct ProgramReplaced {};
-
-class PageHost : public vpc::OutputHost {
+class PageFaces : public vpc::HostFaces {
  public:
-  using OutputHost::OutputHost;
+  // The page plays on the real clock unless it asks for the virtual one.
+  vpc::ClockMode default_clock(const vpc::PortOptions&) const override { return vpc::ClockMode::real; }
+  bool sound_device_by_default(const vpc::PortOptions&, vpc::ClockMode clock) const override {
+    return clock == vpc::ClockMode::real;
+  }
+  std::unique_ptr<vpc::Frontend> screen(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::PortOptions&) override {
+    return std::make_unique<vpc::WebCanvasFrontend>(machine, keys);
+  }
+  std::unique_ptr<vpc::AudioOutput> sound_device(vpc::Machine&) override {
+    return std::make_unique<vpc::WebAudioOutput>();
+  }
+  // There are no processes to start in a page: the page shows what would
+  // start, with its arguments, and the run ends as if it had been replaced.
   [[noreturn]] std::string replace_program(const std::string&, const std::vector<std::string>& args) override {
     std::string command;
     for (const std::string& a : args) command += (command.empty() ? "" : " ") + a;
     qz_page_chain(command.c_str());
-    throw ProgramReplaced{};
+    throw vpc::ProgramReplaced{};
+  }
+  // Stand-ins for the game and the demo where the files have none, so that
+  // intro chains to them as it does natively.
+  void before_run(vpc::Machine&) override {
+    for (const char* name : {"QZ.GAM", "QZ.DEM"}) {
+      if (vpc::dos_resolve(name)) continue;
+      if (std::FILE* f = std::fopen(name, "w")) {
+        std::fputs("A stand-in: the page shows that this program would start.\n", f);
+        std::fclose(f);
+      }
+    }
   }
 };
-
-// Stand-ins for the game and the demo where the files have none, so that
-// intro chains to them as it does natively.
-void place_stand_ins() {
-  for (const char* name : {"QZ.GAM", "QZ.DEM"}) {
-    if (vpc::dos_resolve(name)) continue;
-    if (std::FILE* f = std::fopen(name, "w")) {
-      std::fputs("A stand-in: the page shows that this program would start.\n", f);
-      std::fclose(f);
-    }
-  }
-}
-
-int run(const vpc::ProgramInfo& program, int argc, char** argv) {
-  using namespace vpc;
-  const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
-  auto parsed = parse_port_options(argc, argv, {program.name, program.usage, version_text(program.name)});
-  if (!parsed.options) return parsed.status;
-  PortOptions& o = *parsed.options;
-  auto prepared = prepare_run(o, say);
-  if (!prepared) return 2;
-  ScriptParse& script = *prepared;
-
-  const ClockMode clock = o.clock.value_or(ClockMode::real);
-  auto machine = std::make_unique<Machine>(clock);
-  KeyFeed feed(*machine, o.exact_keys);
-  WebCanvasFrontend frontend(*machine, feed, HeadlessOptions{"", 0, o.headless.hash_log});
-  PageHost host(&frontend, nullptr, say);
-  machine->attach_host(&host);
-  if (script.uses_mouse) machine->mouse.installed = true;
-  machine->set_opl_card(o.opl != OplKind::none);
-  WebAudioOutput audio;
-  const bool sound = clock == ClockMode::real && o.audio != "none";
-  if (sound) {
-    machine->install_sound(
-        std::make_unique<SoundMixer>(o.opl, audio.rate(), MixerLevels{o.volume, o.music_volume, o.effects_volume}));
-    host.set_audio(&audio);
-  }
-  if (o.time_limit) machine->set_time_limit(static_cast<Time>(*o.time_limit * kSecond));
-  KeyScript keys(*machine, std::move(script.events), &feed);
-  machine->add_timed(&keys);
-  machine->add_timed(&feed);
-  Machine::set_current(machine.get());
-  place_stand_ins();
-
-  std::vector<char*> args;
-  for (std::string& a : o.program_args) args.push_back(a.data());
-  args.push_back(nullptr);
-  int status = 0;
-  bool replaced = false;
-  machine->start_wall_clock();
-  try {
-    try {
-      status = program.entry(static_cast<int>(o.program_args.size()), args.data());
-    } catch (const QuitRequest&) {
-      program.on_quit();
-    }
-  } catch (const ProgramReplaced&) {
-    replaced = true;
-  } catch (const std::exception& e) {
-    say(e.what());
-    status = 1;
-  }
-  // The screen as the program left it stays up: shown once more, as headless.
-  if (!replaced && frontend.touched()) frontend.show_frame(machine->vga, machine->now());
-  frontend.finish();
-  machine->pump_audio();
-  if (sound) audio.finish();
-  if (machine->failed()) status = 1;
-  machine->remove_timed(&feed);
-  machine->remove_timed(&keys);
-  Machine::set_current(nullptr);
-  return status;
-}
 
 }  // namespace
 
@@ -140,7 +79,8 @@ int main(int argc, char** argv) {
   }
   int status = 2;
   if (program) {
-    status = run(*program, argc - 1, argv + 1);
+    PageFaces faces;
+    status = vpc::run_session(argc - 1, argv + 1, *program, faces);
   } else {
     std::fprintf(stderr, "qz: the first argument names the program: intro or ending\n");
   }

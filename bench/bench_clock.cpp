@@ -28,7 +28,7 @@
 #include "flow/common/startup.h"
 #include "flow/intro/intro_main.h"
 #include "host/video/frame.h"
-#include "host/sinks/headless.h"
+#include "host/sinks/wav_file.h"
 #include "host/video/sdl_window.h"
 #include "pc/core/host_clock.h"
 #include "pc/machine.h"
@@ -162,33 +162,28 @@ Outcome run_intro(Shell shell, double limit) {
   std::string error;
   vpc::WindowOptions options;
   std::unique_ptr<vpc::AudioOutput> audio;
+  std::unique_ptr<vpc::WavOutput> wav;
 #ifdef QZ_KEY_FEED
   // As the host does it, but at the chip's own rate, as the older build
   // played: the resampler's cost is its own benchmark's business.
   vpc::KeyFeed keys(machine, false);
   machine.add_timed(&keys);
   vpc::SdlAudioOutput* device = nullptr;
-  if (shell == Shell::headless_fm) audio = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
+  if (shell == Shell::headless_fm) wav = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
   if (shell == Shell::window_fm) {
     inner = vpc::SdlWindowFrontend::open(machine, keys, options, error);
     audio = std::make_unique<vpc::SdlAudioOutput>(vpc::SoundMixer::kRate, [&machine] { machine.start_wall_clock(); }, nullptr);
     device = static_cast<vpc::SdlAudioOutput*>(audio.get());
   }
-  if (audio) {
-    machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, audio->rate()));
+  if (audio || wav) {
+    machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, vpc::SoundMixer::kRate));
     if (device) machine.sound()->rate_at_first_sound([device] { return device->open_for_sound(); });
   }
-#else
-  if (shell == Shell::headless_fm) audio = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
-  if (shell == Shell::window_fm) {
-    inner = vpc::SdlWindowFrontend::open(machine, options, error);
-    audio = vpc::SdlAudioOutput::open(vpc::SoundMixer::kRate, error);
-  }
-  if (audio) machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked));
 #endif
   if (shell == Shell::window_fm && !inner) return {-1, -1, -1, -1};
   PresentationClock frontend(machine, inner.get());
   vpc::OutputHost host(&frontend, audio.get());
+  if (wav) host.add_sink(wav.get());
   machine.attach_host(&host);
   machine.set_time_limit(static_cast<Time>(limit * kSecond));
   vpc::Machine::set_current(&machine);
@@ -277,8 +272,7 @@ const std::vector<Write>& intro_register_stream() {
         m.opl_card.port_write(p, v);
       }
     } tap(machine, writes);
-    vpc::HeadlessFrontend frontend(vpc::HeadlessOptions{});
-    vpc::OutputHost screen_host(&frontend);
+    vpc::OutputHost screen_host;
   machine.attach_host(&screen_host);
     machine.set_time_limit(static_cast<Time>(kSeconds * kSecond));
     vpc::Machine::set_current(&machine);

@@ -8,6 +8,8 @@
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(QZ_PRIVATE_DIR lib/tolvane)
 install(TARGETS intro ending RUNTIME DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
+# The recorder module beside them, where they look for it.
+install(TARGETS qz_recorder LIBRARY DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
 foreach(program intro ending)
   install(PROGRAMS packaging/tolvane-launcher.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
     RENAME tolvane-${program} COMPONENT runtime)

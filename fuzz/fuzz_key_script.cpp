@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < p.events.size(); ++i) {
     if (p.events[i].at < p.events[i - 1].at) std::abort();  // promised in time order
   }
-  if (!p.error.empty()) return 0;
+  if (p.problem) return 0;
   FuzzPc pc;
   pc.machine.mouse.installed = p.uses_mouse;
   vpc::KeyScript script(pc.machine, std::move(p.events));

@@ -67,5 +67,7 @@ put('key_script','raw.txt', b'1 tap e0:0x48;1.2 tap 0x1e\n5 mouse 160 100 1\n')
 put('port_options','headless.args', b'--video=headless\0--clock=virtual\0--frames=out\0--frame-every=7\0QZ')
 put('port_options','sound.args', b'--keys=1 tap esc\0--time-limit=5\0--opl=mame\0--audio=none\0--data=.\0QZ')
 put('port_options','help.args', b'--help')
+put('settings_file','good.conf', b'# mine\nvideo=headless\nscale = 2\nopl="mame"\nchain=dosbox "{program}" -exit\nfullscreen=true\n')
+put('settings_file','bad.conf', b'[video]\nfrobnicate=1\nvolume=200\ntime-limit=3\nno equals sign\n')
 # png
 put('png','sprite28x12.png', rd(f'{T}/img4.png')); put('png','sprite46x16.png', rd(f'{T}/img1.png'))

@@ -30,4 +30,7 @@ cd "$work"
 pictures=$(awk '{print $3}' h.log | sort -u | wc -l)
 [ "$pictures" -gt 1 ] || { echo "the installed intro showed one picture only"; exit 1; }
 [ "$(stat -c %s s.wav)" -gt 100000 ] || { echo "no sound from the installed intro"; exit 1; }
+# The recorder module is found beside the installed programs.
+"$root/bin/tolvane-intro" --video=headless --time-limit=1 --record=r.mkv --record-size=320x240
+[ "$(stat -c %s r.mkv)" -gt 1000 ] || { echo "no recording from the installed intro"; exit 1; }
 echo "the package installs, says its version and plays its demo data"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 ScopedWorkDir::ScopedWorkDir() {
@@ -42,4 +43,18 @@ ShellResult run_shell(const std::string& command) {
   r.err.assign(std::istreambuf_iterator<char>(in), {});
   std::filesystem::remove(err_file);
   return r;
+}
+
+std::string without_file_notes(const std::string& err) {
+  std::string out, line;
+  std::istringstream in(err);
+  while (std::getline(in, line)) {
+    const bool note = line.find(" is missing: ") != std::string::npos ||
+                      line.find(" is not as this program reads it: ") != std::string::npos;
+    const bool optional = line.find(".PCX ") != std::string::npos || line.find("DEMO.IMG ") != std::string::npos ||
+                          line.find("QZ.MUS ") != std::string::npos;
+    if (!(note && optional)) out += line + "\n";
+  }
+  if (!err.empty() && err.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
 }

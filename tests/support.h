@@ -47,3 +47,8 @@ struct ShellResult {
   std::string out, err;
 };
 ShellResult run_shell(const std::string& command);
+
+// Standard error without the programs' notes about optional data files
+// ("intro: OPEN1.PCX is missing: ..."), for fixtures that hold only the
+// required files.
+std::string without_file_notes(const std::string& err);

@@ -3,6 +3,7 @@
 // is, outputs that cannot be written, and the configuration file.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -42,10 +43,15 @@ class FrontDoorTest : public ::testing::Test {
     fs::create_directories(here);
   }
   // A run from the folder `here`, as a user with no display and no
-  // configuration file of their own would start it.
+  // configuration file of their own would start it (the notes about the
+  // optional files, which are not here, left out).
   ShellResult start(const std::string& program, const std::string& args) {
-    return run_shell("cd '" + here.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
-                     "' XDG_CONFIG_HOME='" + home.string() + "/.config' " + program + " " + args);
+    return without_notes(run_shell("cd '" + here.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.string() +
+                     "' XDG_CONFIG_HOME='" + home.string() + "/.config' " + program + " " + args));
+  }
+  static ShellResult without_notes(ShellResult r) {
+    r.err = without_file_notes(r.err);
+    return r;
   }
   ScopedWorkDir dir;
   fs::path data = dir.path() / "data", here = dir.path() / "here", home = dir.path() / "home";
@@ -160,32 +166,159 @@ TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
   EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
 }
 
+// No display, no sound device, no output asked for: one line at the first
+// mode set, and the run ends at once, failed. Headless asked for, or an
+// output, or a sound device to hear: the run goes on.
+TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
+  const std::string no_sound = "SDL_AUDIODRIVER=none ";
+  // No server listens on this display. With DISPLAY set, SDL's sound start
+  // brings D-Bus in, whose own leak is no business of this test.
+  const std::string no_server = "DISPLAY=:64999 ASAN_OPTIONS=detect_leaks=0 " + no_sound;
+  for (const std::string& program : {kIntro, kEnding}) {
+    for (const std::string& env : {no_sound, no_server}) {
+      SCOPED_TRACE(env + program);
+      const auto begun = std::chrono::steady_clock::now();
+      const ShellResult r = start(env + program, "--data=../data QZ");
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+      EXPECT_EQ(r.status, 1);
+      EXPECT_LT(took, 10.0);  // two seconds asked, generously
+      EXPECT_EQ(line_count(r.err), 1u) << r.err;
+      EXPECT_NE(r.err.find("nothing to see or hear"), std::string::npos) << r.err;
+      if (env == no_server) {
+        EXPECT_NE(r.err.find("cannot open the display :64999"), std::string::npos) << r.err;
+      }
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(listing(here).empty());
+    }
+  }
+  struct Row {
+    std::string env_args;
+    std::string err_has;
+  };
+  const Row goes_on[] = {
+      {no_sound + kEnding + " --video=headless --clock=real", ""},
+      {no_sound + kEnding + " --hash-log=h.log", "running headless"},
+      {"SDL_AUDIODRIVER=dummy " + kEnding, "running headless"},  // a device to hear
+  };
+  for (const Row& row : goes_on) {
+    SCOPED_TRACE(row.env_args);
+    const ShellResult r = start(row.env_args, "--data=../data --time-limit=0.5 QZ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (row.err_has.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenSettingsReadBack) {
   const fs::path conf = dir.path() / "my.conf";
-  std::ofstream(conf) << "video = \"headless\"\ntime-limit = \"1\"\n";
+  std::ofstream(conf) << "video = \"headless\"\nscale=2\n";
   const std::string base = "--config=" + conf.string() + " --data=../data --hash-log=h.log";
-  ASSERT_EQ(start(kEnding, base + " QZ").status, 0);
+  ASSERT_EQ(start(kEnding, base + " --time-limit=1 QZ").status, 0);
   EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);
-  ASSERT_EQ(start(kEnding, base + " --time-limit=2 QZ").status, 0);
-  EXPECT_EQ(line_count(slurp(here / "h.log")), 141u);
 
-  // Written settings are the ones in force, and read back to themselves.
+  // Written settings are the lasting ones in force, and read back to themselves;
+  // the outputs and limits of one run stay out.
   const fs::path written = dir.path() / "written.conf", again = dir.path() / "again.conf";
-  const ShellResult w = start(kEnding, base + " --opl=mame --write-config=" + written.string());
+  const ShellResult w = start(kEnding, base + " --opl=mame --time-limit=1 --keys='1 tap esc' --frames=f "
+                                              "--audio=wav:s.wav --record=r.mkv --write-config=" + written.string());
   ASSERT_EQ(w.status, 0) << w.err;
   const std::string text = slurp(written);
-  EXPECT_NE(text.find("opl=\"mame\""), std::string::npos) << text;
-  EXPECT_NE(text.find("hash-log=\"" + (here / "h.log").string() + "\""), std::string::npos) << text;
+  for (const char* has : {"\nopl=mame\n", "\nvideo=headless\n", "\nscale=2\n", "\naudio=\n",
+                          "\ndata=" }) {
+    EXPECT_NE(text.find(has), std::string::npos) << has << "\n" << text;
+  }
+  EXPECT_NE(text.find("\ndata=" + fs::weakly_canonical(data).string()), std::string::npos) << text;
+  for (const char* hasnt : {"\nhash-log", "\ntime-limit", "\nkeys=", "\nframe", "\nrecord", "=wav:", "#\n", "# \n"}) {
+    EXPECT_EQ(text.find(hasnt), std::string::npos) << hasnt << "\n" << text;
+  }
   ASSERT_EQ(start(kEnding, "--config=" + written.string() + " --write-config=" + again.string()).status, 0);
   EXPECT_EQ(slurp(again), text);
   fs::remove(here / "h.log");
-  ASSERT_EQ(start(kEnding, "--config=" + written.string() + " QZ").status, 0);
+  ASSERT_EQ(start(kEnding, "--config=" + written.string() + " --time-limit=1 --hash-log=h.log QZ").status, 0);
   EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);
 
-  std::ofstream(conf) << "colour = 3\n";
-  const ShellResult bad = start(kEnding, "--config=" + conf.string() + " QZ");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("no setting called colour"), std::string::npos) << bad.err;
+  // A launch argument is never taken for the file --write-config writes.
+  const ShellResult q = start(kIntro, "--config=" + written.string() + " --write-config QZ");
+  ASSERT_EQ(q.status, 0) << q.err;
+  EXPECT_FALSE(fs::exists(here / "QZ"));
+  EXPECT_EQ(slurp(home / ".config" / "tolvane" / "tolvane.conf"), text);
+}
+
+// The configuration file in the user's folder, good or bad, against each
+// kind of start: only a run with the launch arguments reads it, and a bad
+// line is named by file and line.
+TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
+  struct File {
+    std::string text;
+    int bad_line;          // 0: a good file
+    std::string problem;   // what the line's message says
+  };
+  const File files[] = {
+      {"video=headless\nfrobnicate = 1\n", 2, "no setting called frobnicate"},
+      {"# mine\n\nvolume=200\n", 3, "volume: must be a whole number from 0 to 100, not '200'"},
+      {"# mine\n[video]\nscale=2\n", 2, "no sections"},
+      {"time-limit=1\n", 1, "time-limit is for one run"},
+      {"video=window\nscale = \"2\"\n", 0, ""},  // the run's --video=headless overrides it
+  };
+  const fs::path conf = home / ".config" / "tolvane" / "tolvane.conf";
+  const std::string run = "--video=headless --data=../data --time-limit=1 --hash-log=h.log QZ";
+  for (const File& f : files) {
+    SCOPED_TRACE(f.text);
+    fs::remove_all(here);
+    fs::create_directories(here);
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf) << f.text;
+    const std::string named = conf.string() + ":" + std::to_string(f.bad_line) + ": ";
+
+    const ShellResult none = start(kIntro, "--video=headless --hash-log=h.log");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out + none.err, "");
+    EXPECT_TRUE(listing(here).empty());
+
+    for (const char* answer : {"--help", "--version"}) {
+      const ShellResult r = start(kIntro, answer);
+      EXPECT_EQ(r.status, 0) << answer;
+      EXPECT_NE(r.out, "") << answer;
+      EXPECT_EQ(r.err, "") << answer;
+    }
+
+    const ShellResult r = start(kIntro, run);
+    if (f.bad_line) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "intro: " + named + r.err.substr(std::min(r.err.size(), 7 + named.size())));
+      EXPECT_NE(r.err.find(f.problem), std::string::npos) << r.err;
+      EXPECT_EQ(line_count(r.err), 1u) << r.err;
+      EXPECT_EQ(r.err.find("--help"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(here / "h.log"));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);  // headless, 1 s
+    }
+
+    const ShellResult w = start(kIntro, "--write-config=w.conf QZ");
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_NE(w.out.find("settings written to " + (here / "w.conf").string()), std::string::npos) << w.out;
+    if (f.bad_line) {
+      EXPECT_EQ(line_count(w.err), 1u) << w.err;
+      EXPECT_EQ(w.err.rfind("intro: " + named, 0), 0u) << w.err;
+      EXPECT_NE(w.err.find("left out"), std::string::npos) << w.err;
+    } else {
+      EXPECT_EQ(w.err, "");
+    }
+    EXPECT_NE(slurp(here / "w.conf").find(f.bad_line == 2 && f.problem.find("sections") != std::string::npos
+                                              ? "\nscale=2\n"
+                                              : "\nvideo="),
+              std::string::npos);
+  }
+  std::ofstream(conf) << "volume=50\n";
+  const ShellResult missing = start(kIntro, "--config=nofile " + run);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nofile: No such file or directory"), std::string::npos) << missing.err;
+  EXPECT_EQ(line_count(missing.err), 1u) << missing.err;
 }
 
 }  // namespace

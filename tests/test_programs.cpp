@@ -48,7 +48,7 @@ class ProgramTest : public ::testing::Test {
       const int st = ::pclose(p);
       r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
-    r.err = slurp(err_file);
+    r.err = without_file_notes(slurp(err_file));  // only the required files are here
     return r;
   }
   std::vector<std::string> hash_log() { return lines(slurp(dir.path() / "hash.log")); }
@@ -145,6 +145,34 @@ TEST_F(ProgramTest, EndingRunsToItsEndInTextMode) {
   ASSERT_TRUE(shows_graphics(log));
   EXPECT_EQ(log.back().substr(log.back().size() - 16), kTextModeHash);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "frames" / "frame-000000.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Optional files missing or not as the programs read them: the run goes on
+// as ever, exit 0, and each file is named once on standard error.
+TEST(OptionalFiles, AMissingOrBrokenOneIsSaidOncePerFile) {
+  ScopedWorkDir dir;
+  for (const auto& e : std::filesystem::directory_iterator(QZ_DEMO_DATA)) {
+    std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  }
+  std::filesystem::remove(dir.path() / "OPEN1.PCX");
+  std::string noise(3000, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+  dir.write("DEMO.IMG", noise);
+  dir.write("QZ.MUS", "");
+  dir.write("QZ.CFG", "1 100 1");  // music asked for
+  const std::string sprites = ": DEMO.IMG is not as this program reads it: sprites it does not hold are not drawn\n";
+  const std::string songs = ": QZ.MUS is not as this program reads it: songs it does not hold stay silent\n";
+  const ShellResult intro = run_shell(kIntro + " --video=headless --time-limit=60 QZ");
+  EXPECT_EQ(intro.status, 0);
+  EXPECT_EQ(intro.err, "intro" + sprites + "intro" + songs + "intro: OPEN1.PCX is missing: the opening picture stays black\n");
+  const ShellResult ending = run_shell(kEnding + " --video=headless --time-limit=30 QZ");
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_EQ(ending.err, "ending" + sprites + "ending" + songs);
 }
 
 }  // namespace

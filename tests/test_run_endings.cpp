@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/audio/audio_output.h"
+#include "host/sinks/wav_file.h"
 #include "tests/support.h"
 
 namespace {
@@ -101,6 +102,29 @@ TEST_F(RunEndingTest, AGameThatCannotStartIsSaidAndFails) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("cannot start"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("QZ.GAM"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A frame that does not fit (a file size limit stands in for a full disk):
+// one line with the system's reason, the run fails, no partial picture left.
+TEST(FramesToAFullDisk, OneLineWithTheReasonAndNoPartialPicture) {
+  ScopedWorkDir dir;
+  const ShellResult r = run_shell("trap '' XFSZ; ulimit -f 4; exec " + kEnding + " --data=" + QZ_DEMO_DATA +
+                                  " --video=headless --frames=fr --time-limit=5 QZ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
+  std::size_t pictures = 0;
+  for (const auto& e : fs::directory_iterator(dir.path() / "fr")) {
+    ++pictures;
+    EXPECT_GT(fs::file_size(e.path()), 100u) << e.path();
+  }
+  EXPECT_GT(pictures, 0u);  // the small ones before it fit
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/sound/music.h"
 #include "pc/pc.h"
 #include "host/audio/audio_output.h"
+#include "host/sinks/wav_file.h"
 #include "pc/sound/mixer.h"
 #include "pc/sound/resampler.h"
 #include "tests/support.h"

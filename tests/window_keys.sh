@@ -23,8 +23,8 @@ cat >run.sh <<RUN
 #!/usr/bin/env bash
 SDL_VIDEODRIVER=x11 "$ending" --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
-for i in \$(seq 150); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
-win=\$(xdotool search --name '^ending\$' | head -1)
+for i in \$(seq 150); do xdotool search --name '^ending( |\$)' >/dev/null 2>&1 && break; sleep 0.2; done
+win=\$(xdotool search --name '^ending( |\$)' | head -1)
 [ -n "\$win" ] || { kill \$pid 2>/dev/null; echo "no window: \$(cat ending.err)"; exit 1; }
 xdotool windowfocus --sync "\$win" 2>/dev/null || true
 # F12 until the window shows the closing picture standing (a loaded

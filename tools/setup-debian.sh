@@ -12,17 +12,18 @@ play_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev
-  xvfb xauth xdotool sox imagemagick netpbm ffmpeg pulseaudio
+  xvfb xauth xdotool sox imagemagick netpbm time ffmpeg pulseaudio
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils
   # the fuzz build: clang, libFuzzer and the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-dev llvm
 )
-# The browser build: Debian's emscripten, and dpkg-dev for `apt-get
-# source` (AdPlug's emulator sources come from its source package); its
-# test adds chromium and Node with npm (for puppeteer-core).
-web_packages=(emscripten dpkg-dev)
+# The browser build: Debian's emscripten, dpkg-dev for `apt-get source`
+# (AdPlug's emulator sources come from its source package) and imagemagick
+# (the page's icons); its test adds chromium and Node with npm (for
+# puppeteer-core).
+web_packages=(emscripten dpkg-dev imagemagick)
 web_test_packages=(chromium)
 command -v npm >/dev/null || web_test_packages+=(nodejs npm)  # Debian's, unless a Node with its own npm is there
 

@@ -1,26 +1,31 @@
 'use strict';
-// The page around the engine (qz.js, qz.wasm, qz.data): loading, the start
-// overlay, the picture, sound through an AudioWorklet, the user's own files,
-// and what follows the run. Page parameters: program=intro|ending,
-// clock=real|virtual, keys=SCRIPT (as --keys), hashlog (keep the hash log),
-// hold=FRAME (stop on that frame, for pictures), opl=KIND, scaling=sharp|smooth.
+// The page around the engine (qz.js, qz.wasm, qz.data): loading, the start,
+// the picture and the text screen, sound through an AudioWorklet, keys
+// where the user aims them, the touch keys, the user's own files, what
+// follows the run, a pause while the page is hidden, and the offline copy.
+// The page parameters are read in qz-params.js.
 (() => {
   const kChipRate = 49716;
-  const params = new URLSearchParams(location.search);
+  // The refresh's answers to the program (platform/frontend/web_canvas.cpp).
+  const kGoOn = 0, kWait = 1, kStop = 2;
   const $ = (id) => document.getElementById(id);
-  const stage = $('stage'), screen = $('screen'), overlay = $('overlay');
-  const clock = params.get('clock') === 'virtual' ? 'virtual' : 'real';
-  const holdAt = params.has('hold') ? Number(params.get('hold')) : -1;
-  for (const name of ['program', 'scaling']) {
-    if (params.has(name)) $(name).value = params.get(name);
+  const stage = $('stage'), screen = $('screen'), overlay = $('overlay'), player = $('player');
+  const options = qzParams(location.search);
+  const { clock } = options;
+  $('program').value = options.program;
+  $('scaling').value = options.scaling;
+  for (const line of options.problems) {
+    const item = document.createElement('li');
+    item.textContent = line;
+    $('problems').append(item);
   }
 
   // What the page and its tests can see of a run.
   const page = window.qzPage = {
-    loaded: false, running: false, ended: false, status: null, chained: null,
-    errors: [], output: [], refreshes: 0, frames: 0, held: null,
+    loaded: false, running: false, ended: false, status: null, chained: null, stopped: false,
+    errors: [], output: [], refreshes: 0, frames: 0, held: null, paused: false, offline: null,
     loadStart: performance.now(), loadedAt: null, startedAt: null, firstFrameAt: null,
-    audio: null, hashes: null, module: null,
+    audio: null, hashes: null, module: null, program: null,
   };
 
   // The picture: the program's 320x200 frame, then scaled at 4:3. Sharp is
@@ -32,6 +37,7 @@
   const frameContext = frame.getContext('2d');
   const image = frameContext.createImageData(320, 200);
   const screenContext = screen.getContext('2d');
+  const textScreen = new QzTextScreen($('text-screen'));
 
   function drawScreen() {
     const sharp = $('scaling').value === 'sharp';
@@ -48,9 +54,19 @@
     frameContext.fillRect(0, 0, 320, 200);
     drawScreen();
   }
-  $('scaling').addEventListener('change', drawScreen);
-  window.addEventListener('resize', drawScreen);
-  document.addEventListener('fullscreenchange', () => requestAnimationFrame(drawScreen));
+  // Graphics in the canvas, or the text screen in its place.
+  function showText(on) {
+    $('text-screen').hidden = !on;
+    if (on) {
+      textScreen.clear();
+      textScreen.fit(stage.clientWidth, stage.clientHeight);
+    }
+  }
+  $('scaling').addEventListener('change', drawScreen);  // at once, also during a run
+  new ResizeObserver(() => {
+    drawScreen();
+    if (!$('text-screen').hidden) textScreen.fit(stage.clientWidth, stage.clientHeight);
+  }).observe(stage);
   blank();
 
   function say(line) { $('message').textContent = line; }
@@ -89,24 +105,83 @@
     node.connect(sound.gain);
     sound.node = node;
   }
+  const muted = () => $('mute').getAttribute('aria-pressed') === 'true';
   function setVolume() {
-    if (sound) sound.gain.gain.value = $('mute').checked ? 0 : $('volume').value / 100;
+    if (sound) sound.gain.gain.value = muted() ? 0 : $('volume').value / 100;
   }
-  $('mute').addEventListener('change', setVolume);
+  $('mute').addEventListener('click', () => {
+    $('mute').setAttribute('aria-pressed', String(!muted()));
+    setVolume();
+  });
   $('volume').addEventListener('input', setVolume);
+
+  // Full screen: the player (picture, captions, strip); keys go to the
+  // program there.
   $('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen();
+    else player.requestFullscreen().then(() => stage.focus(), (e) => say(`no full screen: ${e.message}`));
   });
+
+  // Keys: the program's frontend listens on the stage only, so a key aimed
+  // at a page control stays with it. The page follows which keys are down
+  // on the stage: when the focus leaves it, they are let go, so none is
+  // left held in the program.
+  const down = new Map();  // code -> key
+  function sendKey(type, code, key) {
+    stage.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
+  }
+  stage.addEventListener('keydown', (e) => {
+    if (e.code === 'Tab') return;  // moves the focus
+    down.set(e.code, e.key);
+    if (!overlay.hidden && page.loaded && !page.running && !e.repeat && !/^(Shift|Control|Alt|Meta)/.test(e.code)) {
+      e.preventDefault();
+      start();
+    }
+  });
+  stage.addEventListener('keyup', (e) => down.delete(e.code));
+  stage.addEventListener('focus', () => stage.classList.toggle('focused', page.running));
+  stage.addEventListener('blur', () => {
+    stage.classList.remove('focused');
+    for (const [code, key] of [...down]) sendKey('keyup', code, key);
+    down.clear();
+  });
+
+  // The touch keys press and release a key as long as the finger is on
+  // them; they do not take the focus.
+  for (const button of document.querySelectorAll('.touch-key')) {
+    const { code, key } = button.dataset;
+    let pressed = false;
+    const release = () => {
+      if (pressed) sendKey('keyup', code, key);
+      pressed = false;
+    };
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      if (!page.running) return;
+      pressed = true;
+      sendKey('keydown', code, key);
+    });
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('pointerleave', release);
+    button.addEventListener('click', (e) => {
+      if (e.detail !== 0 || !page.running) return;  // a pointer's click: pressed above
+      sendKey('keydown', code, key);                // from the keyboard: a tap
+      sendKey('keyup', code, key);
+    });
+  }
+  document.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
 
   // The user's own files, read here; the program checks them as it does
   // natively and its one-line messages show on the page.
   let userFiles = null;
+  const nextRun = () => (page.running ? ' (from the next run)' : '');
   async function takeFiles(list) {
     const files = [...list].filter((f) => f.size >= 0 && !f.name.startsWith('.'));
     if (!files.length) return;
     userFiles = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
-    $('files-state').textContent = `your ${userFiles.length} files: ${userFiles.map((f) => f.name).join(', ')}`;
+    $('files-state').textContent = `your ${userFiles.length} files${nextRun()}: ${userFiles.map((f) => f.name).join(', ')}`;
     $('demo-files').hidden = false;
     say('');
   }
@@ -114,7 +189,7 @@
   $('files-input').addEventListener('change', (e) => takeFiles(e.target.files));
   $('demo-files').addEventListener('click', () => {
     userFiles = null;
-    $('files-state').textContent = 'the demo data set';
+    $('files-state').textContent = `the demo data set${nextRun()}`;
     $('demo-files').hidden = true;
   });
   stage.addEventListener('dragover', (e) => { e.preventDefault(); stage.classList.add('dropping'); });
@@ -124,6 +199,13 @@
     stage.classList.remove('dropping');
     takeFiles(e.dataTransfer.files);
   });
+
+  // Another program can only start with a new run: the page says so.
+  function noteProgram() {
+    $('program-note').textContent = page.running && $('program').value !== page.program
+      ? `the ${$('program').value} plays from the next run: Stop, then Play again` : '';
+  }
+  $('program').addEventListener('change', noteProgram);
 
   // The engine's files, fetched once with one progress bar; every run
   // gets a fresh module instance made from them.
@@ -162,6 +244,15 @@
     $('start').hidden = false;
   }
 
+  // The run's strip: the touch keys while it goes on, and from the first
+  // run on one button that stops it or plays again.
+  function showRunning(running) {
+    $('run').hidden = false;
+    $('run').textContent = running ? 'Stop' : 'Play again';
+    for (const key of document.querySelectorAll('.touch-key')) key.disabled = !running;
+    noteProgram();
+  }
+
   function finished(status) {
     page.running = false;
     page.ended = true;
@@ -171,34 +262,81 @@
     if (page.chained) {
       const what = page.chained.toUpperCase().startsWith('QZ.GAM') ? 'The game' : 'The demo';
       text = `${what} would start now:\n${page.chained}`;
+    } else if (page.stopped) {
+      text = 'Stopped.';
     } else if (status === 0) {
       text = 'The program has ended.';
     } else {
       text = `The program stopped${page.errors.length ? `:\n${page.errors[page.errors.length - 1]}` : ` (status ${status}).`}`;
     }
     $('after-text').textContent = text;
-    $('after').hidden = false;
+    $('after-text').hidden = false;
+    stage.classList.remove('focused');
+    showRunning(false);
+  }
+
+  // A refresh goes on, waits or stops. It waits while the page is hidden
+  // (as a video player pauses) or on the frame to hold; a waiting program
+  // costs nothing, as nothing runs until the page wakes it.
+  let wake = null;
+  const answer = () => (page.stopped ? kStop : page.paused || page.held !== null ? kWait : kGoOn);
+  function waitForPage() {
+    return new Promise((resolve) => { wake = resolve; });
+  }
+  function nudge() {
+    const a = answer();
+    if (wake && a !== kWait) {
+      const w = wake;
+      wake = null;
+      w(a);
+    }
+  }
+  document.addEventListener('visibilitychange', () => {
+    const hidden = document.visibilityState === 'hidden';
+    if (!page.running && !hidden) return;
+    page.paused = hidden && page.running;
+    if (sound) {
+      if (page.paused) sound.context.suspend();
+      else sound.context.resume();
+    }
+    nudge();
+  });
+
+  function stop() {
+    if (!page.running) return;
+    page.stopped = true;
+    nudge();
   }
 
   async function start() {
     if (!binaries || page.running) return;
     const soundWanted = clock === 'real';
     const soundReady = soundWanted ? openSound() : Promise.resolve(false);
+    if (sound) sound.context.resume();
     overlay.hidden = true;
-    $('after').hidden = true;
+    $('after-text').hidden = true;
     Object.assign(page, {
-      running: true, ended: false, status: null, chained: null, errors: [], output: [],
-      refreshes: 0, frames: 0, held: null, firstFrameAt: null, audio: null, hashes: null,
+      running: true, ended: false, status: null, chained: null, stopped: false, errors: [], output: [],
+      refreshes: 0, frames: 0, held: null, paused: false, firstFrameAt: null, audio: null, hashes: null,
+      program: $('program').value,
     });
+    showRunning(true);
     say('');
+    showText(false);
     blank();
+    stage.focus();
+    stage.classList.add('focused');
     const hasSound = await soundReady;
     if (hasSound) newFeed();
+    let textMode = false;
     const module = await createQz({
       noInitialRun: true,
       wasmBinary: binaries.wasm,
       getPreloadedPackage: () => binaries.data.slice(0),
-      print: (line) => page.output.push(line),
+      print: (line) => {
+        page.output.push(line);
+        if (textMode) textScreen.write(line);  // as DOS puts standard output on the screen
+      },
       printErr: (line) => { page.errors.push(line); say(line); },
       qzRefresh: (rgba, number) => {
         ++page.refreshes;
@@ -209,13 +347,15 @@
           ++page.frames;
           if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
         }
-        if (holdAt >= 0 && number >= holdAt) {
-          page.held = number;
-          return 1;
-        }
-        return 0;
+        if (options.hold >= 0 && number >= options.hold) page.held = number;
+        return answer();
       },
-      qzMode: (graphics) => { if (!graphics) blank(); },
+      qzWait: waitForPage,
+      qzMode: (graphics) => {
+        textMode = !graphics;
+        showText(textMode);
+        if (graphics) blank();
+      },
       qzSound: (samples) => {
         if (!sound || !sound.node) return;
         const block = new Float32Array(samples.length);
@@ -225,7 +365,7 @@
       qzSoundEnd: () => { if (sound && sound.node) sound.node.port.postMessage('end'); },
       qzChain: (command) => { page.chained = command; },
       qzEnd: (status) => {
-        if (params.has('hashlog')) {
+        if (options.hashlog) {
           try { page.hashes = module.FS.readFile('/qz-hashes.log', { encoding: 'utf8' }); } catch (e) { page.hashes = ''; }
         }
         finished(status);
@@ -238,26 +378,33 @@
       module.FS.mkdir(data);
       for (const f of userFiles) module.FS.writeFile(`${data}/${f.name}`, f.bytes);
     }
-    const args = [$('program').value, `--clock=${clock}`, `--data=${data}`];
+    const args = [page.program, `--clock=${clock}`, `--data=${data}`];
     if (!soundWanted) args.push('--audio=none');
-    if (params.get('keys')) args.push(`--keys=${params.get('keys')}`);
-    if (params.has('hashlog')) args.push('--hash-log=/qz-hashes.log');
-    if (params.get('opl')) args.push(`--opl=${params.get('opl')}`);
+    if (options.keys) args.push(`--keys=${options.keys}`);
+    if (options.hashlog) args.push('--hash-log=/qz-hashes.log');
+    if (options.opl) args.push(`--opl=${options.opl}`);
     args.push('QZ');
     page.startedAt = performance.now();
     module.callMain(args);
   }
 
-  // The start overlay: browsers give a page sound only after a click or a key.
+  // The start: browsers give a page sound only after a click or a key.
   overlay.addEventListener('click', start);
   overlay.addEventListener('touchend', (e) => { e.preventDefault(); start(); });
-  document.addEventListener('keydown', (e) => {
-    if (!overlay.hidden && page.loaded && !page.running && !e.repeat) {
-      e.preventDefault();
-      start();
-    }
-  });
-  $('again').addEventListener('click', start);
+  $('run').addEventListener('click', () => (page.running ? stop() : start()));
+
+  // The offline copy: a service worker keeps the page's files (qz-sw.js).
+  // A new build's worker takes over from the one this page came from: the
+  // page says so, as it goes on with the files it has.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    const earlier = navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (earlier) say('A new build of the page is here: reload the page to use it.');
+    });
+    navigator.serviceWorker.register('qz-sw.js').then(() => navigator.serviceWorker.ready).then(
+      () => { page.offline = 'ready'; },
+      (e) => { page.offline = `no offline copy: ${e.message}`; });
+  }
 
   load().catch((e) => {
     $('loading-text').textContent = `Could not load the program: ${e.message}`;

@@ -3,8 +3,9 @@
 // a 320x200 canvas drawn at 70 Hz and a worklet tone): CPU seconds a second
 // of chromium's renderer and GPU processes (and its audio service), from
 // /proc, over a stretch of the intro; medians and spread of interleaved
-// repetitions. Also the start-up (load, and click to first frame) and
-// the OPL emulators' real-time factors in the page.
+// repetitions; and the page while hidden (paused). Also the start-up
+// (load, and click to first frame) and the OPL emulators' real-time
+// factors in the page.
 //   NODE_PATH=build/npm/node_modules node bench/web/page_cpu.js [SECONDS] [REPETITIONS]
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -71,6 +72,12 @@ async function measure(base, which) {
       await page.waitForFunction('qzPage.loaded');
       await page.click('#overlay');
       await page.waitForFunction('qzPage.audio && qzPage.audio.started');
+      if (which === 'hidden') {  // as when its tab is hidden
+        await page.evaluate(() => {
+          Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+          document.dispatchEvent(new Event('visibilitychange'));
+        });
+      }
     }
     await sleep(2000);
     const pid = browser.process().pid;
@@ -114,9 +121,9 @@ const spread = (xs) => Math.max(...xs) - Math.min(...xs);
   const port = await new Promise((res) => server.stdout.on('data', (d) => { const m = /port (\d+)/.exec(String(d)); if (m) res(m[1]); }));
   const base = `http://127.0.0.1:${port}`;
   try {
-    const runs = { floor: [], page: [] };
+    const runs = { floor: [], page: [], hidden: [] };
     for (let i = 0; i < repetitions; ++i) {
-      for (const which of ['floor', 'page']) runs[which].push(await measure(base, which));
+      for (const which of ['floor', 'page', 'hidden']) runs[which].push(await measure(base, which));
     }
     const line = (label, f) => {
       const a = runs.floor.map(f), b = runs.page.map(f);
@@ -127,6 +134,8 @@ const spread = (xs) => Math.max(...xs) - Math.min(...xs);
     line('gpu process', (r) => r.gpu);
     line('renderer + gpu', (r) => r.renderer + r.gpu);
     line('audio service', (r) => r.audio);
+    const hidden = (f) => median(runs.hidden.map(f)).toFixed(3);
+    console.log(`the page hidden (paused): renderer ${hidden((r) => r.renderer)}, gpu ${hidden((r) => r.gpu)}, audio ${hidden((r) => r.audio)}`);
     const s = runs.page.map((r) => r.state);
     console.log(`page: load ${median(s.map((x) => x.load)).toFixed(0)} ms, click to first frame ${median(s.map((x) => x.firstFrame)).toFixed(0)} ms, underruns ${s.map((x) => x.underruns).join(' ')}`);
     const speeds = await emulatorSpeeds(base);

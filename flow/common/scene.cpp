@@ -9,6 +9,7 @@
 #include "engine/video/clip.h"
 #include "engine/video/pages.h"
 #include "engine/video/pcx.h"
+#include "flow/common/file_notes.h"
 #include "pc/pc.h"
 
 std::uint16_t frame_period = 21;
@@ -20,7 +21,11 @@ namespace {
 void play(const char* pack, std::int16_t index, std::uint16_t repeat) {
   if (!music_running) return;
   stop_song();
-  if (BlockPtr block = pack_load_entry(pack, index)) start_song(std::move(block), repeat);
+  if (BlockPtr block = pack_load_entry(pack, index)) {
+    start_song(std::move(block), repeat);
+  } else {
+    note_unusable_file(pack);
+  }
 }
 
 }  // namespace
@@ -36,6 +41,7 @@ void play_song_once(const char* pack, std::int16_t index) { play(pack, index, 0)
 void load_scene_sprites() {
   for (int i = 0; i < 6; ++i) {
     BlockPtr b = pack_load_entry("DEMO.IMG", static_cast<std::int16_t>(i));
+    if (!b) note_unusable_file("DEMO.IMG");
     demo_sprite[i] = std::move(b);
   }
 }
@@ -47,7 +53,10 @@ void load_picture_into(const char* name, Page* page) {
     return;
   }
   page_fill(page, 0);
-  if (!img) return;
+  if (!img) {
+    note_unusable_file(name);
+    return;
+  }
   Page* target = draw_target;
   draw_target = page;
   draw_image(0, 0, img.get());

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "engine/input/keyboard.h"
 #include "engine/sound/music.h"
@@ -13,7 +14,6 @@
 #include "pc/machine.h"
 
 SoundConfig sound_config;
-const char* program_name = "intro";
 bool ending_program = false;
 
 namespace {
@@ -62,8 +62,7 @@ bool required_files_present() {
   };
   for (const Required& r : {Required{"QZ.FNT", kFontFileBytes}, Required{"QZ.PAL", 768}}) {
     if (!file_long_enough(r.name, r.bytes)) {
-      std::fprintf(stderr, "%s: %s is missing or shorter than %lld bytes\n", program_name, r.name,
-                   static_cast<long long>(r.bytes));
+      vpc::dos_write_stderr(std::string(r.name) + " is missing or shorter than " + std::to_string(r.bytes) + " bytes");
       return false;
     }
   }

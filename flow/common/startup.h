@@ -18,7 +18,6 @@ struct SoundConfig {
 };
 extern SoundConfig sound_config;
 
-extern const char* program_name;  // for the messages about missing files
 extern bool ending_program;       // ending's shutdown goes back to text mode
 
 // Only the count is compared, not the text.

@@ -7,7 +7,6 @@
 
 int ending_main(int argc, char**) {
   if (!launch_guard_passes(argc)) return 0;
-  program_name = "ending";
   ending_program = true;
   if (!required_files_present()) return 1;
   startup();

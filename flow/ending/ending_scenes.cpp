@@ -11,6 +11,7 @@
 #include "engine/video/clip.h"
 #include "engine/video/pages.h"
 #include "flow/common/fades.h"
+#include "flow/common/file_notes.h"
 #include "flow/common/random.h"
 #include "flow/common/scene.h"
 #include "flow/ending/ending_text.h"
@@ -39,7 +40,10 @@ void load_ending_sprites() {
     (*img)[2] = 200;
     (*img)[3] = 0;
   }
-  for (int i = 0; i < 8; ++i) ending_sprite[i] = pack_load_entry("DEMO.IMG", static_cast<std::int16_t>(i));
+  for (int i = 0; i < 8; ++i) {
+    ending_sprite[i] = pack_load_entry("DEMO.IMG", static_cast<std::int16_t>(i));
+    if (!ending_sprite[i]) note_unusable_file("DEMO.IMG");
+  }
 }
 
 void stars_init() {

@@ -9,7 +9,6 @@
 
 int intro_main(int argc, char**) {
   if (!launch_guard_passes(argc)) return 0;
-  program_name = "intro";
   if (!required_files_present()) return 1;
   startup();
   load_scene_sprites();

@@ -66,7 +66,7 @@ ScriptParse parse_key_script(std::string_view text) {
     if (w.empty()) continue;
     auto fail = [&](const std::string& why) {
       std::string shown = line.size() > 60 ? line.substr(0, 60) + "..." : line;
-      result.error = "key script entry " + std::to_string(number) + " (\"" + shown + "\"): " + why;
+      result.problem = "key script entry " + std::to_string(number) + " (\"" + shown + "\"): " + why;
       result.events.clear();
       return result;
     };
@@ -111,31 +111,22 @@ ScriptParse parse_key_script(std::string_view text) {
   return result;
 }
 
-std::optional<std::string> read_key_script(const std::string& arg, std::string& error) {
-  if (arg.empty() || arg[0] != '@') return arg;
+std::optional<std::string> read_key_script(const std::string& arg, std::string& text) {
+  if (arg.empty() || arg[0] != '@') {
+    text = arg;
+    return std::nullopt;
+  }
   const std::string path = arg.substr(1);
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) {
-    error = "cannot read the key script " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = "the key script " + path + " is not a file";
-    return std::nullopt;
-  }
+  if (::stat(path.c_str(), &st) != 0) return "cannot read the key script " + path + ": " + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "the key script " + path + " is not a file";
   std::ifstream in(path, std::ios::binary);
-  std::string text(kMaxScriptBytes + 1, '\0');
+  text.assign(kMaxScriptBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad() || (!in && !in.eof())) {
-    error = "cannot read the key script " + path;
-    return std::nullopt;
-  }
+  if (in.bad() || (!in && !in.eof())) return "cannot read the key script " + path;
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    error = "the key script " + path + " is longer than 1 MiB";
-    return std::nullopt;
-  }
-  return text;
+  if (text.size() > kMaxScriptBytes) return "the key script " + path + " is longer than 1 MiB";
+  return std::nullopt;
 }
 
 KeyScript::KeyScript(Machine& machine, std::vector<ScriptEvent> events, KeyFeed* feed)

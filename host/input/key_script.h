@@ -37,7 +37,7 @@ struct ScriptEvent {
 
 struct ScriptParse {
   std::vector<ScriptEvent> events;  // in time order
-  std::string error;                // empty when the script is good
+  std::optional<std::string> problem;  // nothing when the script is good
   bool uses_mouse = false;
 };
 
@@ -45,9 +45,9 @@ struct ScriptParse {
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 ScriptParse parse_key_script(std::string_view text);
-// The text of --keys: the script itself, or @FILE. Nothing, with `error`
-// set, when the file cannot be read or is not a plain file of a script's size.
-std::optional<std::string> read_key_script(const std::string& arg, std::string& error);
+// The text of --keys into `text`: the script itself, or @FILE. What is
+// wrong when the file cannot be read or is not a plain file of a script's size.
+std::optional<std::string> read_key_script(const std::string& arg, std::string& text);
 
 // Plays a script on a machine; a hold's repeats are made as they fall due.
 class KeyScript : public TimedDevice {

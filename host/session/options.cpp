@@ -2,19 +2,219 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 
+#include "host/input/keys.h"
+#include "host/session/chain_command.h"
+#include "host/session/config_file.h"
+#include "host/session/option_checks.h"
 #include "host/util/paths.h"
 
 namespace vpc {
 
 namespace {
 
-constexpr double kMaxSeconds = 1e6;  // about eleven and a half days of machine time
+// A setting lasts: it may stand in the configuration file and is written
+// by --write-config. An output or a choice of one run is not.
+CLI::Option* lasting(CLI::Option* opt) { return opt->configurable(true); }
+CLI::Option* one_run(CLI::Option* opt) { return opt->configurable(false); }
+
+// A path as the user typed it (after `prefix`), made absolute from where
+// they are: it means the same after --data moves the run, and in a
+// written settings file.
+CLI::Option* path(CLI::Option* opt, std::string prefix = "") {
+  return opt->transform(CLI::Validator(
+      [prefix](std::string& s) -> std::string {
+        if (s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0) {
+          s = prefix + absolute_path(s.substr(prefix.size()));
+        }
+        return {};
+      },
+      ""));
+}
+
+}  // namespace
+
+void add_options(CLI::App& app, VideoOptions& o) {
+  const char* group = "Video";
+  lasting(app.add_option_function<std::string>(
+              "--video",
+              [&o](const std::string& v) { o.video = v == "headless" ? VideoChoice::headless : VideoChoice::window; },
+              "window or headless (no window; the frames only go to the outputs asked for)"))
+      ->check(one_of({"window", "headless"}))
+      ->default_str("window")
+      ->type_name("window|headless")
+      ->group(group);
+  lasting(app.add_option("--scale", o.window.scale, "window: initial size, 320x240 times N"))
+      ->check(whole_number(1, 16))
+      ->capture_default_str()
+      ->type_name("N")
+      ->group(group);
+  lasting(app.add_option_function<std::string>(
+              "--scaling",
+              [&o](const std::string& v) { o.window.scaling = v == "integer" ? Scaling::integer : Scaling::smooth; },
+              "window: smooth (fill the window at 4:3) or integer (whole multiples)"))
+      ->check(one_of({"smooth", "integer"}))
+      ->default_str("smooth")
+      ->type_name("smooth|integer")
+      ->group(group);
+  lasting(app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)"))
+      ->group(group);
+  lasting(path(app.add_option("--screenshots", o.window.screenshot_dir,
+                              "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")")))
+      ->type_name("DIR")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, SoundOptions& o) {
+  const char* group = "Sound";
+  lasting(app.add_option_function<std::string>(
+              "--opl", [&o](const std::string& v) { o.opl = *opl_kind_from_name(v); },
+              "the AdLib card's chip: nuked (exact), mame, woody, ken (AdPlug's emulators), "
+              "or none (no card: music falls back to the PC speaker)"))
+      ->check(one_of({"nuked", "mame", "woody", "ken", "none"}))
+      ->default_str("nuked")
+      ->type_name("CHIP")
+      ->group(group);
+  lasting(path(app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
+                                                  "(default: sdl in a window on the real clock, else none)"),
+               "wav:"))
+      ->check(audio_choice())
+      ->type_name("sdl|wav:FILE|none")
+      ->group(group);
+  lasting(app.add_option("--volume", o.volume, "master volume in percent, 0 to 100"))
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT")
+      ->group(group);
+  lasting(app.add_option("--music-volume", o.music_volume, "the FM music's volume in percent, 0 to 100"))
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT")
+      ->group(group);
+  lasting(app.add_option("--effects-volume", o.effects_volume,
+                         "the PC speaker's volume (its effects, and the music when it plays there) in percent, "
+                         "0 to 100"))
+      ->check(whole_number(0, 100))
+      ->capture_default_str()
+      ->type_name("PERCENT")
+      ->group(group);
+  lasting(app.add_option("--audio-rate", o.audio_rate,
+                         "wav: frames a second, 8000 to 192000 (49716, the chip's own, keeps the sound unresampled)"))
+      ->check(whole_number(8000, 192000))
+      ->capture_default_str()
+      ->type_name("HZ")
+      ->group(group);
+  one_run(path(app.add_option("--opl-log", o.opl_log,
+                              "write every register write of the AdLib card to FILE.vgm (or FILE.vgz, gzip)")))
+      ->type_name("FILE")
+      ->group("Outputs of one run");
+}
+
+void add_options(CLI::App& app, HeadlessOptions& o) {
+  const char* group = "Outputs of one run";
+  one_run(path(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR")))
+      ->type_name("DIR")
+      ->group(group);
+  one_run(app.add_option("--frame-every", o.frame_every, "with --frames: every Nth frame (0: each frame that changed)"))
+      ->check(whole_number(0, 1000000000))
+      ->capture_default_str()
+      ->type_name("N")
+      ->group(group);
+  one_run(path(app.add_option("--hash-log", o.hash_log, "one line per displayed frame to FILE")))
+      ->type_name("FILE")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, KeyOptions& o) {
+  const char* group = "Keys";
+  one_run(path(app.add_option("--keys", o.script,
+                              "key script, e.g. \"2 tap esc\" or @FILE (entries: SECONDS tap|press|release KEY, "
+                              "SECONDS hold KEY SECONDS, SECONDS mouse X Y BUTTONS, SECONDS quit; key names below)"),
+               "@"))
+      ->type_name("SCRIPT")
+      ->group(group);
+  lasting(app.add_flag("--exact-keys", o.exact,
+                       "pass key releases on as the host sends them; by default a release waits until the program "
+                       "has seen the press and 0.1 s have passed, so a quick tap is never lost"))
+      ->group(group);
+}
+
+void add_options(CLI::App& app, RecordOptions& o) {
+  const char* group = "Recording";
+  one_run(path(app.add_option("--record", o.path,
+                              "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
+                              "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
+      ->type_name("FILE")
+      ->group(group);
+  one_run(app.add_option_function<std::string>(
+              "--record-size",
+              [&o](const std::string& v) {
+                if (v == "native") {
+                  o.width = kRecordSourceWidth;
+                  o.height = kRecordSourceHeight;
+                } else {
+                  std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
+                }
+              },
+              "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, each 5:6 "
+              "wide"))
+      ->check(picture_size())
+      ->default_str(std::to_string(o.width) + "x" + std::to_string(o.height))
+      ->type_name("WxH|native")
+      ->group(group);
+}
+
+void add_options(CLI::App& app, ChainOptions& o) {
+  lasting(app.add_option("--chain", o.command,
+                         "start COMMAND in place of QZ.GAM or QZ.DEM, e.g. \"dosbox {program}\": split into words "
+                         "as a shell would (none is run), {program} the program's absolute path, {dir} the data "
+                         "folder, {args} the launch arguments"))
+      ->check(CLI::Validator(
+          [](std::string& s) -> std::string {
+            std::string why;
+            if (s.empty() || split_command(s, why)) return {};
+            return why;
+          },
+          ""))
+      ->type_name("COMMAND")
+      ->group("Hand-over");
+}
+
+void add_options(CLI::App& app, RunOptions& o) {
+  const char* group = "Run";
+  lasting(path(app.add_option("--data", o.data_dir,
+                              "run in DIR, where the data files are (default: the current folder)")))
+      ->type_name("DIR")
+      ->group(group);
+  one_run(app.add_option_function<std::string>(
+              "--clock",
+              [&o](const std::string& v) {
+                if (v == "real") o.clock = ClockMode::real;
+                if (v == "virtual") o.clock = ClockMode::virtual_time;
+              },
+              "real (wall clock) or virtual (as fast as possible, deterministic); "
+              "default: real in a window, virtual headless"))
+      ->check(one_of({"real", "virtual"}, true))
+      ->type_name("real|virtual")
+      ->group(group);
+  one_run(app.add_option_function<std::string>(
+              "--time-limit",
+              [&o](const std::string& v) {
+                if (!v.empty()) o.time_limit = std::strtod(v.c_str(), nullptr);
+              },
+              "end the run after SECONDS of machine time (headless default 900)"))
+      ->check(seconds())
+      ->type_name("SECONDS")
+      ->group(group);
+}
+
+namespace {
 
 const char* kWindowKeys =
     "In the window:\n"
@@ -22,160 +222,179 @@ const char* kWindowKeys =
     "  F12                 screenshot (Shift+F12: also the window as shown)\n"
     "  Pause or Alt+P      pause or go on\n"
     "  Alt+minus, Alt+plus master volume down or up\n"
-    "  Alt+M               sound off or on\n"
-    "\n"
+    "  Alt+M               sound off or on\n";
+
+const char* kExitStatus =
     "Exit status: 0 the run ended normally, 1 a data file or an output failed,\n"
     "2 the command line or the configuration file is wrong.";
 
-// Validators whose messages name what the option takes.
-// Validators keep quiet in --help: each option's type name says what it takes.
-CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty = false) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  }
-  return CLI::Validator(
-      [names, list, may_be_empty](std::string& s) -> std::string {
-        if (may_be_empty && s.empty()) return {};
-        for (const std::string& n : names) {
-          if (s == n) return {};
-        }
-        return "must be " + list + ", not '" + s + "'";
-      },
-      "");
-}
-
-bool plain_decimal(const std::string& s, bool fraction) {
-  if (s.empty()) return false;
-  std::size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
-  if (i >= s.size()) return false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || (fraction && (c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')))) {
-      return false;
+// Words in lines of at most `width` characters, each indented.
+std::string wrapped(const std::vector<std::string>& words, std::size_t width, const std::string& indent) {
+  std::string out, line = indent;
+  for (const std::string& w : words) {
+    if (line.size() > indent.size() && line.size() + 1 + w.size() > width) {
+      out += line + "\n";
+      line = indent;
     }
+    line += (line.size() > indent.size() ? " " : "") + w;
   }
-  return true;
+  return out + line + "\n";
 }
 
-CLI::Validator whole_number(long lo, long hi) {
-  const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
-  return CLI::Validator(
-      [lo, hi, range](std::string& s) -> std::string {
-        char* end = nullptr;
-        errno = 0;
-        const long v = plain_decimal(s, false) ? std::strtol(s.c_str(), &end, 10) : 0;
-        if (!end || *end || errno || v < lo || v > hi) return "must be a whole number from " + range + ", not '" + s + "'";
-        return {};
-      },
-      "");
+std::string help_footer(const OptionContext& context) {
+  std::vector<std::string> keys;
+  for (const KeyInfo& k : key_names()) keys.emplace_back(k.name);
+  std::string footer = kWindowKeys;
+  footer += "\nKey names for --keys:\n" + wrapped(keys, 78, "  ");
+  if (*context.files) {
+    footer += "\nData files, in the data folder:\n" + wrapped(CLI::detail::split(context.files, ' '), 78, "  ");
+  }
+  footer += "\nConfiguration file: " + default_config_path() + " (see --write-config)\n\n";
+  return footer + kExitStatus;
 }
 
-// Seconds: a finite decimal number above 0; empty means "not set".
-CLI::Validator seconds() {
-  return CLI::Validator(
-      [](std::string& s) -> std::string {
-        if (s.empty()) return {};
-        char* end = nullptr;
-        const double v = plain_decimal(s, true) ? std::strtod(s.c_str(), &end) : NAN;
-        if (!end || *end || !std::isfinite(v) || v <= 0 || v > kMaxSeconds) {
-          return "must be a number of seconds above 0 and at most 1000000, not '" + s + "'";
-        }
-        return {};
-      },
-      "");
+// The whole set of options, stored into `o`; `config` gets --config's value.
+std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context, std::string& config) {
+  auto app = std::make_unique<CLI::App>(
+      std::string(context.program) + " on the virtual PC.\n\nLaunch arguments: " + context.usage, context.program);
+  app->formatter(std::make_shared<HelpFormatter>());
+  app->footer(help_footer(context));
+  app->get_help_ptr()->configurable(false);
+  app->set_version_flag("--version", context.version, "the version, the commit it was built from, the OPL emulators")
+      ->configurable(false);
+  app->add_option("--config", config, "read settings from FILE (default: " + default_config_path() + ")")
+      ->configurable(false)
+      ->type_name("FILE");
+  // Taken out of the command line before it is parsed: it never takes the
+  // next word, which is a launch argument.
+  static std::string never;
+  app->add_option("--write-config", never,
+                  "write the lasting settings (the file's and the command line's) to FILE, or to the "
+                  "configuration file, and end")
+      ->configurable(false)
+      ->type_name("[=FILE]");
+  add_options(*app, o.video);
+  add_options(*app, o.sound);
+  add_options(*app, o.keys);
+  add_options(*app, o.chain);
+  add_options(*app, o.run);
+  add_options(*app, o.outputs);
+  add_options(*app, o.record);
+  app->add_option("arguments", o.program_args,
+                  std::string("the launch arguments: ") + context.usage + " (after -- they may begin with -)")
+      ->configurable(false)
+      ->type_name("");
+  return app;
 }
 
-CLI::Validator audio_choice() {
-  return CLI::Validator(
-      [](std::string& s) -> std::string {
-        if (s.empty() || s == "sdl" || s == "none" || (s.rfind("wav:", 0) == 0 && s.size() > 4)) return {};
-        return "must be sdl, wav:FILE or none, not '" + s + "'";
-      },
-      "");
-}
-
-// WxH, even numbers a recording can have.
-CLI::Validator picture_size() {
-  return CLI::Validator(
-      [](std::string& s) -> std::string {
-        int w = 0, h = 0;
-        char end = 0;
-        if (s == "native") return {};
-        if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !VideoRecorder::size_fits(w, h)) {
-          return "must be native or WxH, even, from 320x200 to " + std::to_string(VideoRecorder::kMaxWidth) + "x" +
-                 std::to_string(VideoRecorder::kMaxHeight) + ", not '" + s + "'";
-        }
-        return {};
-      },
-      "");
-}
-
-// CLI11's own words for an error, made into one plain line.
-std::string plain_error(const CLI::ParseError& e) {
-  std::string what = e.what();
-  const auto mentions = [&](const char* s) { return what.find(s) != std::string::npos; };
-  if (mentions(" not expected: ")) {  // CLI11's ExtrasError, named after the app
-    return "unknown option " + what.substr(what.find(": ") + 2);
-  }
-  if (e.get_name() == "ArgumentMismatch") {
-    const std::string name = what.substr(0, what.find(':'));
-    if (mentions("At Most")) return name + " is given more than once";
-    return name + " needs a value";
-  }
-  if (e.get_name() == "ConversionError" && mentions("Could not convert: ")) {
-    return what.substr(std::strlen("Could not convert: ")) + " is not a value it takes";
-  }
-  if (e.get_name() == "FileError") return "cannot read the configuration file " + what.substr(0, what.find(" was not"));
-  if (mentions("INI was not able to parse ")) {
-    return "the configuration file has no setting called " + what.substr(what.find("parse ") + 6);
-  }
-  if (e.get_name() == "ConfigError" || e.get_name() == "INIError") return "configuration file: " + what;
-  return what;
+void parse(CLI::App& app, const char* program, const std::vector<std::string>& args) {
+  std::vector<const char*> argv{program};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  app.parse(static_cast<int>(argv.size()), argv.data());
 }
 
 // `--name=` with nothing after the sign: CLI11 would take the next word.
-std::optional<std::string> empty_assignment(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) break;
-    const std::size_t n = std::strlen(argv[i]);
-    if (n > 3 && std::strncmp(argv[i], "--", 2) == 0 && argv[i][n - 1] == '=' && !std::strchr(argv[i], '=')[1]) {
-      return std::string(argv[i], n - 1) + " needs a value";
+Problem empty_assignment(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a.size() > 3 && a.rfind("--", 0) == 0 && a.back() == '=' && a.find('=') == a.size() - 1) {
+      return a.substr(0, a.size() - 1) + " needs a value";
     }
   }
   return std::nullopt;
 }
 
-// The path an option was given with, made absolute; its text in the
-// settings file too, so a written file means the same from anywhere.
-void resolve(CLI::Option* opt, std::string& value, const std::string& prefix = "") {
-  if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0) return;
-  value = prefix + absolute_path(value.substr(prefix.size()));
-  if (opt->count() > 0) {
-    opt->clear();
-    opt->add_result(value);
+// What is wrong with one line of the configuration file, tried alone.
+Problem entry_problem(const ConfigEntry& e, const OptionContext& context) {
+  PortOptions scratch;
+  std::string ignored;
+  auto app = make_app(scratch, context, ignored);
+  const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app->get_option_no_throw("--" + e.name);
+  if (!opt) return "no setting called " + e.name;
+  if (!opt->get_configurable()) return e.name + " is for one run: give it on the command line";
+  if (e.value.empty()) return std::nullopt;  // the default
+  try {
+    parse(*app, context.program, {"--" + e.name + "=" + e.value});
+  } catch (const CLI::ParseError& err) {
+    std::string what = plain_error(err);
+    if (what.rfind("--", 0) == 0) what.erase(0, 2);
+    return what;
   }
+  return std::nullopt;
 }
 
-bool write_settings(CLI::App& app, const std::string& path, const char* program) {
-  if (auto problem = make_parent_folders(path)) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path.c_str(), problem->c_str());
-    return false;
+// The lasting settings as they now stand; a WAV file is one run's output.
+std::vector<ConfigSetting> lasting_settings(const CLI::App& app) {
+  std::vector<ConfigSetting> out;
+  for (const CLI::Option* opt : app.get_options()) {
+    if (!opt->get_configurable() || opt->get_lnames().empty()) continue;
+    std::string value = opt->get_default_str();
+    if (opt->get_expected_max() == 0) {  // a switch
+      value = opt->count() > 0 && opt->as<bool>() ? "true" : "false";
+    } else if (opt->count() > 0) {
+      value = opt->results().back();
+    }
+    if (opt->get_single_name() == "audio" && value.rfind("wav:", 0) == 0) value.clear();
+    out.push_back({opt->get_description(), opt->get_single_name(), value});
   }
-  app.description("");  // the file has a heading of its own
-  std::ofstream out(path);
-  out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
-         "# Each line is an option as on the command line, without its \"--\";\n"
-         "# the command line overrides what stands here. An empty value is the\n"
-         "# default. Relative paths are taken from the folder a program starts in.\n\n"
-      << app.config_to_str(true, true);
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
-    return false;
+  return out;
+}
+
+// --write-config is a switch, or --write-config=FILE; it never takes the
+// next word, a launch argument. The rest of the command line stays.
+struct CommandLine {
+  std::vector<std::string> args;
+  std::optional<std::string> write_to;
+};
+
+CommandLine take_write_config(int argc, char** argv) {
+  CommandLine c;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    options_end = options_end || a == "--";
+    if (!options_end && a == "--write-config") {
+      c.write_to = default_config_path();
+    } else if (!options_end && a.rfind("--write-config=", 0) == 0 && a.size() > 15) {
+      c.write_to = absolute_path(a.substr(15));
+    } else {
+      c.args.push_back(a);
+    }
   }
-  std::printf("%s: settings written to %s\n", program, path.c_str());
-  return true;
+  return c;
+}
+
+struct FileSettings {
+  std::vector<std::string> args;      // "--name=value" for what the command line leaves open
+  std::vector<std::string> problems;  // "FILE:LINE: what is wrong"
+};
+
+// The configuration file, each line tried alone so a problem names its
+// line; the command line (`given`) wins over the file.
+FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
+  FileSettings out;
+  std::string why;
+  const auto text = read_config_file(path, why);
+  if (!text) {
+    if (given.get_option("--config")->count() > 0 || why != std::strerror(ENOENT)) {
+      out.problems.push_back("cannot read the configuration file " + path + ": " + why);
+    }
+    return out;
+  }
+  ConfigText file = parse_config_text(*text, path);
+  out.problems = file.problems;
+  std::map<std::string, std::string> last;  // a setting given twice: the later line
+  for (const ConfigEntry& e : file.entries) {
+    if (auto problem = entry_problem(e, context)) {
+      out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
+    } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
+      last[e.name] = e.value;
+    } else {
+      last.erase(e.name);
+    }
+  }
+  for (const auto& [name, value] : last) out.args.push_back("--" + name + "=" + value);
+  return out;
 }
 
 }  // namespace
@@ -184,155 +403,58 @@ std::string default_config_path() { return user_config_folder() + "/tolvane.conf
 
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;
-  auto fail = [program](const std::string& message) {
-    std::fprintf(stderr, "%s: %s (try --help)\n", program, message.c_str());
+  const auto say = [program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program, line.c_str()); };
+  const auto usage_error = [&say](const std::string& message) {
+    say(message + " (try --help)");
     return ParsedOptions{std::nullopt, 2};
   };
-  if (auto problem = empty_assignment(argc, argv)) return fail(*problem);
+  CommandLine line = take_write_config(argc, argv);
+  if (auto problem = empty_assignment(line.args)) return usage_error(*problem);
 
-  PortOptions o;
-  CLI::App app(std::string(program) + " on the virtual PC.\n\nLaunch arguments: " + context.usage, program);
-  app.footer(kWindowKeys);
-  app.allow_config_extras(CLI::config_extras_mode::error);
-  app.set_version_flag("--version", context.version, "the version, the commit it was built from, the OPL emulators");
-
-  std::string video = "window", clock, scaling = "smooth", opl = "nuked", time_limit;
-  std::string config_path = default_config_path(), written_config;
-  app.set_config("--config", config_path, "read settings from FILE (default: " + config_path + ")")
-      ->configurable(false)
-      ->type_name("FILE");
-  auto* write_config = app.add_option("--write-config", written_config,
-                                      "write the current settings to FILE (default: the configuration file) and end")
-                           ->expected(0, 1)
-                           ->configurable(false)
-                           ->type_name("[FILE]");
-  app.add_option("--video", video, "window or headless")
-      ->check(one_of({"window", "headless"}))
-      ->capture_default_str()
-      ->type_name("window|headless");
-  app.add_option("--clock", clock, "real (wall clock) or virtual (as fast as possible, deterministic); "
-                                   "default: real in a window, virtual headless")
-      ->check(one_of({"real", "virtual"}, true))
-      ->type_name("real|virtual");
-  auto* frames = app.add_option("--frames", o.headless.frames_dir, "write the displayed frames as PNG files into DIR")
-                     ->type_name("DIR");
-  app.add_option("--frame-every", o.headless.frame_every,
-                 "with --frames: every Nth frame (default 0: each frame that changed)")
-      ->check(whole_number(0, 1000000000))
-      ->capture_default_str()
-      ->type_name("N");
-  auto* hash_log =
-      app.add_option("--hash-log", o.headless.hash_log, "one line per displayed frame to FILE")->type_name("FILE");
-  auto* keys = app.add_option("--keys", o.keys,
-                              "key script, e.g. \"2 tap esc\" or @FILE (entries: SECONDS tap|press|release KEY, "
-                              "SECONDS hold KEY SECONDS, SECONDS mouse X Y BUTTONS, SECONDS quit)")
-                   ->type_name("SCRIPT");
-  app.add_option("--time-limit", time_limit, "end the run after SECONDS of machine time (headless default 900)")
-      ->check(seconds())
-      ->type_name("SECONDS");
-  app.add_option("--scale", o.window.scale, "window: initial size, 320x240 times N")
-      ->check(whole_number(1, 16))
-      ->capture_default_str()
-      ->type_name("N");
-  app.add_option("--scaling", scaling, "window: smooth (fill the window at 4:3) or integer (whole multiples)")
-      ->check(one_of({"smooth", "integer"}))
-      ->capture_default_str()
-      ->type_name("smooth|integer");
-  app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)");
-  auto* shots = app.add_option("--screenshots", o.window.screenshot_dir,
-                               "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")")
-                    ->type_name("DIR");
-  app.add_flag("--exact-keys", o.exact_keys,
-               "pass key releases on as the host sends them; by default a release waits until the program "
-               "has seen the press and 0.1 s have passed, so a quick tap is never lost");
-  app.add_option("--data", o.data_dir, "run in DIR, where the data files are (default: the current folder)")
-      ->type_name("DIR");
-  app.add_option("--opl", opl, "the AdLib card's chip: nuked (exact), mame, woody, ken (AdPlug's emulators), "
-                               "or none (no card: music falls back to the PC speaker)")
-      ->check(one_of({"nuked", "mame", "woody", "ken", "none"}))
-      ->capture_default_str()
-      ->type_name("CHIP");
-  auto* audio = app.add_option("--audio", o.audio, "sdl (the sound device; real clock), wav:FILE, or none "
-                                                   "(default: sdl in a window on the real clock, else none)")
-                    ->check(audio_choice())
-                    ->type_name("sdl|wav:FILE|none");
-  app.add_option("--volume", o.volume, "master volume in percent, 0 to 100")
-      ->check(whole_number(0, 100))
-      ->capture_default_str()
-      ->type_name("PERCENT");
-  app.add_option("--music-volume", o.music_volume, "the FM music's volume in percent, 0 to 100")
-      ->check(whole_number(0, 100))
-      ->capture_default_str()
-      ->type_name("PERCENT");
-  app.add_option("--effects-volume", o.effects_volume,
-                 "the PC speaker's volume (its effects, and the music when it plays there) in percent, 0 to 100")
-      ->check(whole_number(0, 100))
-      ->capture_default_str()
-      ->type_name("PERCENT");
-  app.add_option("--audio-rate", o.audio_rate,
-                 "wav: frames a second, 8000 to 192000 (49716, the chip's own, keeps the sound unresampled)")
-      ->check(whole_number(8000, 192000))
-      ->capture_default_str()
-      ->type_name("HZ");
-  auto* record = app.add_option("--record", o.record.path,
-                                "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
-                                "(H.264 and AAC) or FILE.webm (VP9 and Opus)")
-                     ->type_name("FILE");
-  std::string record_size = "1440x1080";
-  app.add_option("--record-size", record_size,
-                 "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, "
-                 "each 5:6 wide")
-      ->type_name("WxH|native")
-      ->check(picture_size())
-      ->capture_default_str();
-  auto* opl_log = app.add_option("--opl-log", o.opl_log,
-                                 "write every register write of the AdLib card to FILE.vgm (or FILE.vgz, gzip)")
-                      ->type_name("FILE");
-  std::vector<std::string> launch;
-  app.add_option("arguments", launch, std::string("the launch arguments: ") + context.usage +
-                                          " (after -- they may begin with -)")
-      ->configurable(false)
-      ->type_name("");
-
+  // The command line alone: --help and --version answer here, and a start
+  // without the launch arguments ends here, before any file is read.
+  PortOptions given;
+  std::string config_path = default_config_path();
+  auto app = make_app(given, context, config_path);
   try {
-    app.parse(argc, argv);
+    parse(*app, program, line.args);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
+    std::cout << app->help();
     return {std::nullopt, 0};
   } catch (const CLI::CallForVersion&) {
     std::cout << context.version << "\n";
     return {std::nullopt, 0};
   } catch (const CLI::ParseError& e) {
-    return fail(plain_error(e));
+    return usage_error(plain_error(e));
+  }
+  const bool launched = static_cast<int>(given.program_args.size()) == context.launch_count;
+  if (!line.write_to && !launched) return {std::nullopt, 0};
+
+  FileSettings file = settings_from_file(*app, config_path, context);
+  if (!file.problems.empty() && !line.write_to) {
+    say(file.problems.front());
+    return {std::nullopt, 2};
+  }
+  PortOptions o;
+  auto merged = make_app(o, context, config_path);
+  file.args.insert(file.args.end(), line.args.begin(), line.args.end());
+  try {
+    parse(*merged, program, file.args);
+  } catch (const CLI::ParseError& e) {
+    return usage_error(plain_error(e));
   }
 
-  resolve(frames, o.headless.frames_dir);
-  resolve(hash_log, o.headless.hash_log);
-  resolve(keys, o.keys, "@");
-  resolve(audio, o.audio, "wav:");
-  resolve(shots, o.window.screenshot_dir);
-  resolve(record, o.record.path);
-  resolve(opl_log, o.opl_log);
-  if (write_config->count() > 0) {
-    const std::string path = written_config.empty() ? default_config_path() : absolute_path(written_config);
-    return {std::nullopt, write_settings(app, path, program) ? 0 : 1};
+  if (line.write_to) {
+    for (const std::string& p : file.problems) say(p + "; left out");
+    if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
+      say("cannot write " + *line.write_to + ": " + *problem);
+      return {std::nullopt, 1};
+    }
+    std::printf("%s: settings written to %s\n", program, line.write_to->c_str());
+    return {std::nullopt, 0};
   }
-
-  o.video = video == "headless" ? VideoChoice::headless : VideoChoice::window;
-  if (clock == "real") o.clock = ClockMode::real;
-  if (clock == "virtual") o.clock = ClockMode::virtual_time;
-  if (!time_limit.empty()) o.time_limit = std::strtod(time_limit.c_str(), nullptr);
-  o.opl = *opl_kind_from_name(opl);
-  o.window.scaling = scaling == "integer" ? Scaling::integer : Scaling::smooth;
-  o.window.title = program;
-  if (record_size == "native") {
-    o.record.width = VideoRecorder::kSourceWidth;
-    o.record.height = VideoRecorder::kSourceHeight;
-  } else {
-    std::sscanf(record_size.c_str(), "%dx%d", &o.record.width, &o.record.height);
-  }
-  o.program_args.push_back(argc > 0 ? argv[0] : program);
-  o.program_args.insert(o.program_args.end(), launch.begin(), launch.end());
+  o.video.window.title = program;
+  o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
   return {std::move(o), 0};
 }
 

@@ -1,40 +1,93 @@
 // Port options: what the user asks of the virtual PC and its host, from
-// the command line and the configuration file. The launch arguments are
-// the rest of the command line, handed to the program as they stand.
+// the command line and the configuration file, in groups. Each group has
+// its own add_options, so an option is added in one place: its struct
+// field, and one line there. The launch arguments are the rest of the
+// command line, handed to the program as they stand.
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/sinks/headless.h"
+#include "host/sinks/record_options.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
-#include "host/sinks/video_recorder.h"
 #include "pc/sound/opl_emulator.h"
+
+namespace CLI {
+class App;
+}
 
 namespace vpc {
 
+// A problem in one plain line; nothing means all is well.
+using Problem = std::optional<std::string>;
+
 enum class VideoChoice { window, headless };
 
-struct PortOptions {
+// The files of a run's frames.
+struct HeadlessOptions {
+  std::string frames_dir;  // PNG frames; empty: none
+  int frame_every = 0;     // 0: each frame that differs from the one before
+  std::string hash_log;    // one line per displayed frame; empty: none
+};
+
+// The screen: a window (and how it looks) or none.
+struct VideoOptions {
   VideoChoice video = VideoChoice::window;
-  std::optional<ClockMode> clock;      // default: real in a window, virtual headless
-  HeadlessOptions headless;
   WindowOptions window;
-  std::string keys;                    // a key script, or @FILE
-  std::optional<double> time_limit;    // seconds of machine time
-  std::string data_dir;
+};
+
+// The sound card and where the mixed sound goes.
+struct SoundOptions {
   OplKind opl = OplKind::nuked;
   std::string audio;                   // "sdl", "wav:FILE", "none"; empty: by the frontend
   int volume = 100;                    // master volume, percent
   int music_volume = 100;              // the FM music, percent
   int effects_volume = 100;            // the PC speaker, percent
   int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
+  std::string opl_log;                 // the FM card's register writes as a VGM file; empty: none
+};
+
+struct KeyOptions {
+  std::string script;                  // a key script, or @FILE
+  bool exact = false;                  // releases as the host sends them, however short the press
+};
+
+// What starts in place of the game or the demo: a command whose words
+// {program}, {dir} and {args} stand for the program's path, the data
+// folder and the launch arguments. Empty: the program itself.
+struct ChainOptions {
+  std::string command;
+};
+
+// The run itself: where, on which clock, for how long.
+struct RunOptions {
+  std::optional<ClockMode> clock;      // default: real in a window, virtual headless
+  std::optional<double> time_limit;    // seconds of machine time
+  std::string data_dir;
+};
+
+struct PortOptions {
+  VideoOptions video;
+  SoundOptions sound;
+  HeadlessOptions outputs;             // PNG frames and the hash log
+  KeyOptions keys;
   RecordOptions record;                // a video of the run
-  std::string opl_log;                 // the FM card's register writes as a VGM file
-  bool exact_keys = false;             // releases as the host sends them, however short the press
+  ChainOptions chain;
+  RunOptions run;
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
 };
+
+// Each group's options on `app`, stored into the group's struct. A
+// lasting setting may stand in the configuration file and is written by
+// --write-config; an output of one run is for the command line only.
+void add_options(CLI::App& app, VideoOptions& o);
+void add_options(CLI::App& app, SoundOptions& o);
+void add_options(CLI::App& app, HeadlessOptions& o);
+void add_options(CLI::App& app, KeyOptions& o);
+void add_options(CLI::App& app, RecordOptions& o);
+void add_options(CLI::App& app, ChainOptions& o);
+void add_options(CLI::App& app, RunOptions& o);
 
 struct ParsedOptions {
   std::optional<PortOptions> options;  // nothing: exit with `status`
@@ -46,11 +99,15 @@ struct OptionContext {
   const char* program;   // "intro"
   const char* usage;     // the launch arguments, for --help
   std::string version;   // for --version
+  int launch_count = 1;  // how many launch arguments the program runs with
+  const char* files = "";  // the data files it reads, for --help
 };
 
-// Parses the command line and the configuration file. Prints --help,
-// --version, the settings file of --write-config, or a one-line error
-// itself; relative paths come back resolved against the current folder.
+// Parses the command line and, for a run with the launch arguments, the
+// configuration file. Prints --help, --version, the settings file of
+// --write-config, or a one-line error itself; relative paths come back
+// resolved against the current folder. A start with the wrong number of
+// launch arguments comes back with nothing and status 0, the file unread.
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context);
 
 // Where the configuration file is looked for when --config does not say.

@@ -6,14 +6,24 @@ namespace vpc {
 
 void OutputHost::frame_ready(const Vga& vga, Time t) {
   if (screen_) screen_->show_frame(vga, t);
+  for (Sink* s : sinks_) s->frame(vga, t);
 }
 
 void OutputHost::mode_changed(VideoMode mode) {
   if (screen_) screen_->mode_changed(mode);
 }
 
-void OutputHost::sound_ready(const std::vector<std::int16_t>& stereo, int, Time) {
+void OutputHost::sound_ready(const std::vector<std::int16_t>& stereo, int rate, Time t) {
   if (audio_) audio_->play(stereo);
+  for (Sink* s : sinks_) s->sound(stereo, rate, t);
+}
+
+void OutputHost::opl_written(Time t, std::uint8_t reg, std::uint8_t value) {
+  for (Sink* s : sinks_) s->opl_written(t, reg, value);
+}
+
+void OutputHost::text_drawn(const TextDrawn& text) {
+  for (Sink* s : sinks_) s->text_drawn(text);
 }
 
 void OutputHost::say(const std::string& line) {
@@ -28,14 +38,17 @@ void OutputHost::say(const std::string& line) {
 void OutputHost::release() {
   if (screen_) screen_->release();
   if (audio_) audio_->finish();
+  for (Sink* s : sinks_) s->release();
+}
+
+void OutputHost::finish(Time end) {
+  if (screen_) screen_->finish();
+  if (audio_) audio_->finish();
+  for (Sink* s : sinks_) s->finish(end);
 }
 
 std::string OutputHost::replace_program(const std::string& path, const std::vector<std::string>& args) {
   return replace_process(path, args);
-}
-
-void OutputHost::opl_written(Time t, std::uint8_t reg, std::uint8_t value) {
-  if (opl_log_) opl_log_->write(t, reg, value);
 }
 
 Time OutputHost::presentation_time() const { return screen_ ? screen_->presentation_time() : 0; }

@@ -1,12 +1,14 @@
-// The host of a machine that shows its frames on a frontend and plays its
-// sound into an output (either may be absent): what every program, tool
-// and test that runs a machine hands it as its way up.
+// The host of a machine that shows its frames on a frontend, plays its
+// sound into an output (either may be absent) and hands every stream to
+// its sinks: what every program, tool and test that runs a machine hands
+// it as its way up.
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/audio/audio_output.h"
-#include "host/sinks/vgm_log.h"
+#include "host/sinks/sink.h"
 #include "host/video/frontend.h"
 #include "pc/host.h"
 
@@ -20,7 +22,10 @@ class OutputHost : public Host {
 
   void set_screen(Frontend* screen) { screen_ = screen; }
   void set_audio(AudioOutput* audio) { audio_ = audio; }
-  void set_opl_log(VgmLog* log) { opl_log_ = log; }  // the FM card's register writes
+  // An output of the run; it gets every stream from now on.
+  void add_sink(Sink* sink) { sinks_.push_back(sink); }
+  // The run is over: every sink finished.
+  void finish(Time end);
 
   void frame_ready(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
@@ -30,12 +35,13 @@ class OutputHost : public Host {
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;
   Time presentation_time() const override;
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override;
+  void text_drawn(const TextDrawn& text) override;
 
  private:
   Frontend* screen_;
   AudioOutput* audio_;
-  VgmLog* opl_log_ = nullptr;
   Say say_;
+  std::vector<Sink*> sinks_;
 };
 
 }  // namespace vpc

@@ -1,7 +1,6 @@
 #include "host/sinks/vgm_log.h"
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/sinks/gzip.h"
 #include "host/util/paths.h"
 
 namespace vpc {
@@ -48,22 +48,6 @@ std::string extension_of(const std::string& path) {
   return ext;
 }
 
-// gzip with zlib's defaults and no time or name in its header: the same
-// bytes in, the same file out.
-bool gzip(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int r = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return r == Z_STREAM_END;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> vgm_file(const std::vector<OplRegisterWrite>& writes, Time end) {
@@ -87,17 +71,23 @@ std::vector<std::uint8_t> vgm_file(const std::vector<OplRegisterWrite>& writes, 
   return b;
 }
 
-std::string VgmLog::check(const std::string& path) {
+std::optional<std::string> VgmLog::check(const std::string& path) {
   const std::string ext = extension_of(path);
-  if (ext == ".vgm" || ext == ".vgz") return "";
+  if (ext == ".vgm" || ext == ".vgz") return std::nullopt;
   return "cannot log to " + path + ": the name must end in .vgm or .vgz";
 }
 
-std::string VgmLog::finish(Time end) {
+void VgmLog::finish(Time end) {
+  if (finished_) return;
+  finished_ = true;
+  if (std::string problem = write_file(end); !problem.empty() && on_failure_) on_failure_(problem);
+}
+
+std::string VgmLog::write_file(Time end) {
   std::vector<std::uint8_t> bytes = vgm_file(writes_, end);
   if (extension_of(path_) == ".vgz") {
     std::vector<std::uint8_t> packed;
-    if (!gzip(bytes, packed)) return "cannot compress " + path_;
+    if (!gzip_bytes(bytes, packed)) return "cannot compress " + path_;
     bytes = std::move(packed);
   }
   if (auto problem = make_parent_folders(path_)) return "cannot write " + path_ + ": " + *problem;

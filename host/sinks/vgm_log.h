@@ -3,10 +3,13 @@
 // 44100ths of a second of machine time between them. The same run gives
 // the same bytes. A name ending in .vgz is written gzip-compressed.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/sinks/sink.h"
 #include "pc/core/time.h"
 
 namespace vpc {
@@ -21,24 +24,36 @@ struct OplRegisterWrite {
 // `end`; uncompressed.
 std::vector<std::uint8_t> vgm_file(const std::vector<OplRegisterWrite>& writes, Time end);
 
-class VgmLog {
+class VgmLog : public Sink {
  public:
   static constexpr std::uint32_t kVersion = 0x151;
   static constexpr std::uint32_t kChipClock = 3579545;
   static constexpr int kSampleRate = 44100;
 
-  // "" when the name ends in .vgm or .vgz; else one line saying why.
-  static std::string check(const std::string& path);
+  // Nothing when the name ends in .vgm or .vgz; else one line saying why.
+  static std::optional<std::string> check(const std::string& path);
 
-  explicit VgmLog(std::string path) : path_(std::move(path)) {}
+  // The file is written, with its folders, when the run is over; a
+  // failure is told once.
+  explicit VgmLog(std::string path, OutputFailure on_failure = nullptr)
+      : path_(std::move(path)), on_failure_(std::move(on_failure)) {}
   void write(Time t, std::uint8_t reg, std::uint8_t value) { writes_.push_back({t, reg, value}); }
-  // Writes the file, with its folders; "" or one line saying why not.
-  std::string finish(Time end);
+  // Writes the file now; "" or one line saying why not.
+  std::string write_file(Time end);
   const std::string& path() const { return path_; }
+
+  void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override { write(t, reg, value); }
+  void frame(const Vga&, Time t) override { seen_ = std::max(seen_, t); }
+  void sound(const std::vector<std::int16_t>&, int, Time t) override { seen_ = std::max(seen_, t); }
+  void release() override { finish(seen_); }  // the program is replaced: its time so far
+  void finish(Time end) override;
 
  private:
   std::string path_;
+  OutputFailure on_failure_;
   std::vector<OplRegisterWrite> writes_;
+  Time seen_ = 0;  // the latest machine time the run showed
+  bool finished_ = false;
 };
 
 }  // namespace vpc

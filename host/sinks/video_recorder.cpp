@@ -168,7 +168,7 @@ class Channel {
 
 }  // namespace
 
-std::string VideoRecorder::check(const RecordOptions& o) {
+std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
   const ContainerChoice* c = choice_for(o.path);
   if (!c) return "cannot record to " + o.path + ": the name must end in .mkv, .mp4 or .webm";
   if (!size_fits(o.width, o.height)) {
@@ -178,7 +178,7 @@ std::string VideoRecorder::check(const RecordOptions& o) {
   for (const char* codec : {c->video_codec, c->audio_codec}) {
     if (!avcodec_find_encoder_by_name(codec)) return std::string("this FFmpeg has no ") + codec + " encoder";
   }
-  return "";
+  return std::nullopt;
 }
 
 // Three threads: the feeding one copies; the scaling one holds each

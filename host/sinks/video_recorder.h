@@ -20,46 +20,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "host/sinks/record_options.h"
 #include "pc/core/time.h"
 
 namespace vpc {
 
-struct RecordOptions {
-  std::string path;  // empty: no recording
-  int width = 1440;
-  int height = 1080;
-};
-
-// What the recorder's thread spent its time on, in seconds.
-struct RecordStats {
-  std::uint64_t frames = 0;  // pictures encoded (changes, not refreshes)
-  double scaling = 0;
-  double video_encoding = 0;
-  double audio_encoding = 0;  // resampling included
-  double writing = 0;
-};
-
 class VideoRecorder {
  public:
-  static constexpr int kSourceWidth = 320;
-  static constexpr int kSourceHeight = 200;
-  // Twice the default size each way: past it the encoders' own frames
-  // alone would take more memory than a recording should.
-  static constexpr int kMaxWidth = 2880;
-  static constexpr int kMaxHeight = 2160;
+  static constexpr int kSourceWidth = kRecordSourceWidth;
+  static constexpr int kSourceHeight = kRecordSourceHeight;
+  static constexpr int kMaxWidth = kRecordMaxWidth;
+  static constexpr int kMaxHeight = kRecordMaxHeight;
 
-  // "" when this FFmpeg can record to such a file at such a size;
+  // Nothing when this FFmpeg can record to such a file at such a size;
   // otherwise one line saying why (an unknown extension, a size out of
   // range, an encoder missing). Whether the path can be written is the
   // host's to check.
-  static std::string check(const RecordOptions& options);
-  static constexpr bool size_fits(int w, int h) {
-    return w >= kSourceWidth && h >= kSourceHeight && w <= kMaxWidth && h <= kMaxHeight && w % 2 == 0 && h % 2 == 0;
-  }
+  static std::optional<std::string> check(const RecordOptions& options);
+  static constexpr bool size_fits(int w, int h) { return record_size_fits(w, h); }
 
-  static constexpr int kSoundRate = 48000;
+  static constexpr int kSoundRate = kRecordSoundRate;
 
   explicit VideoRecorder(RecordOptions options);
   ~VideoRecorder();  // finishes the file if finish() was not called

@@ -5,6 +5,7 @@
 #endif
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,20 +57,53 @@ std::uint64_t frame_hash(const Vga& vga) {
 }
 
 #ifdef __EMSCRIPTEN__
-bool write_png(const std::string&, const std::uint32_t*, int, int) { return false; }
+std::optional<std::string> write_png(const std::string&, const std::uint32_t*, int, int) {
+  return std::string("this build writes no PNG files");
+}
 #else
-bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
+namespace {
+
+// libpng's errors in our words: its message, or the system's reason for a
+// write that failed; nothing printed by libpng itself.
+struct PngWrite {
+  std::FILE* file;
+  std::string why;
+};
+
+[[noreturn]] void png_failed(png_structp png, png_const_charp message) {
+  auto* w = static_cast<PngWrite*>(png_get_error_ptr(png));
+  if (w->why.empty()) w->why = message;
+  png_longjmp(png, 1);
+}
+
+void png_quiet(png_structp, png_const_charp) {}
+
+void png_put(png_structp png, png_bytep data, png_size_t n) {
+  auto* w = static_cast<PngWrite*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, n, w->file) != n) {
+    w->why = std::strerror(errno);
+    png_error(png, "write");
+  }
+}
+
+void png_flush_file(png_structp png) {
+  auto* w = static_cast<PngWrite*>(png_get_io_ptr(png));
+  if (std::fflush(w->file) != 0) {
+    w->why = std::strerror(errno);
+    png_error(png, "write");
+  }
+}
+
+std::optional<std::string> write_png_to(PngWrite& out, const std::uint32_t* pixels, int w, int h) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, png_failed, png_quiet);
+  if (!png) return std::string("out of memory");
   png_infop info = png_create_info_struct(png);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return out.why.empty() ? std::string("out of memory") : out.why;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &out, png_put, png_flush_file);
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // Frames come by the thousand: fast beats small (five times the speed
@@ -88,8 +122,19 @@ bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int 
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-  return std::fclose(file.release()) == 0 && written;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
+  PngWrite out{std::fopen(path.c_str(), "wb"), {}};
+  if (!out.file) return std::string(std::strerror(errno));
+  auto problem = write_png_to(out, pixels, w, h);
+  if (!problem && std::fflush(out.file) != 0) problem = std::strerror(errno);
+  if (std::fclose(out.file) != 0 && !problem) problem = std::strerror(errno);
+  if (problem) std::remove(path.c_str());  // no partial picture left
+  return problem;
 }
 #endif
 

@@ -1,6 +1,7 @@
 // The 320x200 screen as the DAC colours it.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/devices/vga.h"
@@ -19,7 +20,8 @@ void scale_nearest(const std::uint32_t* in, int w, int h, std::uint32_t* out, in
 // Hash of what is shown: the pixels and the DAC in graphics mode, a fixed
 // value in text mode (whose screen this machine does not draw).
 std::uint64_t frame_hash(const Vga& vga);
-// Writes an 8-bit RGB PNG of w x h 0xFFRRGGBB pixels; false on failure.
-bool write_png(const std::string& path, const std::uint32_t* pixels, int w, int h);
+// Writes an 8-bit RGB PNG of w x h 0xFFRRGGBB pixels: nothing when it is
+// written, else why not (and no partial file is left).
+std::optional<std::string> write_png(const std::string& path, const std::uint32_t* pixels, int w, int h);
 
 }  // namespace vpc

@@ -31,27 +31,4 @@ void LazyWindow::release() {
 
 Time LazyWindow::presentation_time() const { return window_ ? window_->presentation_time() : 0; }
 
-void FrontendSet::show_frame(const Vga& vga, Time t) {
-  for (Frontend* f : members_) f->show_frame(vga, t);
-}
-
-void FrontendSet::mode_changed(VideoMode mode) {
-  touched_ = true;
-  for (Frontend* f : members_) f->mode_changed(mode);
-}
-
-void FrontendSet::release() {
-  for (Frontend* f : members_) f->release();
-}
-
-Time FrontendSet::presentation_time() const {
-  Time longest = 0;
-  for (const Frontend* f : members_) longest = std::max(longest, f->presentation_time());
-  return longest;
-}
-
-void FrontendSet::finish() {
-  for (Frontend* f : members_) f->finish();
-}
-
 }  // namespace vpc

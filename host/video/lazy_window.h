@@ -32,21 +32,4 @@ class LazyWindow : public Frontend {
   bool tried_ = false;
 };
 
-// Several frontends seen as one: each frame and mode change to all.
-class FrontendSet : public Frontend {
- public:
-  explicit FrontendSet(std::vector<Frontend*> members) : members_(std::move(members)) {}
-  void show_frame(const Vga& vga, Time t) override;
-  void mode_changed(VideoMode mode) override;
-  void release() override;
-  void finish() override;
-  Time presentation_time() const override;  // the slowest member's
-  // The program has set a video mode: there is a screen to show.
-  bool touched() const { return touched_; }
-
- private:
-  std::vector<Frontend*> members_;
-  bool touched_ = false;
-};
-
 }  // namespace vpc

@@ -1,3 +1,4 @@
+#include "host/video/screen_change.h"
 #include "host/video/sdl_window.h"
 
 #include <SDL.h>
@@ -163,7 +164,7 @@ struct SdlWindowFrontend::Impl {
   bool software = false;      // no GPU: we scale, SDL only copies
   bool dirty = true;          // the window needs drawing even if the screen did not change
   Time draw_time = 0;         // what drawing a new picture takes, lately
-  std::vector<std::uint8_t> last_screen;  // what was drawn last: the window and the DAC
+  ScreenChange last_drawn;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
 
   bool paused = false;
@@ -274,16 +275,9 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
-    const std::size_t n = kScreenPixels + vga.dac.size();
-    bool same = !dirty && last_screen.size() == n && !machine.mouse.cursor_shown() &&
-                std::memcmp(last_screen.data(), vga.window.data(), kScreenPixels) == 0 &&
-                std::memcmp(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size()) == 0;
-    if (same) return false;
-    last_screen.resize(n);
-    std::memcpy(last_screen.data(), vga.window.data(), kScreenPixels);
-    std::memcpy(last_screen.data() + kScreenPixels, vga.dac.data(), vga.dac.size());
+    if (dirty) last_drawn.forget();
     dirty = false;
-    return true;
+    return last_drawn.changed(vga, machine.mouse.cursor_shown());
   }
 
   // F12: the screen as the DAC shows it, 320x200; with Shift also the
@@ -293,8 +287,9 @@ struct SdlWindowFrontend::Impl {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string base = next_screenshot_name(dir);
-    if (ec || !write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight)) {
-      machine.say("cannot save a screenshot in " + dir + (ec ? ": " + ec.message() : ""));
+    const auto problem = ec ? ec.message() : write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
+    if (problem) {
+      machine.say("cannot save a screenshot in " + dir + ": " + *problem);
       return;
     }
     std::string saved = base + ".png";
@@ -303,7 +298,7 @@ struct SdlWindowFrontend::Impl {
       SDL_GetRendererOutputSize(renderer, &w, &h);
       std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
       if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
-          write_png(base + "-window.png", shown.data(), w, h)) {
+          !write_png(base + "-window.png", shown.data(), w, h)) {
         saved += " and " + base + "-window.png";
       }
     }
@@ -439,6 +434,17 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  // Only X11 can answer: asked first, so the reason is the display's (SDL
+  // would try the other drivers and say why the last one failed).
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
+    if (auto problem = x11_display_problem()) {
+      error = *problem;
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
@@ -466,10 +472,13 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   }
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
   machine.mouse.installed = true;  // a window has a mouse
+  // The state from the first frame on: the volume as the settings made it.
+  if (machine.sound()) impl->volume = machine.sound()->master_volume();
+  impl->show_state();
   Impl* raw = impl.get();
-  watch_x11_connection(impl->window, [raw] {
+  watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
-    raw->machine.say("the display went away; the run ends");
+    raw->machine.say(std::string(why) + "; the run ends");
     raw->machine.request_quit();
   });
   return std::unique_ptr<SdlWindowFrontend>(new SdlWindowFrontend(std::move(impl)));

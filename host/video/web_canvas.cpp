@@ -16,10 +16,15 @@ namespace vpc {
 namespace {
 
 // The page's side (web/qz-page.js): a frame to draw (or none when the
-// screen did not change) at every refresh; true while the page holds the
-// run on this frame.
+// screen did not change) at every refresh. The page answers go on, wait
+// (a hidden page, or a frame held for a picture) or stop; a wait ends
+// when the page says so, with go on or stop.
+enum PageAnswer { kGoOn = 0, kWait = 1, kStop = 2 };
 EM_JS(int, qz_page_refresh, (const std::uint8_t* rgba, double frame), {
   return Module.qzRefresh ? Module.qzRefresh(rgba ? HEAPU8.subarray(rgba, rgba + 256000) : null, frame) : 0;
+});
+EM_ASYNC_JS(int, qz_page_wait, (), {
+  return Module.qzWait ? await Module.qzWait() : 0;
 });
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
@@ -37,7 +42,7 @@ std::optional<KeyInfo> pc_key(const char* code) {
     const char* name;
   } table[] = {
       {"Escape", "esc"},          {"Enter", "enter"},           {"Backspace", "backspace"},
-      {"Tab", "tab"},             {"Space", "space"},           {"Minus", "minus"},
+      {"Space", "space"},         {"Minus", "minus"},
       {"Equal", "equals"},        {"BracketLeft", "lbracket"},  {"BracketRight", "rbracket"},
       {"Backslash", "backslash"}, {"Semicolon", "semicolon"},   {"Quote", "quote"},
       {"Backquote", "backquote"}, {"Comma", "comma"},           {"Period", "period"},
@@ -58,6 +63,8 @@ std::optional<KeyInfo> pc_key(const char* code) {
   return std::nullopt;
 }
 
+// Tab is not among them: it moves the page's focus, so a keyboard user can
+// always leave the picture.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
   const auto key = pc_key(e->code);
   if (!key) return EM_FALSE;  // the page's, not the program's
@@ -81,16 +88,18 @@ EM_BOOL on_mouse(int, const EmscriptenMouseEvent*, void* self) {
   return EM_TRUE;
 }
 
+// Keys reach the program while the stage (the picture's box) has the focus.
+constexpr const char* kStage = "#stage";
 constexpr const char* kCanvas = "#screen";
 // On the virtual clock nothing sleeps: the page gets its turn this often.
 constexpr double kVirtualYieldMs = 50;
 
 }  // namespace
 
-WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes)
-    : machine_(machine), keys_(keys), hashes_(std::move(hashes), nullptr, &machine), pixels_(kScreenPixels) {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys)
+    : machine_(machine), keys_(keys), pixels_(kScreenPixels) {
+  emscripten_set_keydown_callback(kStage, this, EM_TRUE, on_key);
+  emscripten_set_keyup_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
   emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, on_mouse);
   listening_ = true;
@@ -104,7 +113,6 @@ void WebCanvasFrontend::release() {
   emscripten_html5_remove_all_event_listeners();
   listening_ = false;
   queued_.clear();
-  hashes_.finish();
 }
 
 void WebCanvasFrontend::mode_changed(VideoMode mode) {
@@ -113,8 +121,7 @@ void WebCanvasFrontend::mode_changed(VideoMode mode) {
   qz_page_mode(mode == VideoMode::graphics);
 }
 
-void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
-  hashes_.show_frame(vga, t);
+void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
   const std::uint8_t* rgba = nullptr;
   if (vga.mode == VideoMode::graphics) {
     const std::uint64_t hash = frame_hash(vga);
@@ -126,11 +133,14 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
       dirty_ = false;
     }
   }
-  const double frame = static_cast<double>(frames_++);
-  while (qz_page_refresh(rgba, frame)) {
-    emscripten_sleep(100);  // held on this frame (a page parameter, for pictures)
-    rgba = nullptr;
+  int answer = qz_page_refresh(rgba, static_cast<double>(frames_++));
+  if (answer == kWait) {
+    answer = qz_page_wait();
+    // The wall clock went on while the machine waited: its time now stands
+    // for the wall's now, as after a stall.
+    if (machine_.clock_mode() == ClockMode::real) machine_.start_wall_clock();
   }
+  if (answer == kStop) machine_.request_quit();  // as closing the window does
   if (!queued_.empty()) {
     const KeyEvent e = queued_.front();
     queued_.pop_front();

@@ -1,13 +1,13 @@
 // The browser page: the screen through the DAC at each refresh onto the
-// page's canvas, the page's keys (and a tap) as set-1 scan codes. The page
-// scales the picture; the hash log works as headless.
+// page's canvas, the keys aimed at the stage (and a tap on the picture) as
+// set-1 scan codes. The page scales the picture, and may make a refresh
+// wait (a hidden page) or stop the run.
 #pragma once
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "host/video/frontend.h"
-#include "host/sinks/headless.h"
 #include "host/input/keys.h"
 
 namespace vpc {
@@ -17,14 +17,13 @@ class Machine;
 
 class WebCanvasFrontend : public Frontend {
  public:
-  // `hashes` as for a headless run (its hash log only); keys go through `keys`.
-  WebCanvasFrontend(Machine& machine, KeyFeed& keys, HeadlessOptions hashes);
+  // Keys go through `keys`.
+  WebCanvasFrontend(Machine& machine, KeyFeed& keys);
   ~WebCanvasFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
   void release() override;
-  void finish() override { hashes_.finish(); }
   // The program has set a video mode: there is a screen to show.
   bool touched() const { return touched_; }
 
@@ -40,7 +39,6 @@ class WebCanvasFrontend : public Frontend {
 
   Machine& machine_;
   KeyFeed& keys_;
-  HeadlessFrontend hashes_;
   std::deque<KeyEvent> queued_;  // handed on one a refresh
   std::uint64_t last_hash_ = 0;
   std::vector<std::uint32_t> pixels_;

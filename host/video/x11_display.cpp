@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdlib>
 #include <utility>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -14,15 +15,26 @@ namespace vpc {
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-std::function<void()>* g_lost = nullptr;
+std::function<void(const char*)>* g_lost = nullptr;
 
-// Called by Xlib in place of its exit() once the connection broke.
-void connection_lost(Display*, void*) {
+void lose(const char* why) {
   if (g_lost && *g_lost) {
     auto once = std::move(*g_lost);
     *g_lost = nullptr;
-    once();
+    once(why);
   }
+}
+
+// Called by Xlib in place of its exit() once the connection broke.
+void connection_lost(Display*, void*) { lose("the display went away"); }
+
+// Xlib's own handler prints the failed request and exits. A window or its
+// drawable gone (another client destroyed it, as a window manager's
+// force-close does) ends the run; any other error is the window's loss
+// alone, never the run's.
+int protocol_error(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) lose("the window was closed by another program");
+  return 0;
 }
 
 // Xlib's own handler would exit here; this one leaves that to the exit
@@ -32,15 +44,26 @@ int io_error(Display*) { return 0; }
 }  // namespace
 #endif
 
-void watch_x11_connection(SDL_Window* window, std::function<void()> lost) {
+std::optional<std::string> x11_display_problem() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* name = std::getenv("DISPLAY");
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return "cannot open the display " + std::string(name ? name : "");
+  XCloseDisplay(d);
+#endif
+  return std::nullopt;
+}
+
+void watch_x11_connection(SDL_Window* window, std::function<void(const char* why)> lost) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  static std::function<void()> held;
+  static std::function<void(const char*)> held;
   held = std::move(lost);
   g_lost = &held;
   XSetIOErrorHandler(io_error);
+  XSetErrorHandler(protocol_error);
   XSetIOErrorExitHandler(info.info.x11.display, connection_lost, nullptr);
 #else
   (void)window;

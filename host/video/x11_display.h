@@ -4,13 +4,19 @@
 // run ends through the program's shutdown with its outputs whole.
 #pragma once
 #include <functional>
+#include <optional>
+#include <string>
 
 struct SDL_Window;
 
 namespace vpc {
 
 // Does nothing for a window that is not on X11. `lost` runs once, inside
-// Xlib; after it no X call may be made for this window.
-void watch_x11_connection(SDL_Window* window, std::function<void()> lost);
+// Xlib, with what happened; after it no X call may be made for this window.
+// Whether the X display in DISPLAY can be opened; nothing when it can (or
+// when this build has no X11), else why not, in the user's words.
+std::optional<std::string> x11_display_problem();
+
+void watch_x11_connection(SDL_Window* window, std::function<void(const char* why)> lost);
 
 }  // namespace vpc

@@ -47,6 +47,10 @@ class DosFile {
   std::FILE* f_ = nullptr;
 };
 
+// A line written to standard error (service 40h, handle 2): the host says
+// it, as a port's note beside the program's screen.
+void dos_write_stderr(const std::string& line);
+
 // Console input (services 0Bh and 07h) on the BIOS keyboard buffer.
 // 0Bh first hands a waiting Ctrl-C, or a Ctrl-Break, to vector 23h.
 bool dos_key_waiting();

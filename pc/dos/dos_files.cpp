@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "pc/dos/dos.h"
+#include "pc/machine.h"
 
 namespace vpc {
 
@@ -116,6 +117,14 @@ std::string DosFile::read_text() {
 void DosFile::close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
+}
+
+void dos_write_stderr(const std::string& line) {
+  if (Machine* m = Machine::current()) {
+    m->say(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 }  // namespace vpc

@@ -27,18 +27,24 @@ function chromiumArgs(profile) {
   return args;
 }
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-web-'));
-  server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', site],
+// A static server for build-web/ (or another folder) on a free port: the
+// process and the page's address.
+async function startServer(folder = site) {
+  const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', folder],
     { stdio: ['ignore', 'pipe', 'ignore'] });
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the static server did not start')), 10000);
-    server.stdout.on('data', (d) => {
+    child.stdout.on('data', (d) => {
       const m = /port (\d+)/.exec(String(d));
       if (m) { clearTimeout(timer); resolve(m[1]); }
     });
   });
-  base = `http://127.0.0.1:${port}/index.html`;
+  return { process: child, at: `http://127.0.0.1:${port}/index.html` };
+}
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-web-'));
+  ({ process: server, at: base } = await startServer());
   browser = await puppeteer.launch({
     executablePath: chromium, headless: true, args: chromiumArgs(path.join(work, 'profile')),
   });
@@ -66,15 +72,17 @@ function runNative(program, args, cwd) {
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
-async function openPage(query, viewport = { width: 1100, height: 1000 }) {
+async function openPage(query, viewport = { width: 1100, height: 1000 }, at = base) {
   const page = await browser.newPage();
-  await page.setViewport({ ...viewport, deviceScaleFactor: 1 });
-  const outside = [];
-  page.on('request', (r) => { if (!r.url().startsWith(base.replace('index.html', ''))) outside.push(r.url()); });
+  await page.setViewport({ deviceScaleFactor: 1, ...viewport });
+  const outside = [], consoleErrors = [];
+  page.on('request', (r) => { if (!r.url().startsWith(at.replace('index.html', ''))) outside.push(r.url()); });
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => { throw e; });
-  await page.goto(`${base}?${query}`);
+  await page.goto(`${at}?${query}`);
   await page.waitForFunction('qzPage.loaded', { timeout: 30000 });
   page.outside = outside;
+  page.consoleErrors = consoleErrors;
   return page;
 }
 
@@ -197,10 +205,215 @@ test("the user's own files without QZ.FNT: the program's one-line message on the
   assert.equal(await page.$eval('#message', (e) => e.textContent), line);
   // Back to the demo data, and again: a new run, from the start.
   await page.click('#demo-files');
-  await page.click('#again');
+  await page.click('#run');
   const again = await waitEnded(page, 60000);
   assert.equal(again.status, 0);
   assert.equal(again.chained, 'QZ.DEM QZ');
   assert.ok(again.frames > 100);
+  await page.close();
+});
+
+// The page around the run.
+
+const touchPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+const box = (page, selector) => page.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+});
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+
+test('a focused slider takes the arrow keys during a run; the program does not see them', async () => {
+  const page = await openPage('program=intro&hashlog');
+  await page.click('#overlay');
+  await page.waitForFunction('qzPage.refreshes > 70', { timeout: 10000 });
+  await page.focus('#volume');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.$eval('#volume', (e) => e.value), '77');
+  await sleep(1000);
+  await page.click('#run');  // Stop
+  const s = await waitEnded(page, 10000);
+  assert.equal(s.stopped, true);
+  assert.match(await page.$eval('#after-text', (e) => e.textContent), /Stopped/);
+  assert.equal(await page.$eval('#run', (e) => e.textContent), 'Play again');
+  // Frame for frame the native run without keys, so the opening scene did not
+  // end on an arrow (the last refresh, at the stop, aside).
+  const dir = nativeDataDir('no-keys');
+  runNative('intro', ['--hash-log=native.log', '--time-limit=20'], dir);
+  const expected = fs.readFileSync(path.join(dir, 'native.log'), 'utf8').split('\n');
+  const seen = s.hashes.trim().split('\n').slice(0, -1);
+  assert.ok(seen.length > 140, `${seen.length} refreshes`);
+  assert.deepEqual(seen, expected.slice(0, seen.length));
+  await page.close();
+});
+
+test('Tab moves the focus: it does not start a run, and leaves the stage during one', async () => {
+  const page = await openPage('program=intro&clock=virtual&hold=2000');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'stage');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'play');
+  assert.equal((await state(page)).running, false);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction('qzPage.running');
+  assert.equal(await focused(page), 'stage', 'a run gives the stage the focus');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'run');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.equal(await focused(page), 'stage');
+  assert.equal((await state(page)).running, true);
+  await page.close();
+});
+
+test("on a touch screen the on-screen Esc finishes the ending", async () => {
+  const page = await openPage('program=ending&clock=virtual', touchPhone);
+  await page.tap('#overlay');
+  await page.waitForFunction('qzPage.frames > 10');
+  const esc = await box(page, '#key-esc');
+  assert.ok(esc.width >= 44 && esc.height >= 44, `the key is ${esc.width}x${esc.height}`);
+  // Esc darkens the crawl, any key ends the wait on the closing picture, Esc
+  // ends the white screen: a tap now and then gets through all three.
+  for (let i = 0; i < 30 && !(await state(page)).ended; ++i) {
+    await page.tap('#key-esc');
+    await sleep(1000);
+  }
+  const s = await state(page);
+  assert.equal(s.ended, true);
+  assert.equal(s.status, 0);
+  assert.equal(s.stopped, false);
+  await page.close();
+});
+
+test("after ESC the intro's credits show on the text screen, as the native intro prints them", async () => {
+  const reference = runNative('intro', ['--keys=1 hold esc 0.1'], nativeDataDir('credits'));
+  const page = await openPage('program=intro&clock=virtual');
+  await page.click('#overlay');
+  await page.waitForFunction('qzPage.frames > 0');
+  await page.keyboard.press('Escape');
+  const s = await waitEnded(page, 30000);
+  assert.equal(s.status, 0);
+  const text = await page.$eval('#text-screen', (e) => (e.hidden ? null : e.textContent));
+  assert.equal(text.split('\n').length, 25);
+  assert.equal(text.replace(/\n+$/, ''), reference.stdout.replace(/\n+$/, ''));
+  // In the picture's place.
+  assert.deepEqual(await box(page, '#text-screen'), await box(page, '#stage'));
+  await page.close();
+});
+
+test('a phone on its side and upright: the whole picture, the strip and 44-pixel controls in view', async () => {
+  for (const viewport of [{ ...touchPhone, width: 844, height: 390 }, touchPhone]) {
+    const page = await openPage('program=intro&clock=virtual&hold=300', viewport);
+    await page.tap('#overlay');
+    await page.waitForFunction('qzPage.held !== null');
+    const where = `${viewport.width}x${viewport.height}`;
+    const picture = await box(page, '#stage');
+    assert.ok(picture.left >= 0 && picture.top >= 0 && picture.right <= viewport.width && picture.bottom <= viewport.height,
+      `${where}: the picture ${JSON.stringify(picture)}`);
+    assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, `${where}: 4:3`);
+    assert.ok(Math.max(picture.width / viewport.width, picture.height / viewport.height) > 0.85,
+      `${where}: the picture is large (${picture.width}x${picture.height})`);
+    for (const id of ['key-esc', 'key-space', 'run']) {
+      const b = await box(page, `#${id}`);
+      assert.ok(b.right <= viewport.width && b.bottom <= viewport.height, `${where}: #${id} in view`);
+    }
+    const small = await page.$$eval('button, select, input, .file-button', (all) => all
+      .filter((e) => e.offsetParent !== null && !e.closest('.file-button, [hidden]'))
+      .map((e) => ({ e: e.id || e.className, r: e.getBoundingClientRect() }))
+      .filter(({ r }) => r.width < 44 || r.height < 44).map(({ e, r }) => `${e} ${r.width}x${r.height}`));
+    assert.deepEqual(small, [], `${where}: touch targets under 44 px`);
+    assert.deepEqual(page.consoleErrors, []);
+    await page.close();
+  }
+});
+
+test('after one visit the page loads and plays with the network off', async () => {
+  const own = await startServer();
+  try {
+    const page = await openPage('program=intro&clock=virtual&hold=50', undefined, own.at);
+    await page.waitForFunction('qzPage.offline === "ready"', { timeout: 30000 });
+    own.process.kill();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction('qzPage.loaded', { timeout: 30000 });
+    await page.click('#overlay');
+    await page.waitForFunction('qzPage.held === 50', { timeout: 30000 });
+    assert.ok((await state(page)).frames > 10);
+    assert.deepEqual(page.outside, []);
+    await page.close();
+  } finally {
+    own.process.kill();
+  }
+});
+
+test('a new build replaces the offline copy', async () => {
+  const folder = path.join(work, 'next-build');
+  fs.cpSync(site, folder, { recursive: true });
+  const own = await startServer(folder);
+  const caches = (page) => page.evaluate(() => caches.keys());
+  try {
+    const page = await openPage('clock=virtual', undefined, own.at);
+    await page.waitForFunction('qzPage.offline === "ready"', { timeout: 30000 });
+    const first = await caches(page);
+    assert.equal(first.length, 1);
+    // The next build: another page, so another name in the worker.
+    const worker = path.join(folder, 'qz-sw.js');
+    const build = /const kBuild = '([0-9a-f]+)'/.exec(fs.readFileSync(worker, 'utf8'))[1];
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(build, 'f'.repeat(build.length)));
+    fs.appendFileSync(path.join(folder, 'index.html'), '<!-- the next build -->\n');
+    const later = new Date(Date.now() + 60000);  // not the first build's second, for the server's Last-Modified
+    for (const f of [worker, path.join(folder, 'index.html')]) fs.utimesSync(f, later, later);
+    await page.reload();
+    await page.waitForFunction(() => caches.keys().then((k) => k.length === 1 && k[0].endsWith('ffff')), { timeout: 30000 });
+    await page.reload();
+    await page.waitForFunction('qzPage.loaded');
+    assert.match(await page.content(), /the next build/);
+    await page.close();
+  } finally {
+    own.process.kill();
+  }
+});
+
+test("wrong page parameters: each told in the page's words, and the page goes on without it", async () => {
+  for (const c of [
+    { query: 'program=xyz&clock=xyz&scaling=blurry&hold=-1', lines: [
+      'program=xyz: there is no such program here, only intro and ending; the page uses intro.',
+      'clock=xyz: the clock is real (as on a PC) or virtual (as fast as it goes); the page uses real.',
+      'scaling=blurry: the picture is smooth or sharp; the page uses smooth.',
+      'hold=-1: the frame to stop on is a whole number, 0 or more; the page stops on none.',
+    ] },
+    { query: 'hold=abc', lines: ['hold=abc: the frame to stop on is a whole number, 0 or more; the page stops on none.'] },
+  ]) {
+    const page = await openPage(c.query);
+    assert.deepEqual(await page.$$eval('#problems li', (all) => all.map((e) => e.textContent)), c.lines);
+    assert.equal(await page.$eval('#program', (e) => e.value), 'intro');
+    assert.equal(await page.$eval('#scaling', (e) => e.value), 'smooth');
+    await page.close();
+  }
+});
+
+test('a hidden page pauses the machine and the sound, and goes on when shown', async () => {
+  const page = await openPage('program=intro');
+  await page.click('#overlay');
+  await page.waitForFunction('qzPage.audio && qzPage.audio.started', { timeout: 10000 });
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await sleep(300);
+  const a = await state(page);
+  await sleep(1500);
+  const b = await state(page);
+  assert.equal(b.paused, true);
+  assert.ok(b.refreshes - a.refreshes <= 1, `refreshes while hidden: ${b.refreshes - a.refreshes}`);
+  assert.ok(b.audio.time - a.audio.time < 0.2, 'the sound stopped');
+  await setHidden(false);
+  await sleep(1500);
+  const c = await state(page);
+  assert.equal(c.paused, false);
+  assert.ok(c.refreshes - b.refreshes > 60, `refreshes once shown: ${c.refreshes - b.refreshes}`);
+  assert.equal(c.audio.underruns, 0);
+  assert.equal(c.ended, false);
   await page.close();
 });

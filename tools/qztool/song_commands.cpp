@@ -8,7 +8,7 @@
 #include "engine/sound/music.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "host/audio/audio_output.h"
+#include "host/sinks/wav_file.h"
 #include "pc/sound/mixer.h"
 #include "tools/lib/score.h"
 #include "tools/lib/song_walk.h"
@@ -100,7 +100,8 @@ void song_render(const SongArgs& a) {
   auto wav = vpc::WavOutput::open(a.args.back(), a.rate);
   if (!wav) fail("cannot write " + a.args.back());
   machine.install_sound(std::make_unique<vpc::SoundMixer>(*kind, a.rate));
-  vpc::OutputHost audio_host(nullptr, wav.get());
+  vpc::OutputHost audio_host;
+  audio_host.add_sink(wav.get());
   machine.attach_host(&audio_host);
 
   music_running = 0;

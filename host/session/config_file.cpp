@@ -1,0 +1,88 @@
+#include "host/session/config_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/util/paths.h"
+
+namespace vpc {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string unquoted(const std::string& v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// What reads back to `v` itself.
+std::string quoted_if_needed(const std::string& v) {
+  if (!v.empty() && (v.front() == '"' || v.front() == ' ' || v.back() == ' ' || v.front() == '\t' ||
+                     v.back() == '\t')) {
+    return '"' + v + '"';
+  }
+  return v;
+}
+
+}  // namespace
+
+ConfigText parse_config_text(const std::string& text, const std::string& path) {
+  ConfigText out;
+  std::istringstream in(text);
+  std::string raw;
+  for (int line = 1; std::getline(in, raw); ++line) {
+    const std::string s = trimmed(raw);
+    if (s.empty() || s[0] == '#' || s[0] == ';') continue;
+    const std::string where = path + ":" + std::to_string(line) + ": ";
+    if (s[0] == '[') {
+      out.problems.push_back(where + "the file has no sections (" + s + "); each line is NAME=VALUE");
+      continue;
+    }
+    const auto eq = s.find('=');
+    if (eq == std::string::npos || trimmed(s.substr(0, eq)).empty()) {
+      out.problems.push_back(where + "not NAME=VALUE: " + s);
+      continue;
+    }
+    out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1)))});
+  }
+  return out;
+}
+
+std::optional<std::string> read_config_file(const std::string& path, std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+std::optional<std::string> write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {
+  if (auto problem = make_parent_folders(path)) return problem;
+  std::ofstream out(path);
+  out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
+         "# Each line is an option as on the command line, without its \"--\";\n"
+         "# the command line overrides what stands here. An empty value is the\n"
+         "# default. Relative paths are taken from the folder a program starts in.\n";
+  for (const ConfigSetting& s : settings) {
+    out << "\n# " << s.description << "\n" << s.name << "=" << quoted_if_needed(s.value) << "\n";
+  }
+  out.close();
+  if (!out) return std::string(std::strerror(errno));
+  return std::nullopt;
+}
+
+}  // namespace vpc

@@ -1,0 +1,35 @@
+// The configuration file: one setting a line, NAME=VALUE as an option of
+// the command line without its "--"; "#" or ";" begins a comment line; a
+// value may stand in double quotes; an empty value is the default.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vpc {
+
+struct ConfigEntry {
+  int line = 0;
+  std::string name, value;
+};
+
+struct ConfigText {
+  std::vector<ConfigEntry> entries;
+  std::vector<std::string> problems;  // "FILE:LINE: what is wrong", in the order of the lines
+};
+
+// The entries of `text`, read from `path` (which the problems name).
+ConfigText parse_config_text(const std::string& text, const std::string& path);
+
+// The file's text; nothing when it cannot be read, with the reason in `why`.
+std::optional<std::string> read_config_file(const std::string& path, std::string& why);
+
+struct ConfigSetting {
+  std::string description, name, value;
+};
+
+// Writes `settings` to `path` under a heading, making its folders;
+// nothing, or why it could not.
+std::optional<std::string> write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings);
+
+}  // namespace vpc

@@ -1,0 +1,32 @@
+// What an option's value may be, as CLI11 validators whose messages name
+// what the option takes, and CLI11's own errors in plain words.
+#pragma once
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+namespace vpc {
+
+constexpr double kMaxSeconds = 1e6;  // about eleven and a half days of machine time
+
+CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty = false);
+CLI::Validator whole_number(long lo, long hi);
+// Seconds: a finite decimal number above 0; empty means "not set".
+CLI::Validator seconds();
+CLI::Validator audio_choice();
+// WxH, even numbers a recording can have.
+CLI::Validator picture_size();
+
+// CLI11's words for an error, made into one plain line.
+std::string plain_error(const CLI::ParseError& e);
+
+// Help without defaults glued to the value: "--video window|headless"
+// and "(default: window)" at the end of the description.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override;
+  std::string make_option_desc(const CLI::Option* opt) const override;
+};
+
+}  // namespace vpc

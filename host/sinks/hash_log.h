@@ -1,0 +1,36 @@
+// One line per displayed frame (70 a second): its number, its machine time
+// in microseconds and the hash of what it showed. The file is made at the
+// first line; a write that fails ends the run.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/sinks/sink.h"
+
+namespace vpc {
+
+class Machine;
+
+class HashLog : public Sink {
+ public:
+  // Write failures go to `machine` (nothing: they only stop the log).
+  HashLog(std::string path, Machine* machine);
+  ~HashLog() override;
+
+  void frame(const Vga& vga, Time t) override;
+  void release() override { flush(); }
+  void finish(Time) override { flush(); }
+
+ private:
+  void flush();
+  void failed(const std::string& why);
+
+  std::string path_;
+  Machine* machine_;
+  std::FILE* log_ = nullptr;
+  bool broken_ = false;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace vpc

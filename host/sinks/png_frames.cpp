@@ -1,0 +1,46 @@
+#include "host/sinks/png_frames.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include "host/video/frame.h"
+#include "pc/devices/mouse_driver.h"
+#include "pc/machine.h"
+
+namespace vpc {
+
+PngFrames::PngFrames(std::string folder, int every, const MouseDriver* mouse, Machine* machine)
+    : folder_(std::move(folder)), every_(every), mouse_(mouse), machine_(machine) {}
+
+void PngFrames::failed(const std::string& what) {
+  broken_ = true;
+  if (machine_) machine_->fail(what);
+}
+
+void PngFrames::frame(const Vga& vga, Time) {
+  const std::uint64_t frame = frames_++;
+  if (broken_ || vga.mode != VideoMode::graphics) return;
+  const bool changed = change_.changed(vga);
+  if (every_ > 0 ? frame % every_ == 0 : changed) write(vga, frame);
+}
+
+void PngFrames::write(const Vga& vga, std::uint64_t frame) {
+  if (!folder_made_) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) return failed("cannot make the frames folder " + folder_ + ": " + ec.message());
+    folder_made_ = true;
+  }
+  rgb_.resize(kScreenPixels);
+  convert_frame(vga, rgb_.data());
+  if (mouse_) mouse_->draw_cursor(rgb_.data());
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
+  if (auto problem = write_png(folder_ + name, rgb_.data(), kScreenWidth, kScreenHeight)) {
+    return failed("cannot write " + folder_ + name + ": " + *problem);
+  }
+  ++written_;
+}
+
+}  // namespace vpc

@@ -1,0 +1,44 @@
+// The displayed frames as PNG files, frame-NNNNNN.png by refresh number:
+// each frame that differs from the one before, or every Nth. Text mode is
+// not drawn. The folder is made with its parents at the first frame; a
+// write that fails ends the run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/sinks/sink.h"
+#include "host/video/screen_change.h"
+
+namespace vpc {
+
+class Machine;
+class MouseDriver;
+
+class PngFrames : public Sink {
+ public:
+  // `every` 0: each frame that changed. The pointer of `mouse` is drawn
+  // in; failures go to `machine` (either may be absent).
+  PngFrames(std::string folder, int every, const MouseDriver* mouse, Machine* machine);
+
+  void frame(const Vga& vga, Time t) override;
+  std::uint64_t frames_written() const { return written_; }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  void write(const Vga& vga, std::uint64_t frame);
+  void failed(const std::string& what);
+
+  std::string folder_;
+  int every_;
+  const MouseDriver* mouse_;
+  Machine* machine_;
+  bool folder_made_ = false;
+  bool broken_ = false;
+  std::uint64_t frames_ = 0;
+  std::uint64_t written_ = 0;
+  ScreenChange change_;
+  std::vector<std::uint32_t> rgb_;
+};
+
+}  // namespace vpc

@@ -1,0 +1,38 @@
+// An output of a run: a consumer of what the machine shows, plays and
+// draws, each with its machine time. PNG frames, the hash log, the WAV
+// file, the recording (and whatever else writes a run down) are sinks; a
+// run hands every sink the same streams and ends each one, whole, however
+// the run ends.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/core/time.h"
+#include "pc/devices/vga.h"
+#include "pc/host.h"
+
+namespace vpc {
+
+// Told once when an output cannot go on; the line says why.
+using OutputFailure = std::function<void(const std::string&)>;
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // Each refresh, with the card as the beam saw it.
+  virtual void frame(const Vga&, Time) {}
+  // The mixed sound since the last call: interleaved stereo at `rate`
+  // (0 while the output's rate is not known), up to machine time t.
+  virtual void sound(const std::vector<std::int16_t>&, int /*rate*/, Time) {}
+  virtual void opl_written(Time, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
+  virtual void text_drawn(const TextDrawn&) {}
+  // The program is about to be replaced by another: everything so far on
+  // disk, whole.
+  virtual void release() {}
+  // The run is over at machine time t.
+  virtual void finish(Time) {}
+};
+
+}  // namespace vpc

@@ -1,0 +1,118 @@
+#include "host/audio/fade_out.h"
+#include "host/sinks/wav_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/util/paths.h"
+
+namespace vpc {
+
+WavOutput::WavOutput(std::string path, int rate, OutputFailure on_failure)
+    : path_(std::move(path)), rate_(rate), on_failure_(std::move(on_failure)) {}
+
+std::unique_ptr<WavOutput> WavOutput::open(const std::string& path, int rate) {
+  auto wav = std::make_unique<WavOutput>(path, rate, nullptr);
+  if (!wav->create()) return nullptr;
+  return wav;
+}
+
+WavOutput::~WavOutput() {
+  finish();
+  if (f_) std::fclose(f_);
+}
+
+void WavOutput::fail(const std::string& why) {
+  if (failed_) return;
+  failed_ = true;
+  if (on_failure_) on_failure_("cannot write " + path_ + ": " + why);
+}
+
+bool WavOutput::create() {
+  if (auto problem = make_parent_folders(path_)) {
+    fail(*problem);
+    return false;
+  }
+  f_ = std::fopen(path_.c_str(), "wbe");  // not handed to a program started later
+  if (!f_) {
+    fail(std::strerror(errno));
+    return false;
+  }
+  std::setvbuf(f_, nullptr, _IOFBF, kWriteBlock);  // a write every third of a second, not at every refresh
+  write_header();
+  return true;
+}
+
+void WavOutput::write_header() {
+  const std::uint32_t data = static_cast<std::uint32_t>(samples_ * 2);
+  std::uint8_t h[44];
+  auto u32 = [&h](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto u16 = [&h](int at, std::uint16_t v) {
+    h[at] = static_cast<std::uint8_t>(v);
+    h[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  std::memcpy(h, "RIFF", 4);
+  u32(4, 36 + data);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  u32(16, 16);
+  u16(20, 1);  // PCM
+  u16(22, 2);  // stereo
+  u32(24, static_cast<std::uint32_t>(rate_));
+  u32(28, static_cast<std::uint32_t>(rate_) * 4);
+  u16(32, 4);
+  u16(34, 16);
+  std::memcpy(h + 36, "data", 4);
+  u32(40, data);
+  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f_) != sizeof h || std::fseek(f_, 0, SEEK_END) != 0) {
+    fail(std::strerror(errno));
+  }
+}
+
+// The last few milliseconds wait, to be faded if they turn out the last.
+void WavOutput::play(const std::vector<std::int16_t>& stereo) {
+  if (failed_ || stereo.empty()) return;
+  if (!f_ && !create()) return;
+  held_.insert(held_.end(), stereo.begin(), stereo.end());
+  const std::size_t keep = 2 * fade_out_frames(rate_);
+  if (held_.size() <= keep) return;
+  write_samples(held_.data(), held_.size() - keep);
+  held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+void WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
+  if (failed_ || count == 0) return;
+  // Past what a RIFF header can count the file would lie about its length:
+  // it ends there, whole.
+  const std::uint64_t room = (max_data_bytes_ - samples_ * 2) / 4 * 2;  // whole stereo frames, in samples
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+  std::vector<std::uint8_t>& bytes = bytes_;  // little-endian whatever the host
+  bytes.resize(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint16_t>(stereo[i]);
+    bytes[2 * i] = static_cast<std::uint8_t>(v);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+    fail(std::strerror(errno));
+    return;
+  }
+  samples_ += n;
+  if (n < count) {
+    write_header();
+    fail("the file is full (a WAV file holds at most 4 GiB of sound)");
+  }
+}
+
+void WavOutput::finish() {
+  if (!f_) return;
+  fade_out(held_.data(), held_.size() / 2);
+  write_samples(held_.data(), held_.size());
+  held_.clear();
+  write_header();
+  if (std::fflush(f_) != 0) fail(std::strerror(errno));
+}
+
+}  // namespace vpc

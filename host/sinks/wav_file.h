@@ -1,0 +1,54 @@
+// The sound to a WAV file: 16-bit stereo at the mixer's rate, the file made
+// with its folders at the first sample, its header right whenever it is
+// finished (at the run's end or before a program takes this one's place).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/sinks/sink.h"
+
+namespace vpc {
+
+class WavOutput : public Sink {
+ public:
+  // A RIFF header counts at most this many bytes of sound.
+  static constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+  // The file is made, with its folders, at the first sample.
+  WavOutput(std::string path, int rate, OutputFailure on_failure);
+  // Made now; nothing when the file cannot be written.
+  static std::unique_ptr<WavOutput> open(const std::string& path, int rate);
+  ~WavOutput() override;
+  void play(const std::vector<std::int16_t>& stereo);
+  // The header made right; the file stays open for more.
+  void finish();
+  const std::string& where() const { return path_; }
+  int rate() const { return rate_; }
+
+  void sound(const std::vector<std::int16_t>& stereo, int, Time) override { play(stereo); }
+  void release() override { finish(); }
+  void finish(Time) override { finish(); }
+  bool failed() const { return failed_; }
+  void set_max_data_bytes(std::uint64_t n) { max_data_bytes_ = n; }  // tests: the 4 GiB limit made small
+
+ private:
+  bool create();
+  void write_header();
+  void fail(const std::string& why);
+  void write_samples(const std::int16_t* stereo, std::size_t count);
+  std::FILE* f_ = nullptr;
+  std::vector<std::int16_t> held_;   // the last few milliseconds, faded at the end
+  std::vector<std::uint8_t> bytes_;  // what goes to the file next
+  static constexpr std::size_t kWriteBlock = 64 * 1024;
+  std::string path_;
+  int rate_;
+  OutputFailure on_failure_;
+  std::uint64_t samples_ = 0;
+  std::uint64_t max_data_bytes_ = kMaxDataBytes;
+  bool failed_ = false;
+};
+
+}  // namespace vpc

@@ -1,0 +1,42 @@
+'use strict';
+// The page parameters (the address's ?name=value&...), checked here so a
+// wrong one is told in the page's words and the page goes on without it:
+//   program=intro|ending      the program the page starts with
+//   clock=real|virtual        the wall clock, or as fast as the browser runs (for tests)
+//   keys=SCRIPT               a key script, as --keys
+//   hashlog                   keep the hash log of the frames
+//   hold=FRAME                stop on that frame (for pictures)
+//   opl=KIND                  the AdLib card's chip, as --opl
+//   scaling=smooth|sharp      the picture's scaling
+function qzParams(search) {
+  const params = new URLSearchParams(search);
+  const problems = [];
+  const choice = (name, allowed, fallback, what) => {
+    if (!params.has(name)) return fallback;
+    const value = params.get(name);
+    if (allowed.includes(value)) return value;
+    problems.push(`${name}=${value}: ${what}; the page uses ${fallback}.`);
+    return fallback;
+  };
+  const out = {
+    program: choice('program', ['intro', 'ending'], 'intro', 'there is no such program here, only intro and ending'),
+    clock: choice('clock', ['real', 'virtual'], 'real', 'the clock is real (as on a PC) or virtual (as fast as it goes)'),
+    scaling: choice('scaling', ['smooth', 'sharp'], 'smooth', 'the picture is smooth or sharp'),
+    opl: params.has('opl')
+      ? choice('opl', ['nuked', 'mame', 'woody', 'ken', 'none'], 'nuked', 'the chip is nuked, mame, woody, ken or none')
+      : null,
+    keys: params.get('keys') || null,
+    hashlog: params.has('hashlog'),
+    hold: -1,
+    problems,
+  };
+  if (params.has('hold')) {
+    const value = params.get('hold');
+    if (/^\d+$/.test(value)) {
+      out.hold = Number(value);
+    } else {
+      problems.push(`hold=${value}: the frame to stop on is a whole number, 0 or more; the page stops on none.`);
+    }
+  }
+  return out;
+}
