@@ -231,7 +231,7 @@ struct VideoRecorder::Impl {
   bool opened = false;
   std::map<std::int64_t, std::int64_t> durations;  // by pts, for codecs that hold frames back
   std::int64_t last_pts = -1;
-  std::vector<std::int16_t> held;  // the last few milliseconds of sound, faded at the end
+  std::vector<std::int16_t> sound_tail;  // the last few milliseconds of sound, faded at the end
   std::int64_t samples_in = 0;
   std::int64_t samples_queued = 0;  // into the FIFO, at the codec's rate
   std::int64_t samples_sent = 0;
@@ -362,11 +362,11 @@ void VideoRecorder::Impl::handle(Item& item) {
     case Item::sound:
       if (item.samples.empty() || (!opened && !open())) return;
       if (!resampler && !(start_resampler(item.rate) && lead_in(item))) return;
-      held.insert(held.end(), item.samples.begin(), item.samples.end());
-      if (const std::size_t keep = 2 * fade_out_frames(in_rate); held.size() > keep) {
-        const std::size_t n = held.size() - keep;
-        if (sound_in(held.data(), n)) encode_sound(false);
-        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(n));
+      sound_tail.insert(sound_tail.end(), item.samples.begin(), item.samples.end());
+      if (const std::size_t keep = 2 * fade_out_frames(in_rate); sound_tail.size() > keep) {
+        const std::size_t n = sound_tail.size() - keep;
+        if (sound_in(sound_tail.data(), n)) encode_sound(false);
+        sound_tail.erase(sound_tail.begin(), sound_tail.begin() + static_cast<std::ptrdiff_t>(n));
       }
       return;
     case Item::end:
@@ -582,9 +582,9 @@ bool VideoRecorder::Impl::sound_in(const std::int16_t* stereo, std::size_t count
 }
 
 bool VideoRecorder::Impl::complete() {
-  fade_out(held.data(), held.size() / 2);
-  if (!sound_in(held.data(), held.size())) return false;
-  held.clear();
+  fade_out(sound_tail.data(), sound_tail.size() / 2);
+  if (!sound_in(sound_tail.data(), sound_tail.size())) return false;
+  sound_tail.clear();
   if (!queue_sound(nullptr, 0) || !encode_sound(true)) return false;
   if (!send(video, video_stream, nullptr) || !send(audio, audio_stream, nullptr)) return false;
   const int r = av_write_trailer(format);
