@@ -151,6 +151,7 @@ enum class Shell { headless_quiet, headless_fm, window_fm };
 struct Outcome {
   double cpu_percent, wakeups_per_second, error_mean_ms, error_p99_ms;
   double all_wakeups_per_second = 0;
+  double first_late_ms = 0;  // the first picture shown, after its refresh
 };
 
 // The intro from exec's point of view: a machine, its frontend and sound,
@@ -216,13 +217,15 @@ Outcome run_intro(Shell shell, double limit) {
   double mean = 0;
   for (double x : e) mean += x;
   return {100 * cpu / wall, static_cast<double>(wakeups) / wall, e.empty() ? 0 : mean / static_cast<double>(e.size()),
-          e.empty() ? 0 : e[e.size() * 99 / 100], static_cast<double>(all) / wall};
+          e.empty() ? 0 : e[e.size() * 99 / 100], static_cast<double>(all) / wall,
+          frontend.errors_ms.empty() ? 0 : frontend.errors_ms.front()};
 }
 
 void report(benchmark::State& state, const Outcome& o) {
   state.counters["cpu_percent"] = o.cpu_percent;
   state.counters["wakeups_per_s"] = o.wakeups_per_second;
   state.counters["all_threads_wakeups_per_s"] = o.all_wakeups_per_second;
+  state.counters["first_frame_late_ms"] = o.first_late_ms;
   state.counters["error_mean_ms"] = o.error_mean_ms;
   state.counters["error_p99_ms"] = o.error_p99_ms;
 }
