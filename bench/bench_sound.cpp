@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -405,9 +406,23 @@ double output_position(vpc::Time t, int rate) {
   return double(frame_at(t)) * rate / vpc::SoundMixer::kRate + delay;
 }
 
+// Argument: cores kept busy beside it (a build, say). dry_moments counts
+// the watch's looks (one each 0.1 ms) that found SDL's queue empty while
+// the song played, drops the times the output threw sound away for being
+// too far ahead. SDL_AUDIODRIVER=pulseaudio with a null sink measures a
+// real mixer's clock; the dummy driver's sleeps are not one.
 void BM_WindowSoundLatency(benchmark::State& state) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::vector<double> latencies_ms;
+  long dry = 0, drops = 0;
+  std::atomic<bool> busy = true;
+  std::vector<std::thread> load;
+  for (int i = 0; i < state.range(0); ++i) {
+    load.emplace_back([&busy] {
+      volatile std::uint64_t x = 0;
+      while (busy.load(std::memory_order_relaxed)) x = x + 1;
+    });
+  }
   for (auto _ : state) {
     std::string error;
     auto device = std::make_unique<vpc::SdlAudioOutput>(48000, nullptr, [&error](const std::string& e) { error = e; });
@@ -433,10 +448,11 @@ void BM_WindowSoundLatency(benchmark::State& state) {
       }
     } key_ons(machine);
     std::vector<std::pair<vpc::Time, std::uint64_t>> played;  // (host time, frames played)
-    std::atomic<bool> stop = false;
+    std::atomic<bool> stop = false, playing = false;
     std::thread watch([&] {
       while (!stop) {
         played.emplace_back(vpc::host_now(), device->frames_played());
+        if (playing && device->frames_queued() == 0) ++dry;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
     });
@@ -446,13 +462,18 @@ void BM_WindowSoundLatency(benchmark::State& state) {
     music_running = 0;
     music_init();
     start_song(std::make_unique<Block>(test_song()), 1);
-    while (machine.now() < 3 * vpc::kSecond) cpu_idle();
+    while (machine.now() < 3 * vpc::kSecond) {
+      cpu_idle();
+      if (!playing && device->frames_queued() > 0) playing = true;
+    }
+    playing = false;
     stop_song();
     music_off();
     machine.pump_audio();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop = true;
     watch.join();
+    drops += static_cast<long>(device->drops());
     for (const auto& [t, host] : key_ons.at) {
       const double first = output_position(t, device->rate());
       const auto it = std::find_if(played.begin(), played.end(), [&](const auto& p) { return double(p.second) > first; });
@@ -461,6 +482,10 @@ void BM_WindowSoundLatency(benchmark::State& state) {
     machine.map_ports(0x388, 0x389, &machine.opl_card);
     vpc::Machine::set_current(nullptr);
   }
+  busy = false;
+  for (std::thread& t : load) t.join();
+  state.counters["dry_moments"] = static_cast<double>(dry);
+  state.counters["drops"] = static_cast<double>(drops);
   std::sort(latencies_ms.begin(), latencies_ms.end());
   if (latencies_ms.empty()) return;
   state.counters["notes"] = static_cast<double>(latencies_ms.size());
@@ -469,6 +494,6 @@ void BM_WindowSoundLatency(benchmark::State& state) {
   state.counters["max_ms"] = latencies_ms.back();
   state.counters["min_ms"] = latencies_ms.front();
 }
-BENCHMARK(BM_WindowSoundLatency)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowSoundLatency)->Arg(0)->Arg(4)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
