@@ -43,8 +43,8 @@ class PageFaces : public vpc::HostFaces {
   bool sound_device_by_default(const vpc::PortOptions&, vpc::ClockMode clock) const override {
     return clock == vpc::ClockMode::real;
   }
-  std::unique_ptr<vpc::Frontend> screen(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::PortOptions&) override {
-    return std::make_unique<vpc::WebCanvasFrontend>(machine, keys);
+  std::unique_ptr<vpc::Frontend> screen(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::PortOptions& o) override {
+    return std::make_unique<vpc::WebCanvasFrontend>(machine, keys, o.video.window.captions);
   }
   std::unique_ptr<vpc::AudioOutput> sound_device(vpc::Machine&) override {
     return std::make_unique<vpc::WebAudioOutput>();

@@ -21,7 +21,7 @@ target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debia
 # (FFmpeg's libraries) and the native host.
 file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS pc/*.cpp engine/*.cpp flow/*.cpp host/*.cpp)
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(host/video/(sdl|lazy)_window|host/audio/audio_output|pc/sound/resampler|host/sinks/(video_recorder|recorder_entry|gzip)|host/session/native_faces)\\.cpp$")
+  "/(host/video/(sdl_window|lazy_window|caption_overlay)|host/audio/audio_output|pc/sound/resampler|host/sinks/(video_recorder|recorder_entry|gzip)|host/session/native_faces)\\.cpp$")
 list(APPEND QZ_WEB_SOURCES apps/web_main.cpp)
 
 # The version and the commit, for --version, as natively; AdPlug's version
@@ -36,6 +36,8 @@ add_custom_target(qz_build_info
 add_executable(qz ${QZ_WEB_SOURCES} bench/web/opl_speed.cpp)
 target_include_directories(qz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${QZ_GENERATED_DIR})
 add_dependencies(qz qz_build_info)
+include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedFile.cmake)
+qz_caption_assets(qz ${QZ_GENERATED_DIR})
 target_include_directories(qz SYSTEM PRIVATE ${QZ_WEB_INCLUDE})
 target_link_libraries(qz PRIVATE qz_adplug_emulators)
 target_link_options(qz PRIVATE ${QZ_WEB_COMMON_FLAGS}

@@ -5,6 +5,7 @@
 // standard error.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,21 @@
 
 namespace vpc {
 
+// One pixel a text line changed, in its target's coordinates (rows of
+// 320 bytes).
+struct InkPixel {
+  std::int16_t x;
+  std::int16_t y;
+  std::uint8_t colour;
+};
+
 // A line of text the program drew, as the text renderer was handed it.
 struct TextDrawn {
   std::string_view bytes;    // the string, in the program's own encoding
   int x = 0, y = 0;          // where on the target it starts
-  int target = 0;            // the page or buffer index it was drawn to
+  int target = 0;            // the slot of the program's pages drawn to; -1: another buffer
   Time t = 0;                // machine time of the call
+  std::span<const InkPixel> ink;  // what the line changed in the target's rows 0-199
 };
 
 class Host : public WallClock {
@@ -44,7 +54,9 @@ class Host : public WallClock {
   virtual std::string replace_program(const std::string& path, const std::vector<std::string>& args);
   // A register write the FM card received, with its machine time.
   virtual void opl_written(Time, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
-  // A line of text the program drew.
+  // A line of text the program drew; asked for only while the host wants
+  // them (noting what a line changed costs the renderers a little).
+  virtual bool wants_text() const { return false; }
   virtual void text_drawn(const TextDrawn&) {}
 };
 

@@ -52,6 +52,7 @@ class Machine : public Core {
   // DOS's overlay exec of a found program: released, then replaced by the
   // host; a start that fails is the run's failure.
   void replace_program(const std::string& path, const std::vector<std::string>& args);
+  bool text_wanted() const { return host_ && host_->wants_text(); }
   void text_drawn(const TextDrawn& text);
 
   // Sound: the mixer renders what the card and the speaker do; the host

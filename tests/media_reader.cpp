@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -84,6 +85,45 @@ Media read_media(const std::string& path) {
                         audio.codec->sample_fmt, m.audio_rate, 0, nullptr);
     swr_init(to_s16);
   }
+  // Subtitle streams: each with a decoder of its own.
+  std::map<int, std::pair<AVCodecContext*, std::size_t>> subtitle_decoders;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVStream* st = format->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
+    SubtitleStream s;
+    s.codec = avcodec_get_name(st->codecpar->codec_id);
+    if (const AVDictionaryEntry* lang = av_dict_get(st->metadata, "language", nullptr, 0)) s.language = lang->value;
+    s.shown_by_default = st->disposition & AV_DISPOSITION_DEFAULT;
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (c) {
+      avcodec_parameters_to_context(c, st->codecpar);
+      c->pkt_timebase = st->time_base;
+      if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
+    }
+    subtitle_decoders[static_cast<int>(i)] = {c, m.subtitles.size()};
+    m.subtitles.push_back(s);
+  }
+  auto read_subtitle = [&](AVPacket* p) {
+    auto& [c, index] = subtitle_decoders[p->stream_index];
+    if (!c) return;
+    AVSubtitle sub{};
+    int got = 0;
+    if (avcodec_decode_subtitle2(c, &sub, &got, p) < 0 || !got) return;
+    const AVRational tb = format->streams[p->stream_index]->time_base;
+    SubtitleCue cue;
+    cue.start_ms = av_rescale_q(p->pts, tb, AVRational{1, 1000});
+    cue.end_ms = cue.start_ms + av_rescale_q(p->duration, tb, AVRational{1, 1000});
+    for (unsigned r = 0; r < sub.num_rects; ++r) {
+      if (!sub.rects[r]->ass) continue;
+      std::string ass = sub.rects[r]->ass;  // ReadOrder,Layer,Style,Name,MarginL,MarginR,MarginV,Effect,Text
+      std::size_t at = 0;
+      for (int k = 0; k < 8 && at != std::string::npos; ++k) at = ass.find(',', at) + 1;
+      cue.text += ass.substr(at);
+    }
+    avsubtitle_free(&sub);
+    m.subtitles[index].cues.push_back(cue);
+  };
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   bool failed = false;
@@ -106,6 +146,8 @@ Media read_media(const std::string& path) {
     if (d) {
       failed = avcodec_send_packet(d->codec, packet) < 0;
       drain(*d);
+    } else if (subtitle_decoders.count(packet->stream_index)) {
+      read_subtitle(packet);
     }
     av_packet_unref(packet);
   }
@@ -117,6 +159,7 @@ Media read_media(const std::string& path) {
   av_frame_free(&frame);
   av_packet_free(&packet);
   swr_free(&to_s16);
+  for (auto& [stream, decoder] : subtitle_decoders) avcodec_free_context(&decoder.first);
   m.ok = !failed;
   if (failed) m.error = "a packet did not decode";
   return m;

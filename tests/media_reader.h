@@ -11,6 +11,17 @@ struct Shot {
   std::vector<std::uint8_t> rgb;  // 320x200x3
 };
 
+struct SubtitleCue {
+  std::int64_t start_ms = 0, end_ms = 0;
+  std::string text;
+};
+
+struct SubtitleStream {
+  std::string codec, language;
+  bool shown_by_default = false;
+  std::vector<SubtitleCue> cues;
+};
+
 struct Media {
   bool ok = false;
   std::string error;
@@ -19,6 +30,7 @@ struct Media {
   std::vector<Shot> shots;
   int audio_rate = 0;
   std::vector<std::int16_t> audio;  // interleaved stereo
+  std::vector<SubtitleStream> subtitles;  // in stream order, each cue's text as decoded
 };
 
 Media read_media(const std::string& path);

@@ -1,13 +1,17 @@
 // qztool as a user meets it: every refusal is one line with exit 2 (usage)
 // or 1 (data), and the commands do what they say on files of our own.
+#include <locale.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "tests/sound_support.h"
 #include "tests/support.h"
@@ -30,6 +34,24 @@ ToolRun qztool(const std::string& args) {
   const int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Text a terminal shows as it stands: valid UTF-8 without control characters.
+bool printable_text(const std::string& text) {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) return false;
+  const locale_t before = uselocale(utf8);
+  std::mbstate_t state{};
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < text.size();) {
+    wchar_t c = 0;
+    const std::size_t n = std::mbrtowc(&c, text.data() + i, text.size() - i, &state);
+    ok = n != 0 && n <= text.size() - i && !std::iswcntrl(static_cast<wint_t>(c));
+    i += ok ? n : 0;
+  }
+  uselocale(before);
+  freelocale(utf8);
+  return ok;
 }
 
 std::string read_file(const std::string& path) {
@@ -93,6 +115,14 @@ class QztoolTest : public ::testing::Test {
     std::filesystem::copy_file(QZ_SOURCE_DIR "/assets/fontkit/QZ.FNT", dir.path() / "QZ.FNT");
     dir.write("loud.score", "part 0 loud: C4/4\n");
     dir.write("huge.score", "part 0 99999999999: C4/4\n");
+    // 1000 bytes of noise, and a header that is a PCX's but for its planes.
+    std::mt19937 random(22);
+    std::vector<std::uint8_t> noise(1000);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random() & 0xFF);
+    noise[0] = 0xA5;
+    write_file("noise.bin", noise);
+    noise[0] = 10, noise[1] = 5, noise[2] = 1, noise[3] = 8, noise[65] = 7;
+    write_file("planes.pcx", noise);
   }
   ScopedWorkDir dir;
 };
@@ -105,7 +135,8 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
     std::string says;
   };
   const Case cases[] = {
-      {"bogus", 2, "subcommand"},
+      {"bogus", 2, "unknown subcommand 'bogus' (pcx, img, pack, song, font, kit, palette)"},
+      {"pcx bogus", 2, "unknown subcommand 'pcx bogus' (info, to-png, from-png)"},
       {"pack", 2, "subcommand"},
       {"pack extract " + demo + "/DEMO.IMG one x.bin", 2, "INDEX"},
       {"pack extract " + demo + "/DEMO.IMG 300 x.bin", 2, "INDEX"},
@@ -126,6 +157,9 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
       {"song info missing.mid", 1, "cannot read"},
       {"song compile loud.score x.mid", 1, "line 1: velocity 1-127"},
       {"song compile huge.score x.mid", 1, "line 1: velocity 1-127"},
+      {"pcx info noise.bin", 1, "noise.bin: not a PCX file: it does not begin with the maker byte 10"},
+      {"pcx info planes.pcx", 1, "planes.pcx: not a PCX file: 7 planes"},
+      {"song compile noise.bin x.mid", 1, "noise.bin line "},  // the noise's bytes as \xNN
   };
   for (const Case& c : cases) {
     const ToolRun r = qztool(c.args);
@@ -133,6 +167,8 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << ": " << r.output;
     EXPECT_EQ(r.output.rfind("qztool: ", 0), 0u) << c.args << ": " << r.output;
+    EXPECT_TRUE(printable_text(r.output.substr(0, r.output.size() - 1)))
+        << c.args << ": not UTF-8 text without control characters: " << r.output;
   }
   EXPECT_EQ(qztool("--help").code, 0);
 }

@@ -15,7 +15,7 @@ test_packages=(
   xvfb xauth xdotool sox imagemagick netpbm time ffmpeg pulseaudio
   freedoom
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
-  help2man desktop-file-utils
+  help2man desktop-file-utils lintian
   # the fuzz build: clang, libFuzzer and the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-dev llvm
 )

@@ -25,7 +25,7 @@
     loaded: false, running: false, ended: false, status: null, chained: null, stopped: false,
     errors: [], output: [], refreshes: 0, frames: 0, held: null, paused: false, offline: null,
     loadStart: performance.now(), loadedAt: null, startedAt: null, firstFrameAt: null,
-    audio: null, hashes: null, module: null, program: null,
+    audio: null, hashes: null, module: null, program: null, captions: [],
   };
 
   // The picture: the program's 320x200 frame, then scaled at 4:3. Sharp is
@@ -70,6 +70,38 @@
   blank();
 
   function say(line) { $('message').textContent = line; }
+
+  // Captions: the newest line the program shows, in the line under the
+  // picture while CC is on, in English or Korean. Each caption is an
+  // element of its own in the aria-live region, so a screen reader reads
+  // the new ones only.
+  const caption = { ko: [], en: [] };
+  function showCaptions() {
+    const on = $('cc').getAttribute('aria-pressed') === 'true';
+    const language = $('caption-language').value;
+    const newest = on ? caption[language].slice(-1) : [];
+    const region = $('captions');
+    region.lang = language;
+    for (const div of [...region.children]) {
+      if (!newest.includes(div.textContent)) div.remove();
+    }
+    for (const line of newest) {
+      if ([...region.children].some((d) => d.textContent === line)) continue;
+      const div = document.createElement('div');
+      div.textContent = line;
+      region.append(div);
+    }
+  }
+  function setCaptions(on) {
+    $('cc').setAttribute('aria-pressed', String(on));
+    showCaptions();
+  }
+  if (options.captions) {
+    $('caption-language').value = options.captions;
+    setCaptions(true);
+  }
+  $('cc').addEventListener('click', () => setCaptions($('cc').getAttribute('aria-pressed') !== 'true'));
+  $('caption-language').addEventListener('change', showCaptions);
 
   // Sound: one context for the page's life, at the chip's rate; the
   // worklet is fed a block at every refresh.
@@ -318,8 +350,11 @@
     Object.assign(page, {
       running: true, ended: false, status: null, chained: null, stopped: false, errors: [], output: [],
       refreshes: 0, frames: 0, held: null, paused: false, firstFrameAt: null, audio: null, hashes: null,
-      program: $('program').value,
+      program: $('program').value, captions: [],
     });
+    caption.ko = [];
+    caption.en = [];
+    showCaptions();
     showRunning(true);
     say('');
     showText(false);
@@ -351,6 +386,14 @@
         return answer();
       },
       qzWait: waitForPage,
+      qzCaptions: (korean, english) => {
+        caption.ko = korean.split('\n').filter((l) => l);
+        caption.en = english.split('\n').filter((l) => l);
+        for (const line of caption.ko) {
+          if (!page.captions.includes(line)) page.captions.push(line);
+        }
+        showCaptions();
+      },
       qzMode: (graphics) => {
         textMode = !graphics;
         showText(textMode);
@@ -378,7 +421,7 @@
       module.FS.mkdir(data);
       for (const f of userFiles) module.FS.writeFile(`${data}/${f.name}`, f.bytes);
     }
-    const args = [page.program, `--clock=${clock}`, `--data=${data}`];
+    const args = [page.program, `--clock=${clock}`, `--data=${data}`, '--caption-language=en'];
     if (!soundWanted) args.push('--audio=none');
     if (options.keys) args.push(`--keys=${options.keys}`);
     if (options.hashlog) args.push('--hash-log=/qz-hashes.log');

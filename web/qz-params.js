@@ -8,6 +8,7 @@
 //   hold=FRAME                stop on that frame (for pictures)
 //   opl=KIND                  the AdLib card's chip, as --opl
 //   scaling=smooth|sharp      the picture's scaling
+//   captions=en|ko            captions on, in that language
 function qzParams(search) {
   const params = new URLSearchParams(search);
   const problems = [];
@@ -24,6 +25,9 @@ function qzParams(search) {
     scaling: choice('scaling', ['smooth', 'sharp'], 'smooth', 'the picture is smooth or sharp'),
     opl: params.has('opl')
       ? choice('opl', ['nuked', 'mame', 'woody', 'ken', 'none'], 'nuked', 'the chip is nuked, mame, woody, ken or none')
+      : null,
+    captions: params.has('captions')
+      ? choice('captions', ['en', 'ko'], 'en', 'the captions are en (English) or ko (Korean)')
       : null,
     keys: params.get('keys') || null,
     hashlog: params.has('hashlog'),

@@ -9,6 +9,7 @@
 #include "engine/text/glyph.h"
 #include "engine/text/hangul.h"
 #include "engine/video/pages.h"
+#include "pc/text_lines.h"
 
 std::uint16_t hangul_advance = 16;
 std::uint16_t ascii_advance = 8;
@@ -66,6 +67,20 @@ std::uint16_t draw_ascii_only(int x, int y, const char* s, std::uint8_t colour, 
   return static_cast<std::uint16_t>(len);
 }
 
+// Which slot of `pages` the text goes to; -1 for another buffer.
+int target_slot() {
+  for (int i = 0; i < 4; ++i) {
+    if (pages[i] && pages[i] == draw_target) return i;
+  }
+  return -1;
+}
+
+// What a renderer drew, for whoever listens above the machine.
+struct LineReport : vpc::TextLineReport {
+  LineReport(int x, int y, const char* s)
+      : vpc::TextLineReport(draw_target ? draw_target->pixels : nullptr, target_slot(), x, y, s) {}
+};
+
 void formatted(char (&buf)[kFormatBuffer], const char* format, va_list args) {
   std::vsnprintf(buf, sizeof buf, format, args);  // cut, never past the buffer
 }
@@ -73,6 +88,7 @@ void formatted(char (&buf)[kFormatBuffer], const char* format, va_list args) {
 }  // namespace
 
 std::uint16_t text_draw_shaded(std::int16_t x, std::int16_t y, const char* s, std::uint8_t colour) {
+  const LineReport report(x, y, s);
   return walk(
       x, s,
       [&](int px, std::uint8_t ch) {
@@ -87,6 +103,7 @@ std::uint16_t text_draw_shaded(std::int16_t x, std::int16_t y, const char* s, st
 }
 
 std::uint16_t text_draw(std::int16_t x, std::int16_t y, const char* s, std::uint8_t colour, std::uint16_t style) {
+  const LineReport report(x, y, s);
   auto clear = [] {
     std::memset(hangul_cell, 0, sizeof hangul_cell);
     std::memset(ascii_cell, 0, sizeof ascii_cell);
@@ -108,6 +125,7 @@ std::uint16_t text_draw(std::int16_t x, std::int16_t y, const char* s, std::uint
 }
 
 std::uint16_t text_type(std::int16_t x, std::int16_t y, const char* s, std::uint8_t colour, std::uint16_t style) {
+  const LineReport report(x, y, s);
   const auto mode = static_cast<std::uint8_t>(style & 0x7F);
   auto typed = [&](int px, std::uint8_t* cell, int width, auto build) {
     std::memset(hangul_cell, 0, sizeof hangul_cell);
@@ -134,11 +152,13 @@ std::uint16_t text_type(std::int16_t x, std::int16_t y, const char* s, std::uint
 
 std::uint16_t text_draw_ascii(std::int16_t x, std::int16_t y, const char* s, std::uint8_t colour,
                               std::uint16_t style) {
+  const LineReport report(x, y, s);
   return draw_ascii_only(x, y, s, colour, style, ascii_advance);
 }
 
 std::uint16_t text_draw_ascii_spaced(std::int16_t x, std::int16_t y, const char* s, std::uint8_t colour,
                                      std::uint16_t style, std::int16_t spacing) {
+  const LineReport report(x, y, s);
   return draw_ascii_only(x, y, s, colour, style, spacing);
 }
 

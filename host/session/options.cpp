@@ -13,6 +13,7 @@
 #include "host/session/chain_command.h"
 #include "host/session/config_file.h"
 #include "host/session/option_checks.h"
+#include "host/sinks/captions/caption_options.h"
 #include "host/util/paths.h"
 
 namespace vpc {
@@ -214,12 +215,34 @@ void add_options(CLI::App& app, RunOptions& o) {
       ->group(group);
 }
 
+void add_options(CLI::App& app, CaptionOptions& o) {
+  const char* group = "Captions";
+  one_run(path(app.add_option("--captions", o.file,
+                              "write the texts the programs show, with their screen times, to FILE.vtt (WebVTT) "
+                              "or FILE.srt (SubRip)")))
+      ->type_name("FILE")
+      ->group(group);
+  lasting(app.add_option("--caption-language", o.language,
+                         "captions in LANG (en: the English that comes along; another with --caption-table); "
+                         "default: the programs' Korean"))
+      ->type_name("LANG")
+      ->group(group);
+  lasting(path(app.add_option("--caption-table", o.table,
+                              "with --caption-language: the translation, lines of KOREAN<TAB>TRANSLATION")))
+      ->type_name("FILE")
+      ->group(group);
+  lasting(app.add_flag("--subtitles", o.subtitles,
+                       "window: show the captions over the bottom of the picture (F9 toggles)"))
+      ->group(group);
+}
+
 namespace {
 
 const char* kWindowKeys =
     "In the window:\n"
     "  Alt+Enter           full screen on or off\n"
     "  F12                 screenshot (Shift+F12: also the window as shown)\n"
+    "  F9                  subtitles on or off (the captions over the picture)\n"
     "  Pause or Alt+P      pause or go on\n"
     "  Alt+minus, Alt+plus master volume down or up\n"
     "  Alt+M               sound off or on\n";
@@ -280,6 +303,7 @@ std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context,
   add_options(*app, o.run);
   add_options(*app, o.outputs);
   add_options(*app, o.record);
+  add_options(*app, o.captions);
   app->add_option("arguments", o.program_args,
                   std::string("the launch arguments: ") + context.usage + " (after -- they may begin with -)")
       ->configurable(false)
@@ -453,6 +477,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
     std::printf("%s: settings written to %s\n", program, line.write_to->c_str());
     return {std::nullopt, 0};
   }
+  if (auto problem = caption_option_problem(o.captions)) return usage_error(*problem);
   o.video.window.title = program;
   o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
   return {std::move(o), 0};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sinks/captions/caption_options.h"
 #include "host/sinks/record_options.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
@@ -73,6 +74,7 @@ struct PortOptions {
   HeadlessOptions outputs;             // PNG frames and the hash log
   KeyOptions keys;
   RecordOptions record;                // a video of the run
+  CaptionOptions captions;             // the texts the programs show, as captions
   ChainOptions chain;
   RunOptions run;
   std::vector<std::string> program_args;  // argument 0 and the launch arguments
@@ -88,6 +90,7 @@ void add_options(CLI::App& app, KeyOptions& o);
 void add_options(CLI::App& app, RecordOptions& o);
 void add_options(CLI::App& app, ChainOptions& o);
 void add_options(CLI::App& app, RunOptions& o);
+void add_options(CLI::App& app, CaptionOptions& o);
 
 struct ParsedOptions {
   std::optional<PortOptions> options;  // nothing: exit with `status`

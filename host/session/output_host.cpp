@@ -22,6 +22,13 @@ void OutputHost::opl_written(Time t, std::uint8_t reg, std::uint8_t value) {
   for (Sink* s : sinks_) s->opl_written(t, reg, value);
 }
 
+bool OutputHost::wants_text() const {
+  for (const Sink* s : sinks_) {
+    if (s->wants_text()) return true;
+  }
+  return false;
+}
+
 void OutputHost::text_drawn(const TextDrawn& text) {
   for (Sink* s : sinks_) s->text_drawn(text);
 }

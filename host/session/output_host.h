@@ -35,6 +35,7 @@ class OutputHost : public Host {
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;
   Time presentation_time() const override;
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override;
+  bool wants_text() const override;  // when a sink does
   void text_drawn(const TextDrawn& text) override;
 
  private:

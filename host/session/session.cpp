@@ -12,6 +12,7 @@
 #include "host/input/key_feed.h"
 #include "host/input/key_script.h"
 #include "host/session/output_host.h"
+#include "host/sinks/captions/captions.h"
 #include "host/sinks/hash_log.h"
 #include "host/sinks/png_frames.h"
 #include "host/sinks/recording.h"
@@ -72,6 +73,7 @@ std::optional<std::string> output_problem(const PortOptions& o) {
       {"--screenshots", o.video.window.screenshot_dir, true},
       {"--record", o.record.path, false},
       {"--opl-log", o.sound.opl_log, false},
+      {"--captions", o.captions.file, false},
   };
   for (const Output& out : outputs) {
     if (out.path.empty()) continue;
@@ -153,6 +155,19 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   machine.attach_host(&host);
   KeyFeed feed(machine, o.keys.exact);
 
+  // Captions: when asked for, and where a window is, whose key shows them.
+  std::unique_ptr<Captions> captions;
+  if (o.captions.on() || o.video.video == VideoChoice::window) {
+    std::string error;
+    captions = Captions::make(o.captions, [&machine](const std::string& why) { machine.fail(why); }, error);
+    if (!captions) {
+      say(error);
+      return 1;
+    }
+    o.video.window.subtitles = o.captions.subtitles;
+    o.video.window.captions = [&captions] { return captions->showing(); };
+    host.add_sink(captions.get());  // before the recording, which it feeds
+  }
   // The screen the user watches, and the files asked for, with either.
   std::unique_ptr<Frontend> screen = faces.screen(machine, feed, o);
   host.set_screen(screen.get());
@@ -192,8 +207,11 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   std::unique_ptr<Recording> recording;
   if (!o.record.path.empty()) {
+    const bool subtitled = captions && o.captions.on();
+    if (subtitled) o.record.subtitle_languages = captions->recording_languages();
     recording = std::make_unique<Recording>(machine, o.record);
     host.add_sink(recording.get());
+    if (subtitled) captions->record_into(recording.get(), record_subtitles_overlap(o.record.path));
   }
   if (device || wav || recording) {
     const int rate = device ? device->rate() : wav ? wav->rate() : Recording::kSoundRate;

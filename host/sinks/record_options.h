@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vpc {
 
@@ -10,7 +11,19 @@ struct RecordOptions {
   std::string path;  // empty: no recording
   int width = 1440;
   int height = 1080;
+  // Subtitle streams, by their ISO 639-2 languages ("kor", "eng"): SubRip
+  // in Matroska, mov_text in MP4, WebVTT in WebM; none is on by default.
+  std::vector<std::string> subtitle_languages{};
 };
+
+// Whether one stream's subtitles may overlap in such a file: not in MP4,
+// whose text samples follow one another (lines within one are rows).
+inline bool record_subtitles_overlap(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext != ".mp4";
+}
 
 // What the recorder's thread spent its time on, in seconds.
 struct RecordStats {

@@ -13,6 +13,9 @@ class ModuleRecorder : public RecorderApi {
   void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) override {
     recorder_.add_sound(stereo, frames, rate, start);
   }
+  void add_subtitle(int track, const std::string& text, Time start, Time end) override {
+    recorder_.add_subtitle(track, text, start, end);
+  }
   bool finish(Time end) override { return recorder_.finish(end); }
   bool failed() const override { return recorder_.failed(); }
   std::string error() const override { return recorder_.error(); }

@@ -46,6 +46,10 @@ void Recording::frame(const Vga& vga, Time t) {
   check_failure();
 }
 
+void Recording::add_subtitle(int track, const std::string& text, Time start, Time end) {
+  if (!completed_ && recorder_) recorder_->add_subtitle(track, text, start, end);
+}
+
 // A mixer whose output opens at the first sound hands nothing over until
 // then (its rate not known yet): the sound starts where that ended.
 void Recording::sound(const std::vector<std::int16_t>& stereo, int rate, Time t) {

@@ -36,6 +36,8 @@ class Recording : public Sink {
   void sound(const std::vector<std::int16_t>& stereo, int rate, Time t) override;
   void release() override;  // the program is being replaced: the file too is done
   void finish(Time t) override { complete(t); }
+  // A subtitle on one of the streams the options asked for.
+  void add_subtitle(int track, const std::string& text, Time start, Time end);
 
  private:
   void check_failure();

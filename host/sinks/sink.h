@@ -27,6 +27,8 @@ class Sink {
   // (0 while the output's rate is not known), up to machine time t.
   virtual void sound(const std::vector<std::int16_t>&, int /*rate*/, Time) {}
   virtual void opl_written(Time, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
+  // Text lines are noted for the sinks only while one wants them.
+  virtual bool wants_text() const { return false; }
   virtual void text_drawn(const TextDrawn&) {}
   // The program is about to be replaced by another: everything so far on
   // disk, whole.

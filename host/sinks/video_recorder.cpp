@@ -107,15 +107,16 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 // One step of work, handed on from thread to thread in the order it came.
 struct Item {
-  enum Kind { frame, sound, end } kind;
+  enum Kind { frame, sound, end, subtitle } kind;
   Time t = 0;                         // frame: shown from; sound: its start; end: the run's
   std::vector<std::uint32_t> pixels;  // frame, as fed
   std::vector<std::int16_t> samples;  // sound
   AVFrame* picture = nullptr;         // frame, scaled for the codec
   Time until = 0;                     // frame, scaled: shown until
   int rate = 0;                       // sound: frames a second
+  std::string text{};                 // subtitle, shown from t until `until`, on stream `rate`
 
-  std::size_t bytes() const { return pixels.size() * 4 + samples.size() * 2; }
+  std::size_t bytes() const { return pixels.size() * 4 + samples.size() * 2 + text.size(); }
 };
 
 // Bytes that may be in flight; take() waits for room, though one item
@@ -261,6 +262,12 @@ struct VideoRecorder::Impl {
   bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
   bool complete();
   void close();
+
+  // The subtitle streams.
+  std::vector<AVCodecContext*> subtitle_codecs;
+  std::vector<AVStream*> subtitle_streams;
+  bool open_subtitles();
+  bool encode_subtitle(const Item& item);
 };
 
 void VideoRecorder::Impl::run_scaling() {
@@ -372,6 +379,10 @@ void VideoRecorder::Impl::handle(Item& item) {
     case Item::end:
       if (opened) complete();
       return;
+    case Item::subtitle:
+      if (!opened && !open()) return;
+      encode_subtitle(item);
+      return;
   }
 }
 
@@ -385,11 +396,14 @@ bool VideoRecorder::Impl::open() {
   format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
   format->flags |= AVFMT_FLAG_BITEXACT;  // the same run, the same file
   format->flush_packets = 1;              // each finished cluster onto the disk
-  if (!open_video() || !open_audio()) return false;
+  if (!open_video() || !open_audio() || !open_subtitles()) return false;
   if (auto problem = make_parent_folders(path)) return fail("cannot write " + path + ": " + *problem);
   if ((r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("cannot write " + path, r);
   AVDictionary* muxer_options = nullptr;
   av_dict_parse_string(&muxer_options, choice->muxer_options, "=", ":", 0);
+  if (!subtitle_streams.empty() && std::strcmp(choice->muxer, "mp4") != 0) {
+    av_dict_set(&muxer_options, "default_mode", "infer_no_subs", 0);  // subtitles off until asked for
+  }
   r = avformat_write_header(format, &muxer_options);
   av_dict_free(&muxer_options);
   if (r < 0) return fail("cannot write " + path, r);
@@ -598,11 +612,119 @@ void VideoRecorder::Impl::close() {
   format = nullptr;
   avcodec_free_context(&video);
   avcodec_free_context(&audio);
+  for (AVCodecContext*& c : subtitle_codecs) avcodec_free_context(&c);
+  subtitle_codecs.clear();
+  subtitle_streams.clear();
   swr_free(&resampler);
   if (fifo) av_audio_fifo_free(fifo);
   fifo = nullptr;
   av_frame_free(&sound);
   av_packet_free(&packet);
+}
+
+// Subtitles: one stream for each language asked for, in the container's
+// text format, every one of them off by default. The encoders take ASS
+// events, so they get an ASS header with one plain style.
+namespace {
+
+constexpr AVRational kSubtitleTimeBase{1, 1000};
+
+const char* subtitle_encoder_for(const ContainerChoice& c) {
+  if (std::strcmp(c.muxer, "mp4") == 0) return "mov_text";
+  if (std::strcmp(c.muxer, "webm") == 0) return "webvtt";
+  return "srt";
+}
+
+constexpr char kAssHeader[] =
+    "[Script Info]\n"
+    "ScriptType: v4.00+\n"
+    "PlayResX: 384\n"
+    "PlayResY: 288\n"
+    "\n"
+    "[V4+ Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+    "MarginR, MarginV, Encoding\n"
+    "Style: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n"
+    "\n"
+    "[Events]\n"
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+
+// ASS takes braces and backslashes as its own; a line break is \N.
+std::string ass_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\N";
+    } else {
+      out += c == '{' ? '(' : c == '}' ? ')' : c == '\\' ? '/' : c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool VideoRecorder::Impl::open_subtitles() {
+  const char* name = subtitle_encoder_for(*choice);
+  for (const std::string& language : options.subtitle_languages) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!c) return fail(std::string("no ") + name + " encoder");
+    subtitle_codecs.push_back(c);
+    c->time_base = kSubtitleTimeBase;
+    c->subtitle_header = static_cast<std::uint8_t*>(av_malloc(sizeof kAssHeader));
+    if (!c->subtitle_header) return fail("out of memory");
+    std::memcpy(c->subtitle_header, kAssHeader, sizeof kAssHeader);
+    c->subtitle_header_size = static_cast<int>(sizeof kAssHeader - 1);
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int r = avcodec_open2(c, codec, nullptr);
+    if (r < 0) return fail(std::string("cannot start the ") + name + " encoder", r);
+    AVStream* st = avformat_new_stream(format, nullptr);
+    if (!st) return fail("cannot add a subtitle stream");
+    st->time_base = kSubtitleTimeBase;
+    st->disposition = 0;
+    av_dict_set(&st->metadata, "language", language.c_str(), 0);
+    avcodec_parameters_from_context(st->codecpar, c);
+    subtitle_streams.push_back(st);
+  }
+  return true;
+}
+
+bool VideoRecorder::Impl::encode_subtitle(const Item& item) {
+  const auto track = static_cast<std::size_t>(item.rate);
+  if (track >= subtitle_codecs.size()) return true;
+  AVCodecContext* c = subtitle_codecs[track];
+  const std::int64_t start_ms = item.t / kMillisecond, end_ms = item.until / kMillisecond;
+  if (end_ms <= start_ms) return true;
+  const std::string event = "0,0,Default,,0,0,0,," + ass_text(item.text);
+  AVSubtitleRect rect{};
+  rect.type = SUBTITLE_ASS;
+  rect.ass = const_cast<char*>(event.c_str());
+  AVSubtitleRect* rects[] = {&rect};
+  AVSubtitle sub{};
+  sub.num_rects = 1;
+  sub.rects = rects;
+  sub.start_display_time = 0;
+  sub.end_display_time = static_cast<std::uint32_t>(end_ms - start_ms);
+  sub.pts = av_rescale_q(start_ms, kSubtitleTimeBase, AV_TIME_BASE_Q);
+  std::vector<std::uint8_t> buffer(event.size() * 2 + 1024);
+  const int size = avcodec_encode_subtitle(c, buffer.data(), static_cast<int>(buffer.size()), &sub);
+  if (size < 0) return fail(std::string("cannot encode with ") + c->codec->name, size);
+  AVPacket* p = av_packet_alloc();
+  if (!p || av_new_packet(p, size) < 0) {
+    av_packet_free(&p);
+    return fail("out of memory");
+  }
+  std::memcpy(p->data, buffer.data(), static_cast<std::size_t>(size));
+  p->pts = p->dts = start_ms;
+  p->duration = end_ms - start_ms;
+  p->stream_index = subtitle_streams[track]->index;
+  av_packet_rescale_ts(p, kSubtitleTimeBase, subtitle_streams[track]->time_base);
+  const int r = av_interleaved_write_frame(format, p);
+  av_packet_free(&p);
+  if (r < 0) return fail("cannot write " + options.path, r);
+  return true;
 }
 
 VideoRecorder::VideoRecorder(RecordOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -640,6 +762,14 @@ bool VideoRecorder::finish(Time end) {
     d.encoding.join();
   }
   return !d.failed;
+}
+
+void VideoRecorder::add_subtitle(int track, const std::string& text, Time start, Time end) {
+  Impl& d = *impl_;
+  if (d.finished || track < 0 || track >= static_cast<int>(d.options.subtitle_languages.size()) || end <= start) return;
+  Item item{Item::subtitle, start, {}, {}, nullptr, end, track};
+  item.text = text;
+  d.to_scale.push(std::move(item));
 }
 
 bool VideoRecorder::failed() const { return impl_->failed.load(std::memory_order_acquire); }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sinks/record_options.h"
 #include "pc/core/time.h"
@@ -57,6 +58,10 @@ class VideoRecorder {
   // continuing the sound before it. The first may start after machine
   // time 0 (`start`): silence is put before it.
   void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
+  // A subtitle on stream `track` (an index into subtitle_languages) from
+  // `start` until `end`. Each stream's subtitles come in the order of
+  // their starts, each at most a few seconds after its end.
+  void add_subtitle(int track, const std::string& text, Time start, Time end);
   // The run ended at `end`: the last picture lasts until then, the file is
   // completed. False when the recording failed at any point; later calls
   // return the same.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/video/caption_overlay.h"
 #include "host/video/frame.h"
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
@@ -170,12 +171,15 @@ struct SdlWindowFrontend::Impl {
 
   bool paused = false;
   bool muted = false;
+  bool subtitles = options.subtitles;
+  CaptionOverlay overlay;
   int volume = -1;            // the master volume before the first change: the mixer's
   bool display_lost = false;  // the X server went away: no more calls to it
 
   Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
   ~Impl() {
     if (display_lost) return;  // nothing of it can be closed any more
+    overlay.drop();
     if (sized) SDL_DestroyTexture(sized);
     if (prescaled) SDL_DestroyTexture(prescaled);
     if (screen) SDL_DestroyTexture(screen);
@@ -245,6 +249,7 @@ struct SdlWindowFrontend::Impl {
       if (size.x != cleared_size.x || size.y != cleared_size.y) SDL_RenderClear(renderer);
       cleared_size = size;
       draw_sized(dst);
+      overlay.draw(renderer, dst);
       SDL_RenderPresent(renderer);
       return;
     }
@@ -259,6 +264,7 @@ struct SdlWindowFrontend::Impl {
     } else {
       SDL_RenderCopy(renderer, screen, nullptr, &dst);
     }
+    overlay.draw(renderer, dst);
     SDL_RenderPresent(renderer);
   }
 
@@ -276,6 +282,9 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
+    if (options.captions && overlay.set_lines(subtitles ? caption_texts(options.captions()) : std::vector<std::string>{})) {
+      dirty = true;
+    }
     if (dirty) last_drawn.forget();
     dirty = false;
     return last_drawn.changed(vga, machine.mouse.cursor_shown());
@@ -345,6 +354,13 @@ struct SdlWindowFrontend::Impl {
     }
     if (s == SDL_SCANCODE_F12) {
       if (fresh) screenshot(k.keysym.mod & KMOD_SHIFT);
+      return true;
+    }
+    if (s == SDL_SCANCODE_F9) {
+      if (fresh) {
+        subtitles = !subtitles;
+        dirty = true;
+      }
       return true;
     }
     if (s == SDL_SCANCODE_PAUSE || (alt && s == SDL_SCANCODE_P)) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
 
 namespace vpc {
@@ -20,6 +21,8 @@ struct WindowOptions {
   bool fullscreen = false;
   std::string title = "intro";
   std::string screenshot_dir;  // F12; empty: the user's pictures folder
+  bool subtitles = false;      // the captions over the picture from the start (F9 toggles)
+  CaptionSource captions;      // what the subtitles show (at most three lines); empty: none
 };
 
 class SdlWindowFrontend : public Frontend {

@@ -29,6 +29,11 @@ EM_ASYNC_JS(int, qz_page_wait, (), {
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
 });
+// The captions on screen now, a line each, in the programs' Korean and in
+// the language asked for.
+EM_JS(void, qz_page_captions, (const char* original, const char* text), {
+  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text));
+});
 
 // A browser key (KeyboardEvent.code) by the PC's name for it.
 std::optional<KeyInfo> pc_key(const char* code) {
@@ -96,8 +101,8 @@ constexpr double kVirtualYieldMs = 50;
 
 }  // namespace
 
-WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys)
-    : machine_(machine), keys_(keys), pixels_(kScreenPixels) {
+WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, CaptionSource captions)
+    : machine_(machine), keys_(keys), pixels_(kScreenPixels), captions_(std::move(captions)) {
   emscripten_set_keydown_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_keyup_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
@@ -131,6 +136,17 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
       rgba = reinterpret_cast<const std::uint8_t*>(pixels_.data());
       last_hash_ = hash;
       dirty_ = false;
+    }
+  }
+  if (captions_) {
+    std::string original, text;
+    for (const CaptionLine& line : captions_()) {
+      original += line.original + "\n";
+      text += line.text + "\n";
+    }
+    if (original + text != shown_captions_) {
+      shown_captions_ = original + text;
+      qz_page_captions(original.c_str(), text.c_str());
     }
   }
   int answer = qz_page_refresh(rgba, static_cast<double>(frames_++));

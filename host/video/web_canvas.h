@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
 #include "host/input/keys.h"
 
@@ -17,8 +18,9 @@ class Machine;
 
 class WebCanvasFrontend : public Frontend {
  public:
-  // Keys go through `keys`.
-  WebCanvasFrontend(Machine& machine, KeyFeed& keys);
+  // Keys go through `keys`; the captions on screen, when there is a
+  // source of them, go to the page's caption line whenever they change.
+  WebCanvasFrontend(Machine& machine, KeyFeed& keys, CaptionSource captions = {});
   ~WebCanvasFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;
@@ -47,6 +49,8 @@ class WebCanvasFrontend : public Frontend {
   bool listening_ = false;
   double last_yield_ms_ = 0;
   std::uint64_t frames_ = 0;
+  CaptionSource captions_;
+  std::string shown_captions_;  // as last handed to the page
 };
 
 }  // namespace vpc

@@ -417,3 +417,46 @@ test('a hidden page pauses the machine and the sound, and goes on when shown', a
   assert.equal(c.ended, false);
   await page.close();
 });
+
+// The cues of a WebVTT file: start and end in ms, and the text.
+function readCues(file) {
+  const cues = [];
+  const lines = fs.readFileSync(file, 'utf8').split('\n');
+  const ms = (s) => { const [h, m, rest] = s.split(':'); return ((Number(h) * 60 + Number(m)) * 60 + Number(rest)) * 1000; };
+  for (let i = 0; i < lines.length; ++i) {
+    const m = /^(\S+) --> (\S+)$/.exec(lines[i]);
+    if (m) cues.push({ start: Math.round(ms(m[1])), end: Math.round(ms(m[2])), text: lines[i + 1] });
+  }
+  return cues;
+}
+
+test('captions on the page: the newest line on screen under the picture, aria-live, CC and the language', async () => {
+  const frame = 700;  // 10 s into the prologue
+  const dir = nativeDataDir('captions');
+  runNative('intro', ['--hash-log=native.log', '--caption-language=en', '--captions=en.vtt', '--time-limit=12'], dir);
+  runNative('intro', ['--captions=ko.vtt', '--time-limit=12'], dir);
+  const t = Number(fs.readFileSync(path.join(dir, 'native.log'), 'utf8').split('\n')[frame].split(' ')[1]) / 1000;
+  const newest = (cues) => cues.filter((c) => c.start <= t && t < c.end).map((c) => c.text).slice(-1);
+  const english = newest(readCues(path.join(dir, 'en.vtt'))), korean = newest(readCues(path.join(dir, 'ko.vtt')));
+  assert.equal(english.length, 1);
+
+  const page = await openPage(`program=intro&clock=virtual&captions=en&hold=${frame}`);
+  assert.equal(await page.$eval('#captions', (e) => e.getAttribute('aria-live')), 'polite');
+  await page.click('#overlay');
+  await page.waitForFunction(`qzPage.held === ${frame}`, { timeout: 60000 });
+  const shown = () => page.$$eval('#captions div', (ds) => ds.map((d) => d.textContent));
+  assert.deepEqual(await shown(), english);
+  if (process.env.QZ_PAGE_SHOT) await page.screenshot({ path: process.env.QZ_PAGE_SHOT });
+  await page.select('#caption-language', 'ko');
+  assert.deepEqual(await shown(), korean);
+  await page.click('#cc');
+  assert.equal(await page.$eval('#cc', (e) => e.getAttribute('aria-pressed')), 'false');
+  assert.deepEqual(await shown(), []);
+  await page.click('#cc');
+  assert.deepEqual(await shown(), korean);
+  // Every Korean line the page was handed so far is the native run's, in order.
+  const seen = await page.evaluate(() => window.qzPage.captions);
+  const native = readCues(path.join(dir, 'ko.vtt')).filter((c) => c.start <= t).map((c) => c.text);
+  assert.deepEqual(seen, native);
+  await page.close();
+});

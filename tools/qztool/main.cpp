@@ -125,15 +125,84 @@ std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
   return "";
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[i], or 0 when none begins there.
+std::size_t utf8_length(const std::string& text, std::size_t i) {
+  const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned char second = byte(i + 1);
+  if ((lead == 0xC2 && second < 0xA0) || (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;  // a control character, overlong, a surrogate, or beyond U+10FFFF
+  }
+  return n;
+}
+
+// A message as one line of text: control bytes and bytes that are not
+// UTF-8 (a binary file's contents, a name with a new line) as \xNN.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c >= 0x80 ? utf8_length(text, i) : (c >= 0x20 && c != 0x7F) ? 1 : 0;
+    if (n > 0) {
+      out.append(text, i, n);
+      i += n;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void fail(const std::string& message) {
-  std::fprintf(stderr, "qztool: %s\n", message.c_str());
+  std::fprintf(stderr, "qztool: %s\n", printable(message).c_str());
   std::exit(1);
 }
 
 void usage_error(const std::string& message) {
-  std::fprintf(stderr, "qztool: %s (see qztool --help)\n", message.c_str());
+  std::fprintf(stderr, "qztool: %s (see qztool --help)\n", printable(message).c_str());
   std::exit(2);
 }
+
+namespace {
+
+// A word where a subcommand belongs that names none (CLI11 would say only
+// that a subcommand is required): the command it is not, and those there are.
+std::optional<std::string> unknown_subcommand(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    const std::vector<CLI::App*> commands = level->get_subcommands([](CLI::App*) { return true; });
+    if (commands.empty()) return std::nullopt;
+    path += word;
+    level = nullptr;
+    std::string names;
+    for (CLI::App* command : commands) {
+      if (command->check_name(word)) level = command;
+      names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    if (!level) return "unknown subcommand '" + path + "' (" + names + ")";
+    path += " ";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 // CLI11's message on one plain line.
 std::string one_line(std::string text) {
@@ -157,6 +226,7 @@ int main(int argc, char** argv) {
   qz::add_kit_commands(app);
   qz::add_palette_commands(app);
   app.set_version_flag("--version", vpc::version_text("qztool"), "the version and the commit it was built from");
+  if (const auto unknown = qz::unknown_subcommand(app, argc, argv)) qz::usage_error(*unknown);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {

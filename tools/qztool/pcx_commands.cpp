@@ -15,10 +15,24 @@ struct PcxArgs {
   bool dither = false;
 };
 
+// Why the bytes are no PCX file at all, the engine's subset or another
+// (empty when they are one): the maker byte, a version, an encoding, bits
+// per pixel and planes that PCX files have.
+std::string not_a_pcx(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 128) return "shorter than a PCX header (128 bytes)";
+  const std::string no = "not a PCX file: ";
+  if (b[0] != 10) return no + "it does not begin with the maker byte 10";
+  if (b[1] > 5 || b[1] == 1) return no + "version " + std::to_string(b[1]) + " (PCX has 0, 2, 3, 4 and 5)";
+  if (b[2] > 1) return no + "encoding " + std::to_string(b[2]) + " (PCX has 0 and 1)";
+  if (b[3] != 1 && b[3] != 2 && b[3] != 4 && b[3] != 8) return no + std::to_string(b[3]) + " bits per pixel";
+  if (b[65] < 1 || b[65] > 4) return no + std::to_string(b[65]) + " planes";
+  return "";
+}
+
 void pcx_info(const PcxArgs& a) {
   const auto bytes = read_whole_file(a.file);
   if (!bytes) fail("cannot read " + a.file);
-  if (bytes->size() < 128) fail(a.file + ": shorter than a PCX header (128 bytes)");
+  if (const std::string why = not_a_pcx(*bytes); !why.empty()) fail(a.file + ": " + why);
   const auto& b = *bytes;
   auto word = [&b](int o) { return b[o] | (b[o + 1] << 8); };
   const int w = static_cast<std::uint16_t>(word(8) - word(4) + 1);

@@ -1,0 +1,93 @@
+#include "host/sinks/captions/caption_table.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace vpc {
+
+extern const unsigned char kEnglishCaptionTable[];  // assets/captions/en.tsv, built in
+extern const std::size_t kEnglishCaptionTable_size;
+
+std::string collapse_blanks(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) <= ' ') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += ch;
+  }
+  return out;
+}
+
+std::optional<CaptionTable> CaptionTable::parse(std::string_view text, std::string& error) {
+  CaptionTable table;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::string from = collapse_blanks(line.substr(0, tab));
+    const std::string to = tab == std::string_view::npos ? std::string() : collapse_blanks(line.substr(tab + 1));
+    if (from.empty() || to.empty()) {
+      error = "line " + std::to_string(number) + " is not LINE<TAB>TRANSLATION";
+      return std::nullopt;
+    }
+    table.lines_[from] = to;
+  }
+  return table;
+}
+
+std::optional<CaptionTable> CaptionTable::load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto table = parse(text.str(), error);
+  if (!table) error = path + ": " + error;
+  return table;
+}
+
+const CaptionTable& CaptionTable::english() {
+  static const CaptionTable table = [] {
+    std::string error;
+    const std::string_view text(reinterpret_cast<const char*>(kEnglishCaptionTable), kEnglishCaptionTable_size);
+    return parse(text, error).value_or(CaptionTable{});
+  }();
+  return table;
+}
+
+std::string CaptionTable::translate(const std::string& line) const {
+  const auto it = lines_.find(collapse_blanks(line));
+  return it == lines_.end() ? line : it->second;
+}
+
+std::string iso639_2(std::string_view language) {
+  struct Name {
+    const char* two;
+    const char* three;
+  };
+  static constexpr Name kNames[] = {{"ko", "kor"}, {"en", "eng"}, {"de", "deu"}, {"fr", "fra"}, {"es", "spa"},
+                                    {"it", "ita"}, {"ja", "jpn"}, {"zh", "zho"}, {"pt", "por"}, {"ru", "rus"},
+                                    {"nl", "nld"}, {"sv", "swe"}, {"pl", "pol"}, {"fi", "fin"}, {"da", "dan"},
+                                    {"no", "nor"}, {"tr", "tur"}, {"uk", "ukr"}, {"cs", "ces"}, {"hu", "hun"}};
+  std::string lower;
+  for (char c : language) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const Name& n : kNames) {
+    if (lower == n.two || lower == n.three) return n.three;
+  }
+  const bool letters = lower.size() == 3 && lower.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+  return letters ? lower : "und";
+}
+
+}  // namespace vpc

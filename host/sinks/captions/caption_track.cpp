@@ -1,0 +1,198 @@
+#include "host/sinks/captions/caption_track.h"
+
+#include <algorithm>
+#include <array>
+
+#include "host/sinks/captions/caption_table.h"
+#include "host/sinks/captions/johab_unicode.h"
+#include "pc/devices/vga.h"
+
+namespace vpc {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+// The opening's trapezoid: row n of the spare page, source columns 50 to
+// 259, goes to row n of the screen, columns e + 30 up to but not including
+// 289 - e, e = ((169 - n) * 2) / 3, each destination column taking the
+// source column the scaled span copy steps to.
+constexpr int kTrapezoidTop = 30;
+constexpr int kTrapezoidBottom = 169;
+constexpr int kSourceFirst = 50;
+constexpr int kSourceLast = 259;
+
+// The ending's band: the crawl is copied to the screen in rows 50 to 149.
+constexpr int kBandTop = 50;
+constexpr int kBandBottom = 149;
+
+// For one row of the trapezoid: the destination columns that show each
+// source column (first and count; count 0 where the row skips it).
+struct TrapezoidRow {
+  std::array<std::int16_t, kWidth> first{};
+  std::array<std::uint8_t, kWidth> count{};
+};
+
+const std::array<TrapezoidRow, kHeight>& trapezoid() {
+  static const auto rows = [] {
+    std::array<TrapezoidRow, kHeight> r{};
+    for (int n = kTrapezoidTop; n <= kTrapezoidBottom; ++n) {
+      const int e = ((kTrapezoidBottom - n) * 2) / 3;
+      const int start = e + 30, end = 289 - e;
+      const int n_src = kSourceLast - kSourceFirst + 1, n_dst = end - start + 1, half = n_dst / 2;
+      int acc = 0, i = kSourceFirst;
+      for (int d = start; d < end; ++d) {
+        acc += n_src;
+        while (acc > half) {
+          ++i;
+          acc -= n_dst;
+        }
+        if (i < kSourceFirst || i > kSourceLast) continue;
+        TrapezoidRow& row = r[static_cast<std::size_t>(n)];
+        if (row.count[static_cast<std::size_t>(i)]++ == 0) row.first[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(d);
+      }
+    }
+    return r;
+  }();
+  return rows;
+}
+
+// What a check of a line found: how many of its pixels could be on the
+// screen, and whether the screen holds every one of them.
+struct Seen {
+  int could = 0;
+  bool held = true;
+  void pixel(const std::uint8_t* screen, int x, int y, std::uint8_t colour) {
+    ++could;
+    if (screen[y * kWidth + x] != colour) held = false;
+  }
+  bool shown() const { return could > 0 && held; }
+};
+
+Seen as_it_stands(const std::vector<InkPixel>& ink, const std::uint8_t* screen) {
+  Seen seen;
+  for (const InkPixel& p : ink) {
+    seen.pixel(screen, p.x, p.y, p.colour);
+    if (!seen.held) break;
+  }
+  return seen;
+}
+
+Seen through_trapezoid(const std::vector<InkPixel>& ink, const std::uint8_t* screen) {
+  const auto& rows = trapezoid();
+  Seen seen;
+  for (const InkPixel& p : ink) {
+    if (p.colour == 0 || p.y < kTrapezoidTop || p.y > kTrapezoidBottom) continue;  // colour 0 is not copied
+    const TrapezoidRow& row = rows[static_cast<std::size_t>(p.y)];
+    const auto c = static_cast<std::size_t>(p.x);
+    for (int k = 0; k < row.count[c]; ++k) seen.pixel(screen, row.first[c] + k, p.y, p.colour);
+    if (!seen.held) break;
+  }
+  return seen;
+}
+
+Seen in_band(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int shift) {
+  Seen seen;
+  for (const InkPixel& p : ink) {
+    const int y = p.y + shift;
+    if (p.colour == 0 || y < kBandTop || y > kBandBottom) continue;  // colour 0 is transparent
+    seen.pixel(screen, p.x, y, p.colour);
+    if (!seen.held) break;
+  }
+  return seen;
+}
+
+}  // namespace
+
+std::string caption_text(const std::string& johab) { return collapse_blanks(johab_to_utf8(johab)); }
+
+void CaptionTrack::line_drawn(const TextDrawn& line) {
+  const std::string bytes(line.bytes);
+  if (completed_ || caption_text(bytes).empty()) return;
+  auto same = std::find_if(live_.begin(), live_.end(), [&](const Sighting& s) {
+    return s.bytes == bytes && s.page == line.target && s.x == line.x;
+  });
+  if (same == live_.end()) {
+    // Lines drawn and never shown are forgotten, the oldest first.
+    constexpr std::size_t kMostLive = 512;
+    if (live_.size() >= kMostLive) {
+      auto unshown = std::find_if(live_.begin(), live_.end(), [](const Sighting& s) { return !s.shown; });
+      if (unshown != live_.end()) live_.erase(unshown);
+    }
+    live_.push_back({bytes, line.target, line.x, {}, 0, false, 0, false});
+    same = live_.end() - 1;
+  }
+  same->ink.assign(line.ink.begin(), line.ink.end());
+  std::sort(same->ink.begin(), same->ink.end(),
+            [](const InkPixel& a, const InkPixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+}
+
+bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) const {
+  if (s.ink.empty()) return false;
+  if (s.page == 0 || s.page == 1) return as_it_stands(s.ink, screen).shown();
+  if (s.page >= 2) return through_trapezoid(s.ink, screen).shown();
+  // Moved inside the band: near where it was last, else anywhere, the
+  // lowest place first (lines come into the band from below).
+  if (s.have_shift) {
+    for (int d : {0, -1, 1}) {
+      if (in_band(s.ink, screen, s.shift + d).shown()) {
+        s.shift += d;
+        return true;
+      }
+    }
+  }
+  const int top = s.ink.front().y, bottom = s.ink.back().y;
+  for (int shift = kBandBottom - top; shift >= kBandTop - bottom; --shift) {
+    if (in_band(s.ink, screen, shift).shown()) {
+      s.shift = shift;
+      s.have_shift = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CaptionTrack::refresh(const Vga& vga, Time t) {
+  if (completed_) return;
+  last_refresh_ = t;
+  const std::uint8_t* screen = vga.mode == VideoMode::graphics ? vga.window.data() : nullptr;
+  bool change = false;
+  for (auto it = live_.begin(); it != live_.end();) {
+    const bool on = screen && on_screen(*it, screen);
+    if (on && !it->shown) {
+      it->shown = true;
+      it->caption = captions_.size();
+      captions_.push_back({caption_text(it->bytes), t, t, kNever});
+      change = true;
+    } else if (on) {
+      captions_[it->caption].last = t;
+    } else if (it->shown) {
+      captions_[it->caption].end = t;
+      it = live_.erase(it);
+      change = true;
+      continue;
+    }
+    ++it;
+  }
+  if (!change) return;
+  showing_.clear();
+  for (const Sighting& s : live_) {
+    if (s.shown) showing_.push_back(s.caption);
+  }
+  std::sort(showing_.begin(), showing_.end());
+  if (changed) changed(t);
+}
+
+void CaptionTrack::complete(Time end) {
+  if (completed_) return;
+  completed_ = true;
+  for (Caption& c : captions_) {
+    if (c.end == kNever) c.end = std::max(end, c.last);
+  }
+  live_.clear();
+  showing_.clear();
+  if (changed) changed(end);
+}
+
+}  // namespace vpc

@@ -1,0 +1,515 @@
+// Captions: what the programs draw, as Unicode text with its screen times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/text/font.h"
+#include "engine/text/johab.h"
+#include "engine/text/text.h"
+#include "engine/video/blit.h"
+#include "engine/video/pages.h"
+#include "flow/ending/ending_text.h"
+#include "flow/intro/prologue_text.h"
+#include "host/sinks/captions/caption_file.h"
+#include "host/sinks/captions/caption_table.h"
+#include "host/sinks/captions/johab_unicode.h"
+#include "host/video/frame.h"
+#include "tests/media_reader.h"
+#include "tests/support.h"
+
+namespace {
+
+using vpc::johab_code_point;
+using vpc::johab_to_utf8;
+
+// Code points of the standard Johab table (KS C 5601-1992 annex 3).
+struct JohabCase {
+  unsigned code;
+  char32_t unicode;
+  const char* what;
+};
+
+const JohabCase kJohabCases[] = {
+    {0x8861, 0xAC00, "가, the first syllable"},
+    {0x8862, 0xAC01, "각, final fill code + 1"},
+    {0x8865, 0xAC04, "간"},
+    {0x9061, 0xB098, "나"},
+    {0xB4A1, 0xC57C, "야"},
+    {0xB681, 0xC6B0, "우, medial code 20"},
+    {0x8A81, 0xAD6C, "구"},
+    {0xD3BD, 0xD7A3, "힣, the last syllable"},
+    {0x8A95, 0xAD7F, "굿, a final from the second block"},
+    {0x8841, 0x3131, "ㄱ alone"},
+    {0xD041, 0x314E, "ㅎ alone"},
+    {0x8461, 0x314F, "ㅏ alone"},
+    {0x87A1, 0x3163, "ㅣ alone"},
+    {0x8442, 0x3131, "final ㄱ alone"},
+    {0x8444, 0x3133, "final ㄳ alone"},
+    {0x845D, 0x314E, "final ㅎ alone"},
+    {0x8441, 0x3164, "all fill codes"},
+    {0x8872, 0xFFFD, "final code 18 is not assigned"},
+    {0x8901, 0xFFFD, "medial code 8 is not assigned"},
+    {0x8BE1, 0xFFFD, "medial code 31 is not assigned"},
+    {0xD931, 0xFFFD, "a symbol code: initial field 22"},
+    {0x8045, 0xFFFD, "initial code 0"},
+    {0x8845, 0xFFFD, "an initial and a final without a vowel"},
+};
+
+TEST(JohabUnicode, StandardCodePointsDecode) {
+  for (const JohabCase& c : kJohabCases) {
+    EXPECT_EQ(johab_code_point(static_cast<unsigned char>(c.code >> 8), static_cast<unsigned char>(c.code & 0xFF)),
+              c.unicode)
+        << std::hex << c.code << " " << c.what;
+  }
+}
+
+TEST(JohabUnicode, EverySyllableComesBackFromItsEncoding) {
+  for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) {
+    std::string utf8;
+    vpc::append_utf8(utf8, cp);
+    const auto johab = utf8_to_johab(utf8);
+    ASSERT_TRUE(johab);
+    ASSERT_EQ(johab_to_utf8(*johab), utf8) << std::hex << static_cast<unsigned>(cp);
+  }
+}
+
+TEST(JohabUnicode, StringsMixAsciiAndSyllables) {
+  EXPECT_EQ(johab_to_utf8(""), "");
+  EXPECT_EQ(johab_to_utf8(" \x88\x61" "A"), " \xEA\xB0\x80" "A");  // " 가A"
+  EXPECT_EQ(johab_to_utf8("A\x88"), "A\xEF\xBF\xBD");                // a lead byte at the end
+}
+
+TEST(CaptionFile, WebVttAndSubRipHaveTheirOwnStampsAndKeepACueWhole) {
+  using vpc::kMillisecond;
+  const std::vector<vpc::Caption> captions = {
+      {"a <b> & c --> d", 183 * kMillisecond + 999, 0, 12896 * kMillisecond},
+      {"second", 3723004 * kMillisecond, 0, 3723500 * kMillisecond},
+  };
+  EXPECT_EQ(vpc::caption_file_text(captions, vpc::CaptionFormat::webvtt),
+            "WEBVTT\n\n"
+            "1\n00:00:00.183 --> 00:00:12.896\na &lt;b> &amp; c --&gt; d\n\n"
+            "2\n01:02:03.004 --> 01:02:03.500\nsecond\n\n");
+  EXPECT_EQ(vpc::caption_file_text(captions, vpc::CaptionFormat::subrip, [](const std::string& s) { return "[" + s + "]"; }),
+            "1\n00:00:00,183 --> 00:00:12,896\n[a <b> & c --> d]\n\n"
+            "2\n01:02:03,004 --> 01:02:03,500\n[second]\n\n");
+  EXPECT_EQ(vpc::caption_format_of("x.VTT"), vpc::CaptionFormat::webvtt);
+  EXPECT_EQ(vpc::caption_format_of("x.srt"), vpc::CaptionFormat::subrip);
+  EXPECT_FALSE(vpc::caption_format_of("x.txt"));
+  EXPECT_FALSE(vpc::caption_format_of("vtt"));
+}
+
+TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
+  std::string error;
+  const auto table = vpc::CaptionTable::parse("# a comment\n\n 가  나\tGa na\r\n다\t  Da  \n", error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->size(), 2u);
+  EXPECT_EQ(table->translate("가 나"), "Ga na");
+  EXPECT_EQ(table->translate("다"), "Da");
+  EXPECT_EQ(table->translate("라"), "라");
+  for (const char* bad : {"no tab\n", "\tno line\n", "no translation\t \n"}) {
+    EXPECT_FALSE(vpc::CaptionTable::parse(bad, error)) << bad;
+    EXPECT_EQ(error, "line 1 is not LINE<TAB>TRANSLATION");
+  }
+  EXPECT_EQ(vpc::iso639_2("en"), "eng");
+  EXPECT_EQ(vpc::iso639_2("KO"), "kor");
+  EXPECT_EQ(vpc::iso639_2("fra"), "fra");
+  EXPECT_EQ(vpc::iso639_2("x1"), "und");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cue {
+  std::int64_t start_ms = 0, end_ms = 0;
+  std::string text;
+};
+
+std::int64_t parse_stamp(const std::string& s) {  // 00:01:02.345 or 00:01:02,345
+  int h = 0, m = 0, sec = 0, ms = 0;
+  char sep = 0;
+  std::sscanf(s.c_str(), "%d:%d:%d%c%d", &h, &m, &sec, &sep, &ms);
+  return ((h * 60 + m) * 60 + sec) * 1000LL + ms;
+}
+
+// The cues of a WebVTT or SubRip file, in file order.
+std::vector<Cue> read_cues(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<Cue> cues;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto arrow = line.find(" --> ");
+    if (arrow == std::string::npos) continue;
+    Cue c;
+    c.start_ms = parse_stamp(line.substr(0, arrow));
+    c.end_ms = parse_stamp(line.substr(arrow + 5));
+    std::getline(in, c.text);
+    cues.push_back(c);
+  }
+  return cues;
+}
+
+std::string collapsed(const char* johab_line) { return vpc::collapse_blanks(vpc::johab_to_utf8(johab_line)); }
+
+template <typename Table>
+std::vector<std::string> non_blank(const Table& table) {
+  std::vector<std::string> out;
+  for (const auto& slot : table) {
+    if (std::string s = collapsed(slot.data()); !s.empty()) out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<std::string> texts(const std::vector<Cue>& cues) {
+  std::vector<std::string> out;
+  for (const Cue& c : cues) out.push_back(c.text);
+  return out;
+}
+
+bool has_hangul(const std::string& utf8) {
+  for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b == 0xEA || b == 0xEB || b == 0xEC || b == 0xED) return true;  // U+A000-U+DFFF: the syllables
+    if (b == 0xE3 && static_cast<unsigned char>(utf8[i + 1]) == 0x84) return true;  // compatibility jamo
+  }
+  return false;
+}
+
+int run_program(const std::string& program, const std::string& args, std::string* err = nullptr) {
+  const ShellResult r = run_shell(program + " --video=headless --data=" QZ_DEMO_DATA " " + args + " QZ");
+  if (err) *err = r.err;
+  return r.status;
+}
+
+class CaptionRun : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("qz-captions-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(CaptionRun, TheIntroListsEveryNonBlankPrologueLineInOrder) {
+  ASSERT_EQ(run_program(QZ_INTRO_BIN, "--time-limit=70 --captions=" + at("intro.vtt")), 0);
+  const auto cues = read_cues(dir / "intro.vtt");
+  EXPECT_EQ(texts(cues), non_blank(kPrologue));
+  std::ifstream in(dir / "intro.vtt");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "WEBVTT");
+  // Ten lines at a time are on the trapezoid: neighbours overlap.
+  for (std::size_t i = 1; i < cues.size(); ++i) {
+    EXPECT_LT(cues[i].start_ms, cues[i - 1].end_ms) << i;
+    EXPECT_LT(cues[i - 1].start_ms, cues[i].start_ms) << i;
+  }
+}
+
+TEST_F(CaptionRun, TheEndingListsTheCrawlThenTheClosingLinesAndTwoRunsGiveTheSameFile) {
+  for (const char* name : {"a.srt", "b.srt"}) {
+    ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=110 --keys='100 tap esc' --captions=" + at(name)), 0);
+  }
+  std::vector<std::string> expected = non_blank(kCrawl);
+  for (const std::string& s : non_blank(kClosing)) expected.push_back(s);
+  const auto cues = read_cues(dir / "a.srt");
+  EXPECT_EQ(texts(cues), expected);
+  std::ifstream a(dir / "a.srt"), b(dir / "b.srt");
+  std::stringstream sa, sb;
+  sa << a.rdbuf();
+  sb << b.rdbuf();
+  EXPECT_EQ(sa.str(), sb.str());
+  EXPECT_EQ(sa.str().rfind("1\n00:00:", 0), 0u) << "SubRip starts with its first cue";
+}
+
+TEST_F(CaptionRun, EnglishHasTheSameCuesWithoutHangulAndAMissingLineStaysKorean) {
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=110 --keys='100 tap esc' --captions=" + at("ko.vtt")), 0);
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=110 --keys='100 tap esc' --caption-language=en --captions=" +
+                                           at("en.vtt")),
+            0);
+  const auto ko = read_cues(dir / "ko.vtt"), en = read_cues(dir / "en.vtt");
+  ASSERT_EQ(en.size(), ko.size());
+  for (std::size_t i = 0; i < en.size(); ++i) {
+    EXPECT_FALSE(has_hangul(en[i].text)) << en[i].text;
+    EXPECT_EQ(en[i].start_ms, ko[i].start_ms);
+    EXPECT_EQ(en[i].end_ms, ko[i].end_ms);
+  }
+  // A table that lacks the second crawl line: that one stays as it was.
+  std::ifstream shipped(QZ_SOURCE_DIR "/assets/captions/en.tsv");
+  std::ofstream partial(dir / "partial.tsv");
+  for (std::string line; std::getline(shipped, line);) {
+    if (line.rfind(ko[1].text + "\t", 0) != 0) partial << line << "\n";
+  }
+  partial.close();
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=110 --keys='100 tap esc' --caption-language=en --caption-table=" +
+                                           at("partial.tsv") + " --captions=" + at("partial.vtt")),
+            0);
+  const auto mixed = read_cues(dir / "partial.vtt");
+  ASSERT_EQ(mixed.size(), ko.size());
+  EXPECT_EQ(mixed[1].text, ko[1].text);
+  EXPECT_EQ(mixed[2].text, en[2].text);
+}
+
+TEST_F(CaptionRun, BadCaptionOptionsAreUsageErrorsAndABadTableADataError) {
+  std::string err;
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--captions=" + at("x.txt"), &err), 2);
+  EXPECT_NE(err.find(".vtt or .srt"), std::string::npos) << err;
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr", &err), 2);
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-table=" + at("t.tsv"), &err), 2);
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr --caption-table=" + at("missing.tsv"), &err), 1);
+  EXPECT_NE(err.find("missing.tsv"), std::string::npos) << err;
+  std::ofstream(dir / "bad.tsv") << "no tab here\n";
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr --caption-table=" + at("bad.tsv"), &err), 1);
+  EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+}
+
+// The refreshes that first and last show a line, found in the PNG frames
+// by matching the line drawn alone: `placements` are its pixels for each
+// place it may have on the screen (palette indices; 0 is none).
+struct Placement {
+  std::vector<std::pair<int, std::uint8_t>> pixels;  // offset in the screen, colour
+};
+
+class FrameMatch : public MachineTest {
+ protected:
+  std::array<std::uint32_t, 256> rgb_of{};  // as the frames show each colour
+
+  void load_font_and_palette() {
+    font_alloc();
+    font_load(QZ_DEMO_DATA "/QZ.FNT");
+    std::ifstream pal(QZ_DEMO_DATA "/QZ.PAL", std::ios::binary);
+    std::array<char, 768> bytes{};
+    pal.read(bytes.data(), 768);
+    vpc::Vga& vga = m().vga;
+    for (int i = 0; i < 768; ++i) vga.dac[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]) >> 2;
+    vga.mode = vpc::VideoMode::graphics;
+    for (int i = 0; i < 256; ++i) vga.window[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint32_t> out(vpc::kScreenPixels);
+    vpc::convert_frame(vga, out.data());
+    for (int i = 0; i < 256; ++i) rgb_of[static_cast<std::size_t>(i)] = out[static_cast<std::size_t>(i)];
+  }
+  void TearDown() override {
+    font_free();
+    MachineTest::TearDown();
+  }
+
+  static Placement placement_of(const Page& page) {
+    Placement p;
+    for (int i = 0; i < kPageBytes; ++i) {
+      if (page.pixels[i]) p.pixels.push_back({i, page.pixels[i]});
+    }
+    return p;
+  }
+
+  bool shows(const Shot& shot, const Placement& p) const {
+    if (p.pixels.empty()) return false;
+    for (const auto& [at, colour] : p.pixels) {
+      const std::uint32_t c = rgb_of[colour];
+      const std::uint8_t* px = &shot.rgb[static_cast<std::size_t>(at) * 3];
+      if (px[0] != (c >> 16 & 0xFF) || px[1] != (c >> 8 & 0xFF) || px[2] != (c & 0xFF)) return false;
+    }
+    return true;
+  }
+
+  // The times (ms) of the first refresh that shows the line and of the
+  // first one after that no longer does, from the frames and the hash log.
+  std::pair<std::int64_t, std::int64_t> seen_in_frames(const fs::path& frames, const fs::path& log,
+                                                       const std::vector<Placement>& placements) const {
+    std::map<std::int64_t, std::int64_t> time_us;  // refresh -> time
+    std::ifstream in(log);
+    for (std::int64_t n, t; in >> n >> t;) {
+      time_us[n] = t;
+      std::string hash;
+      in >> hash;
+    }
+    std::vector<std::pair<std::int64_t, fs::path>> pngs;  // written when the screen changed
+    for (const auto& e : fs::directory_iterator(frames)) {
+      pngs.push_back({std::stoll(e.path().stem().string().substr(6)), e.path()});
+    }
+    std::sort(pngs.begin(), pngs.end());
+    std::int64_t first = -1, gone = -1;
+    for (const auto& [n, path] : pngs) {
+      const Media frame = read_media(path.string());
+      const bool on = !frame.shots.empty() &&
+                      std::any_of(placements.begin(), placements.end(), [&](const Placement& p) { return shows(frame.shots[0], p); });
+      if (on && first < 0) first = n;
+      if (!on && first >= 0) {
+        gone = n;
+        break;
+      }
+    }
+    if (first < 0 || gone < 0) return {-1, -1};
+    return {time_us.at(first) / 1000, time_us.at(gone) / 1000};
+  }
+
+  fs::path dir = fs::temp_directory_path() / ("qz-caption-frames-" + std::to_string(::getpid()));
+};
+
+TEST_F(FrameMatch, PrologueCueTimesAreTheRefreshesWhoseFramesShowTheLine) {
+  load_font_and_palette();
+  fs::remove_all(dir);
+  ASSERT_EQ(run_program(QZ_INTRO_BIN, "--time-limit=17 --frames=" + (dir / "f").string() + " --hash-log=" +
+                                          (dir / "log").string() + " --captions=" + (dir / "c.vtt").string()),
+            0);
+  const auto cues = read_cues(dir / "c.vtt");
+  ASSERT_GE(cues.size(), 2u);
+  // Each line alone in a spare page at every height, carried onto the
+  // trapezoid as the opening does: rows 169 to 30, source columns 50 to
+  // 259 onto e + 30 to 288 - e.
+  for (std::size_t line : {0u, 1u}) {
+    std::vector<Placement> placements;
+    auto flat = std::make_unique<Page>(), shown = std::make_unique<Page>();
+    for (int y = 14; y < 170; ++y) {
+      std::memset(flat->pixels, 0, kPageBytes);
+      std::memset(shown->pixels, 0, kPageBytes);
+      draw_target = flat.get();
+      text_draw_shaded(50, static_cast<std::int16_t>(y), kPrologue[line].data(), 136);
+      for (int n = 169; n >= 30; --n) {
+        const int e = ((169 - n) * 2) / 3;
+        blit_span_scaled(flat->pixels + n * 320, 50, 259, shown->pixels + n * 320, e + 30, 289 - e);
+      }
+      placements.push_back(placement_of(*shown));
+    }
+    draw_target = nullptr;
+    const auto [start, end] = seen_in_frames(dir / "f", dir / "log", placements);
+    EXPECT_EQ(cues[line].start_ms, start) << "line " << line;
+    EXPECT_EQ(cues[line].end_ms, end) << "line " << line;
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) {
+  load_font_and_palette();
+  fs::remove_all(dir);
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=19 --frames=" + (dir / "f").string() + " --hash-log=" +
+                                           (dir / "log").string() + " --captions=" + (dir / "c.vtt").string()),
+            0);
+  const auto cues = read_cues(dir / "c.vtt");
+  ASSERT_GE(cues.size(), 3u);
+  // Crawl lines 0 and 2 (cues 0 and 1) and 3 (cue 2), drawn alone, at
+  // every height, as much of them as the band of rows 50-149 shows.
+  const std::pair<std::size_t, std::size_t> lines[] = {{0, 0}, {2, 1}, {3, 2}};
+  for (const auto& [line, cue] : lines) {
+    auto flat = std::make_unique<Page>();
+    std::memset(flat->pixels, 0, kPageBytes);
+    draw_target = flat.get();
+    text_draw(0, 0, kCrawl[line].data(), 15, 0x8080);
+    draw_target = nullptr;
+    std::vector<Placement> placements;
+    for (int top = 50 - 16; top <= 149; ++top) {
+      Placement p;
+      for (int i = 0; i < 16 * 320; ++i) {
+        const int y = top + i / 320;
+        if (flat->pixels[i] && y >= 50 && y <= 149) p.pixels.push_back({y * 320 + i % 320, flat->pixels[i]});
+      }
+      placements.push_back(p);
+    }
+    const auto [start, end] = seen_in_frames(dir / "f", dir / "log", placements);
+    EXPECT_EQ(cues[cue].start_ms, start) << "crawl line " << line;
+    EXPECT_EQ(cues[cue].end_ms, end) << "crawl line " << line;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A recording made with captions on carries them: the programs' own and
+// the English, each in the container's text format, off by default.
+struct SubtitledContainer {
+  const char* file;
+  const char* codec;
+  bool overlapping;  // a cue a caption; else (MP4) a cue a stretch, lines as rows
+};
+
+void PrintTo(const SubtitledContainer& c, std::ostream* os) { *os << c.file; }
+
+class RecordedSubtitles : public CaptionRun, public ::testing::WithParamInterface<SubtitledContainer> {};
+
+TEST_P(RecordedSubtitles, CarryBothLanguagesAsTheCaptionsFileHasThem) {
+  const SubtitledContainer& c = GetParam();
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=12 --record-size=320x200 --caption-language=en --captions=" +
+                                           at("c.vtt") + " --record=" + at(c.file)),
+            0);
+  const auto en = read_cues(dir / "c.vtt");
+  ASSERT_GE(en.size(), 3u);
+  const Media media = read_media(at(c.file));
+  ASSERT_TRUE(media.ok) << media.error;
+  ASSERT_EQ(media.subtitles.size(), 2u);
+  EXPECT_EQ(media.subtitles[0].language, "kor");
+  EXPECT_EQ(media.subtitles[1].language, "eng");
+  for (const SubtitleStream& s : media.subtitles) {
+    EXPECT_EQ(s.codec, c.codec);
+    if (c.overlapping) {
+      EXPECT_FALSE(s.shown_by_default) << s.language;  // MP4's muxer enables its first text track
+    }
+  }
+  // Each caption is one or more cues in a row (a long one goes on in the
+  // next): joined, they are the file's cues.
+  auto joined = [](const std::vector<SubtitleCue>& cues) {
+    std::vector<Cue> out;
+    for (const SubtitleCue& q : cues) {
+      auto same = std::find_if(out.begin(), out.end(),
+                               [&](const Cue& o) { return o.text == q.text && o.end_ms == q.start_ms; });
+      if (same != out.end()) {
+        same->end_ms = q.end_ms;
+      } else {
+        out.push_back({q.start_ms, q.end_ms, q.text});
+      }
+    }
+    return out;
+  };
+  if (!c.overlapping) {
+    // Each stretch holds the lines the file has on the screen then.
+    std::size_t stretches = 0;
+    for (const SubtitleCue& q : media.subtitles[1].cues) {
+      if (q.text.empty()) continue;
+      ++stretches;
+      std::string expected;
+      for (const Cue& e : en) {
+        if (e.start_ms <= q.start_ms && q.start_ms < e.end_ms) expected += (expected.empty() ? "" : "\\N") + e.text;
+      }
+      EXPECT_EQ(q.text, expected) << q.start_ms;
+      EXPECT_FALSE(has_hangul(q.text));
+    }
+    EXPECT_GE(stretches, en.size());
+    return;
+  }
+  const auto eng = joined(media.subtitles[1].cues), kor = joined(media.subtitles[0].cues);
+  ASSERT_EQ(eng.size(), en.size());
+  ASSERT_EQ(kor.size(), en.size());
+  for (std::size_t i = 0; i < en.size(); ++i) {
+    EXPECT_EQ(eng[i].text, en[i].text);
+    EXPECT_TRUE(has_hangul(kor[i].text) || kor[i].text == en[i].text) << kor[i].text;
+    EXPECT_EQ(eng[i].start_ms, en[i].start_ms) << i;
+    EXPECT_EQ(eng[i].end_ms, en[i].end_ms) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, RecordedSubtitles,
+                         ::testing::Values(SubtitledContainer{"run.mkv", "subrip", true},
+                                           SubtitledContainer{"run.mp4", "mov_text", false},
+                                           SubtitledContainer{"run.webm", "webvtt", true}),
+                         [](const auto& info) { return std::string(info.param.file).substr(4); });
+
+TEST_F(CaptionRun, ARecordingWithoutCaptionsHasNoSubtitleStreams) {
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=3 --record-size=320x200 --record=" + at("plain.mkv")), 0);
+  const Media media = read_media(at("plain.mkv"));
+  ASSERT_TRUE(media.ok) << media.error;
+  EXPECT_TRUE(media.subtitles.empty());
+}
+
+}  // namespace

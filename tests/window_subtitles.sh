@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# ending in a real window under Xvfb with --subtitles: on the closing
+# picture, Shift+F12's window shot shows the captions over the bottom of the
+# picture and F12's raw shot is the headless frame exactly; after F9 the
+# window shot is the picture alone, the same above the captions' band.
+# SHOT=FILE keeps the window shot with the captions.
+set -euo pipefail
+ending="$1" data="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 0; }
+command -v compare >/dev/null || { echo "imagemagick missing: skipped"; exit 0; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$data"/* "$work"/
+cd "$work"
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
+# Headless: ESC in the crawl; at 25 s the closing picture stands faded in.
+"$ending" --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
+frame="headless/frame-001752.png"
+[ -f "$frame" ] || { echo "no headless frame"; exit 1; }
+
+cat >run.sh <<RUN
+#!/usr/bin/env bash
+SDL_VIDEODRIVER=x11 "$ending" --clock=virtual --scale=2 --subtitles --caption-language=en --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
+pid=\$!
+for i in \$(seq 150); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
+win=\$(xdotool search --name '^ending\$' | head -1)
+[ -n "\$win" ] || { kill \$pid 2>/dev/null; echo "no window: \$(cat ending.err)"; exit 1; }
+xdotool windowfocus --sync "\$win" 2>/dev/null || true
+shown=no
+for i in \$(seq 30); do
+  rm -f qz-shot-*.png
+  xdotool key --window "\$win" shift+F12
+  sleep 0.5
+  if [ -f qz-shot-0001.png ] && [ "\$(compare -metric AE qz-shot-0001.png $frame null: 2>&1)" = "0" ]; then
+    shown=yes
+    break
+  fi
+done
+[ \$shown = yes ] || { kill \$pid; echo "the window never showed the headless frame"; cat ending.err; exit 1; }
+mv qz-shot-0001.png on.png
+mv qz-shot-0001-window.png on-window.png
+xdotool key --window "\$win" F9
+sleep 0.5
+xdotool key --window "\$win" shift+F12
+sleep 0.5
+mv qz-shot-0001.png off.png
+mv qz-shot-0001-window.png off-window.png
+kill \$pid
+wait \$pid 2>/dev/null || true
+RUN
+chmod +x run.sh
+XVFB_SCREEN=800x600x24 timeout 120 "$here/xvfb.sh" ./run.sh
+[ "$(compare -metric AE off.png "$frame" null: 2>&1)" = "0" ] || { echo "F12's shot changed with the subtitles off"; exit 1; }
+size=$(identify -format '%wx%h' on-window.png)
+w=${size%x*} h=${size#*x}
+differ=$(compare -metric AE on-window.png off-window.png null: 2>&1 || true)
+[ "$differ" != "0" ] || { echo "the window shot shows no captions"; exit 1; }
+# Only the bottom fifth of the window carries them.
+top=$((h * 4 / 5))
+convert on-window.png -crop "${w}x${top}+0+0" +repage on-top.png
+convert off-window.png -crop "${w}x${top}+0+0" +repage off-top.png
+[ "$(compare -metric AE on-top.png off-top.png null: 2>&1)" = "0" ] || { echo "the captions reach above the picture's bottom fifth"; exit 1; }
+# White glyphs: the window with them has white pixels the picture lacks.
+white_on=$(convert on-window.png -fill black +opaque white -fill white -opaque white -format '%[fx:mean*w*h]' info:)
+white_off=$(convert off-window.png -fill black +opaque white -fill white -opaque white -format '%[fx:mean*w*h]' info:)
+awk -v a="$white_on" -v b="$white_off" 'BEGIN { exit !(a > b + 100) }' || { echo "no white text in the captions ($white_on vs $white_off)"; exit 1; }
+[ -z "${SHOT:-}" ] || cp on-window.png "$SHOT"
+echo "Shift+F12 shows the captions, F12 stays the headless frame, F9 hides them"
