@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the tests; then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/), the
-# browser build and its test, and the fuzz smoke run (tools/fuzz-smoke.sh,
-# in build-fuzz/).
+# browser build and its test, the Windows build (./windows.sh, in
+# build-win/) and its test under Wine (tests/windows/run.sh), and the fuzz
+# smoke run (tools/fuzz-smoke.sh, in build-fuzz/).
 #   QZ_SANITIZE=1 ./test.sh     the sanitizer tests only
 #   QZ_SKIP_SANITIZE=1          without the sanitizer tests
 #   QZ_SKIP_WEB=1               without the browser build and its test
+#   QZ_SKIP_WINDOWS=1           without the Windows build and its test under Wine
 #   QZ_SKIP_FUZZ=1              without the fuzz smoke run
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -52,6 +54,17 @@ else
   fi
   NODE_PATH="$npm_dir/node_modules" node --test "$here/tests/web/"
   echo "test: the browser build and its test took $((SECONDS - start)) s"
+fi
+
+# The Windows build, cross-built with MinGW-w64 (its libraries from
+# Debian's sources, cached outside the clone), and its zip tested under Wine.
+if [ "${QZ_SKIP_WINDOWS:-0}" = 1 ]; then
+  echo "test: QZ_SKIP_WINDOWS=1: the Windows build and its test are skipped"
+else
+  start=$SECONDS
+  QZ_SKIP_SETUP=1 "$here/windows.sh"
+  "$here/tests/windows/run.sh" "$here/build-win" "$here/build"
+  echo "test: the Windows build and its test took $((SECONDS - start)) s"
 fi
 
 if [ "${QZ_SKIP_FUZZ:-0}" = 1 ]; then

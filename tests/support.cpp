@@ -1,6 +1,8 @@
 #include "tests/support.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +30,7 @@ void ScopedWorkDir::write(const std::string& name, const std::string& bytes) con
   std::ofstream(dir_ / name, std::ios::binary) << bytes;
 }
 
+#ifndef _WIN32  // the part of the suite built for Windows starts no shell
 ShellResult run_shell(const std::string& command) {
   const std::filesystem::path err_file =
       std::filesystem::temp_directory_path() / ("qz-stderr-" + std::to_string(::getpid()) + ".txt");
@@ -44,6 +47,7 @@ ShellResult run_shell(const std::string& command) {
   std::filesystem::remove(err_file);
   return r;
 }
+#endif
 
 std::string without_file_notes(const std::string& err) {
   std::string out, line;

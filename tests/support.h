@@ -41,12 +41,14 @@ class ScopedWorkDir {
   std::filesystem::path old_;
 };
 
+#ifndef _WIN32  // the part of the suite built for Windows starts no shell
 // A shell command's exit status, standard output and standard error.
 struct ShellResult {
   int status = -1;
   std::string out, err;
 };
 ShellResult run_shell(const std::string& command);
+#endif
 
 // Standard error without the programs' notes about optional data files
 // ("intro: OPEN1.PCX is missing: ..."), for fixtures that hold only the

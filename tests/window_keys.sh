@@ -2,8 +2,17 @@
 # ending in a real window under Xvfb, keys from the X server (xdotool): the
 # window's own F12 screenshot of the closing picture must be the headless
 # frame of the same moment, and two ESC presses must end the program.
+#   window_keys.sh ENDING DATA [RUNNER...]    e.g. RUNNER wine for ending.exe
 set -euo pipefail
 ending="$1" data="$2"
+shift 2
+runner=("$@")
+# The window on X11 and nothing else: where SDL chose its driver itself, a
+# loaded machine once found X11 not answering and fell back to headless.
+# (Under a runner such as Wine the program's SDL has Windows' driver only.)
+driver="SDL_VIDEODRIVER=x11"
+[ ${#runner[@]} -eq 0 ] || driver=""
+start="$driver $(printf '%q ' "${runner[@]}" "$ending")"
 here="$(cd "$(dirname "$0")" && pwd)"
 command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 0; }
 work="$(mktemp -d)"
@@ -12,16 +21,15 @@ cp "$data"/* "$work"/
 cd "$work"
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-# Headless: ESC in the crawl; at 25 s the closing picture stands faded in.
-"$ending" --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
 frame="headless/frame-001752.png"
-[ -f "$frame" ] || { echo "no headless frame"; exit 1; }
-
-# The window on X11 and nothing else: where SDL chose its driver itself, a
-# loaded machine once found X11 not answering and fell back to headless.
+# Both runs on the Xvfb (a runner such as Wine keeps the display its first
+# program found for the later ones).
 cat >run.sh <<RUN
 #!/usr/bin/env bash
-SDL_VIDEODRIVER=x11 "$ending" --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
+# Headless: ESC in the crawl; at 25 s the closing picture stands faded in.
+$(printf '%q ' "${runner[@]}" "$ending") --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
+[ -f "$frame" ] || { echo "no headless frame"; exit 1; }
+$start --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
 for i in \$(seq 150); do xdotool search --name '^ending( |\$)' >/dev/null 2>&1 && break; sleep 0.2; done
 win=\$(xdotool search --name '^ending( |\$)' | head -1)

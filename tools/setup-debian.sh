@@ -2,7 +2,9 @@
 # Installs the Debian packages the project needs: `play` what building and
 # playing needs, `web` that and the browser build, `test` (the default) all
 # of it and what the tests and the package need (QZ_SKIP_WEB=1: without the
-# browser's). Idempotent and non-interactive; uses sudo when not root.
+# browser's, QZ_SKIP_WINDOWS=1: without the Windows build's), `windows` the
+# Windows build (./windows.sh). Idempotent and non-interactive; uses sudo
+# when not root.
 set -euo pipefail
 
 play_packages=(
@@ -25,13 +27,22 @@ test_packages=(
 # puppeteer-core).
 web_packages=(emscripten dpkg-dev imagemagick)
 web_test_packages=(chromium)
+# The Windows build: MinGW-w64 (posix threads), the tools that cross-build
+# the libraries from Debian's source packages, zip, and Wine for its tests.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+  dpkg-dev autoconf automake libtool nasm yasm zip unzip
+  wine wine64 ffmpeg   # the tests: Wine, and ffprobe to read the recordings back
+)
 command -v npm >/dev/null || web_test_packages+=(nodejs npm)  # Debian's, unless a Node with its own npm is there
 
 packages=("${play_packages[@]}")
 web=0
+src=0  # a deb-src entry needed (apt-get source)
 case "${1:-test}" in
   play) ;;
   web) packages+=("${web_packages[@]}"); web=1 ;;
+  windows) packages+=("${windows_packages[@]}"); src=1 ;;
   test)
     packages+=("${test_packages[@]}")
     # QZ_SKIP_WEB=1: without the browser build and its test.
@@ -39,8 +50,13 @@ case "${1:-test}" in
       packages+=("${web_packages[@]}" "${web_test_packages[@]}")
       web=1
     fi
+    # QZ_SKIP_WINDOWS=1: without the Windows build and its test under Wine.
+    if [ "${QZ_SKIP_WINDOWS:-0}" != 1 ]; then
+      packages+=("${windows_packages[@]}")
+      src=1
+    fi
     ;;
-  *) echo "usage: setup-debian.sh [play|web|test]" >&2; exit 2 ;;
+  *) echo "usage: setup-debian.sh [play|web|test|windows]" >&2; exit 2 ;;
 esac
 
 sudo=""
@@ -49,13 +65,14 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # A deb-src entry beside each Debian deb entry, where there is none, so
-# `apt-get source adplug` finds the source package; apt's lists are read
-# again once it is added.
+# `apt-get source` finds the source packages (AdPlug's for the browser,
+# all the Windows build's libraries); apt's lists are read again once it
+# is added.
 need_update=0
 src_list=/etc/apt/sources.list.d/qz-deb-src.sources
-if [ "$web" = 1 ] && [ -e /etc/apt/sources.list.d/debian.sources ] &&
+if { [ "$web" = 1 ] || [ "$src" = 1 ]; } && [ -e /etc/apt/sources.list.d/debian.sources ] &&
    ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "setup: adding a deb-src entry for AdPlug's source package ($src_list)"
+  echo "setup: adding a deb-src entry for the source packages ($src_list)"
   sed -n '/^Types:.*deb/,/^$/p' /etc/apt/sources.list.d/debian.sources |
     sed 's/^Types:.*/Types: deb-src/' | $sudo tee "$src_list" >/dev/null
   need_update=1

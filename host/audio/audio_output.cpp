@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -18,7 +19,7 @@ namespace {
 class QuietStderr {
  public:
   QuietStderr() : saved_(::dup(2)) {
-    const int null = ::open("/dev/null", O_WRONLY);
+    const int null = ::open(null_device(), O_WRONLY);
     if (null >= 0) {
       ::dup2(null, 2);
       ::close(null);

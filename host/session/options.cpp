@@ -15,6 +15,7 @@
 #include "host/session/option_checks.h"
 #include "host/sinks/captions/caption_options.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -281,6 +282,7 @@ std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context,
   auto app = std::make_unique<CLI::App>(
       std::string(context.program) + " on the virtual PC.\n\nLaunch arguments: " + context.usage, context.program);
   app->formatter(std::make_shared<HelpFormatter>());
+  app->allow_windows_style_options(false);  // a path may begin with / on any host
   app->footer(help_footer(context));
   app->get_help_ptr()->configurable(false);
   app->set_version_flag("--version", context.version, "the version, the commit it was built from, the OPL emulators")
@@ -423,7 +425,9 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
 
 }  // namespace
 
-std::string default_config_path() { return user_config_folder() + "/tolvane.conf"; }
+std::string default_config_path() {
+  return utf8_from_path(path_from_utf8(user_config_folder()) / "tolvane.conf");
+}
 
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,6 +18,8 @@
 #include "host/sinks/vgm_log.h"
 #include "host/sinks/wav_file.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
+#include "host/util/port_quit.h"
 #include "host/util/version.h"
 #include "pc/machine.h"
 #include "pc/sound/mixer.h"
@@ -26,37 +27,6 @@
 namespace vpc {
 
 namespace {
-
-// A signal that asks the run to end: it ends the way the program ends
-// itself, through its shutdown, with every output made whole. One that
-// comes before the machine exists is kept for it.
-Machine* volatile g_signalled_machine = nullptr;
-volatile std::sig_atomic_t g_early_signal = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void on_signal(int) {
-  g_early_signal = 1;
-  if (Machine* m = g_signalled_machine) m->request_quit();
-}
-
-void catch_signals() {
-  struct sigaction sa{};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kEndingSignals) {
-    struct sigaction old{};
-    sigaction(s, nullptr, &old);
-    if (s == SIGHUP && old.sa_handler == SIG_IGN) continue;  // started under nohup: stay so
-    sigaction(s, &sa, nullptr);
-  }
-  // A reader gone from a pipe is a failed write, seen where it happens.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-
-void release_signals() {
-  g_signalled_machine = nullptr;
-  for (int s : kEndingSignals) std::signal(s, SIG_DFL);
-}
 
 // Every output the user named can be written, before anything starts.
 std::optional<std::string> output_problem(const PortOptions& o) {
@@ -125,7 +95,8 @@ class SessionHost : public OutputHost {
 }  // namespace
 
 int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& faces) {
-  catch_signals();
+  catch_quit_requests();
+  binary_standard_streams();
   const auto say = [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.name, line.c_str()); };
 
   auto parsed = parse_port_options(
@@ -230,8 +201,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   machine.add_timed(&feed);
 
   Machine::set_current(&machine);
-  g_signalled_machine = &machine;
-  if (g_early_signal) machine.request_quit();
+  send_quit_requests_to(machine);
   faces.before_run(machine);
 
   std::vector<char*> args;
@@ -260,7 +230,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   machine.finish_audio();
   host.finish(machine.now());
-  release_signals();
+  release_quit_requests();
   faces.after_run(machine, frames ? frames->frames_written() : 0);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     say("cannot write to standard output");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 #include "host/video/frame.h"
 #include "pc/machine.h"
 
@@ -27,7 +28,7 @@ void HashLog::frame(const Vga& vga, Time t) {
   if (broken_) return;
   if (!log_) {
     if (auto problem = make_parent_folders(path_)) return failed(*problem);
-    log_ = std::fopen(path_.c_str(), "we");  // not handed to a program started later
+    log_ = open_output_file(path_);
     if (!log_) return failed(std::strerror(errno));
   }
   if (std::fprintf(log_, "%" PRIu64 " %" PRId64 " %016" PRIx64 "\n", frame, t / kMicrosecond, frame_hash(vga)) < 0) {

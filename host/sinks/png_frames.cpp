@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/util/port_files.h"
 #include "host/video/frame.h"
 #include "pc/devices/mouse_driver.h"
 #include "pc/machine.h"
@@ -28,7 +29,7 @@ void PngFrames::frame(const Vga& vga, Time) {
 void PngFrames::write(const Vga& vga, std::uint64_t frame) {
   if (!folder_made_) {
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    std::filesystem::create_directories(path_from_utf8(folder_), ec);
     if (ec) return failed("cannot make the frames folder " + folder_ + ": " + ec.message());
     folder_made_ = true;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -34,7 +35,7 @@ bool WavOutput::create() {
     fail(*problem);
     return false;
   }
-  f_ = std::fopen(path_.c_str(), "wbe");  // not handed to a program started later
+  f_ = open_output_file(path_);
   if (!f_) {
     fail(std::strerror(errno));
     return false;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "host/util/port_folders.h"  // the user's own folders
+
 namespace vpc {
 
 // Absolute against the current folder; empty stays empty.
@@ -19,10 +21,5 @@ std::optional<std::string> output_folder_problem(const std::string& path);
 
 // Makes the folders above `path`, or says why not.
 std::optional<std::string> make_parent_folders(const std::string& path);
-
-// $XDG_CONFIG_HOME/tolvane, and the user's pictures folder per
-// user-dirs.dirs with /tolvane added.
-std::string user_config_folder();
-std::string user_screenshot_folder();
 
 }  // namespace vpc

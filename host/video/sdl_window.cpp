@@ -15,6 +15,7 @@
 #include "host/input/keys.h"
 #include "host/video/x11_display.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 #include "pc/core/host_clock.h"
 #include "pc/machine.h"
 #include "pc/sound/mixer.h"
@@ -142,7 +143,7 @@ std::string next_screenshot_name(const std::string& dir) {
   for (int n = 1;; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "/qz-shot-%04d", n);
-    if (!std::filesystem::exists(dir + name + ".png")) return dir + name;
+    if (!std::filesystem::exists(path_from_utf8(dir + name + ".png"))) return dir + name;
   }
 }
 
@@ -295,7 +296,7 @@ struct SdlWindowFrontend::Impl {
   void screenshot(bool with_window) {
     const std::string dir = options.screenshot_dir.empty() ? user_screenshot_folder() : options.screenshot_dir;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(path_from_utf8(dir), ec);
     const std::string base = next_screenshot_name(dir);
     const auto problem = ec ? ec.message() : write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
     if (problem) {
@@ -447,10 +448,12 @@ struct SdlWindowFrontend::Impl {
 std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, KeyFeed& keys,
                                                            const WindowOptions& options, std::string& error) {
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+#ifndef _WIN32  // Windows always has its desktop
   if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+#endif
   // Only X11 can answer: asked first, so the reason is the display's (SDL
   // would try the other drivers and say why the last one failed).
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -43,6 +43,12 @@ std::optional<std::string> dos_resolve(std::string_view dos_name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return std::nullopt;
   std::string dir = name[0] == '/' ? "/" : "";
+#ifdef _WIN32
+  // A drive's root, as C:/ (the backslashes are slashes by now).
+  if (name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && name[2] == '/') {
+    dir = name.substr(0, 3);
+  }
+#endif
   std::size_t pos = dir.size();
   for (;;) {
     const std::size_t slash = name.find('/', pos);

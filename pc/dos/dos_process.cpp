@@ -22,23 +22,46 @@ void check_break(Machine& m) {
   m.call_chained(m.vector(0x23));
 }
 
+// How the host lists folders in PATH and names its programs. Windows
+// separates with ';' and has drive letters and backslashes; and as a DOS
+// program cannot run there, a Windows program or batch file of the same
+// name with .exe, .bat or .cmd added (one that starts it in an emulator,
+// say) goes before the file itself.
+#ifdef _WIN32
+constexpr char kPathSeparator = ';';
+constexpr const char* kFolderMarks = "/\\:";
+constexpr const char* kProgramSuffixes[] = {".exe", ".bat", ".cmd", ""};
+#else
+constexpr char kPathSeparator = ':';
+constexpr const char* kFolderMarks = "/";
+constexpr const char* kProgramSuffixes[] = {""};
+#endif
+
 bool executable_file(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::optional<std::string> find_in_folder(const std::string& folder, std::string_view program) {
+  for (const char* suffix : kProgramSuffixes) {
+    const std::string name = folder + std::string(program) + suffix;
+    if (auto hit = dos_resolve(name); hit && executable_file(*hit)) return hit;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> find_program(std::string_view program) {
-  if (auto here = dos_resolve(program); here && executable_file(*here)) return here;
-  if (program.find('/') != std::string_view::npos) return std::nullopt;
+  if (auto here = find_in_folder("", program)) return here;
+  if (program.find_first_of(kFolderMarks) != std::string_view::npos) return std::nullopt;
   const char* path = std::getenv("PATH");
   if (!path) return std::nullopt;
   std::string_view rest(path);
   while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
+    const std::size_t colon = rest.find(kPathSeparator);
     std::string dir(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     if (dir.empty()) continue;
-    if (auto hit = dos_resolve(dir + "/" + std::string(program)); hit && executable_file(*hit)) return hit;
+    if (auto hit = find_in_folder(dir + "/", program)) return hit;
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "pc/devices/vga.h"
+#include "host/util/port_files.h"
 #include "host/util/version.h"
 #include "tools/lib/colour_map.h"
 
@@ -216,8 +217,10 @@ std::string one_line(std::string text) {
 }  // namespace qz
 
 int main(int argc, char** argv) {
+  vpc::binary_standard_streams();  // the same output on every host
   CLI::App app{"qztool: inspect, convert and build the data files of intro and ending"};
   app.require_subcommand(1);
+  app.allow_windows_style_options(false);  // a path may begin with / on any host (subcommands take it over)
   qz::add_pcx_commands(app);
   qz::add_img_commands(app);
   qz::add_pack_commands(app);

@@ -1,0 +1,45 @@
+#include <csignal>
+
+#include "host/util/port_quit.h"
+#include "pc/machine.h"
+
+namespace vpc {
+
+namespace {
+
+Machine* volatile g_signalled_machine = nullptr;
+volatile std::sig_atomic_t g_early_signal = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void on_signal(int) {
+  g_early_signal = 1;
+  if (Machine* m = g_signalled_machine) m->request_quit();
+}
+
+}  // namespace
+
+void catch_quit_requests() {
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndingSignals) {
+    struct sigaction old{};
+    sigaction(s, nullptr, &old);
+    if (s == SIGHUP && old.sa_handler == SIG_IGN) continue;  // started under nohup: stay so
+    sigaction(s, &sa, nullptr);
+  }
+  // A reader gone from a pipe is a failed write, seen where it happens.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void send_quit_requests_to(Machine& machine) {
+  g_signalled_machine = &machine;
+  if (g_early_signal) machine.request_quit();
+}
+
+void release_quit_requests() {
+  g_signalled_machine = nullptr;
+  for (int s : kEndingSignals) std::signal(s, SIG_DFL);
+}
+
+}  // namespace vpc

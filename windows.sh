@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the Windows version with MinGW-w64 and packs it:
+# build-win/tolvane-win64.zip holds intro.exe, ending.exe, qztool.exe, the
+# DLLs they need, the demo data, a user's guide and every licence. The
+# libraries are cross-built from Debian's source packages into a cache
+# outside the clone (tools/windows-deps.sh; reused by the next run); the
+# demo data comes from the native build. The in-process part of the suite
+# is built too (build-win/tests/windows/); tests/windows/run.sh runs it and
+# tests the zip under Wine.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$here/build-win"
+[ "${QZ_SKIP_SETUP:-0}" = 1 ] || "$here/tools/setup-debian.sh" windows
+
+# The demo data, made by the native build.
+cmake -S "$here" -B "$here/build" >/dev/null
+cmake --build "$here/build" --target demo_data -j"$(nproc)" >/dev/null
+
+prefix="$(nice -n 10 "$here/tools/windows-deps.sh" | tail -n1)"
+
+mkdir -p "$build"
+cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DQZ_WIN_DEPS="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=ON -DQZ_BUILD_BENCH=OFF \
+  -DQZ_PREBUILT_DEMO_DATA="$here/build/demo-data" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 1; }
+nice -n 10 cmake --build "$build" -j"$(nproc)"
+
+"$here/tools/windows-pack.sh" "$build" "$prefix"
