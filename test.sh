@@ -19,12 +19,13 @@ run_tests() {  # BUILD_DIR CMAKE_FLAGS...
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON "$@" >/dev/null
   cmake --build "$build" -j"$(nproc)"
   # A MIDI reader we did not write, to check the sequencer against (npm's
-  # midi-file); without npm those checks are skipped.
-  if command -v npm >/dev/null && [ ! -d "$build/npm/node_modules/midi-file" ]; then
+  # midi-file, on Debian's freedoom songs). Here the check must run: without
+  # them it fails rather than skips (QZ_REQUIRE_FOREIGN=1).
+  if [ ! -d "$build/npm/node_modules/midi-file" ]; then
     npm install --silent --no-audit --no-fund --prefix "$build/npm" midi-file@1.2.4 >/dev/null 2>&1 ||
-      echo "test: could not install midi-file from npm; its checks will be skipped"
+      echo "test: could not install midi-file from npm; the check against it will fail"
   fi
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+  QZ_REQUIRE_FOREIGN=1 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 }
 sanitized=(-DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF)
 

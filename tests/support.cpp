@@ -49,6 +49,37 @@ ShellResult run_shell(const std::string& command) {
 }
 #endif
 
+std::string text_screen_hash(const std::vector<std::string>& lines) {
+  std::uint8_t cells[80 * 25 * 2];
+  for (std::size_t i = 0; i < sizeof cells; i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+  for (std::size_t row = 0; row < lines.size() && row < 25; ++row) {
+    for (std::size_t col = 0; col < lines[row].size() && col < 80; ++col) {
+      cells[(row * 80 + col) * 2] = static_cast<std::uint8_t>(lines[row][col]);
+    }
+  }
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < sizeof cells; i += 8) {
+    std::uint64_t w = 0;
+    for (int b = 7; b >= 0; --b) w = w << 8 | cells[i + b];
+    h = (h ^ w) * 0x100000001b3ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h ^ (h >> 29)));
+  return hex;
+}
+
+const std::vector<std::string>& credit_lines() {
+  static const std::vector<std::string> lines = {"< Tolvane >",
+                                                 "Project Manager : Jiwoo Han",
+                                                 "Programming : Jiwoo Han",
+                                                 "Graphic : Seyoon Park",
+                                                 "Music : Seyoon Park",
+                                                 "        Many Other Composers",
+                                                 "PC-Speacker Sound : Seyoon Park",
+                                                 ""};
+  return lines;
+}
+
 std::string without_file_notes(const std::string& err) {
   std::string out, line;
   std::istringstream in(err);

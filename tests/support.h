@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -49,6 +50,17 @@ struct ShellResult {
 };
 ShellResult run_shell(const std::string& command);
 #endif
+
+// What the hash log shows for a text screen holding these lines from its
+// top row down, each from column 0, every other cell blank with attribute
+// 7: the 80 x 25 cells, character then attribute, folded as a frame's hash
+// is (FNV-1a over little-endian 64-bit words, then h ^ h >> 29), in 16 hex
+// digits. No lines: the blank screen of a mode set.
+std::string text_screen_hash(const std::vector<std::string>& lines = {});
+
+// The credits as the ESC exit prints them (our names in the two places
+// left to us), each a line of the text screen, then the empty line.
+const std::vector<std::string>& credit_lines();
 
 // Standard error without the programs' notes about optional data files
 // ("intro: OPEN1.PCX is missing: ..."), for fixtures that hold only the

@@ -115,17 +115,60 @@ TEST_F(DrawTest, RemapTablesFindTheNearestColourLowestIndexFirst) {
   EXPECT_EQ(changed(), 25);
 }
 
+// Coordinates outside the contract: each primitive draws exactly its part
+// on the page and nothing around it (the page lies between guard bytes, so
+// a stray write shows without sanitizers too).
 TEST_F(DrawTest, OutOfContractCoordinatesStayOnThePage) {
+  constexpr int kGuard = 4096;
+  std::vector<std::uint8_t> mem(kPageBytes + 2 * kGuard, 0x5A);
+  draw_target = reinterpret_cast<Page*>(mem.data() + kGuard);
+  std::vector<std::uint8_t> want(kPageBytes, 0x5A);
+  auto on_page = [](int x, int y) { return x >= 0 && x < 320 && y >= 0 && y < 200; };
+  auto rect = [&](int x1, int y1, int x2, int y2, auto f) {
+    for (int y = y1; y <= y2; ++y) {
+      for (int x = x1; x <= x2; ++x) {
+        if (on_page(x, y)) f(want[y * 320 + x]);
+      }
+    }
+  };
+  for (int i = 0; i < 256; ++i) remap_table[i] = static_cast<std::uint8_t>(i);
+  remap_table[1] = 7;
+
   fill_rect(-10, -10, 400, 300, 1);
-  EXPECT_EQ(changed(), kPageBytes);
-  xor_rect(300, 190, 330, 210, 1);
+  rect(-10, -10, 400, 300, [](std::uint8_t& v) { v = 1; });
+  xor_rect(300, 190, 330, 210, 3);
+  rect(300, 190, 330, 210, [](std::uint8_t& v) { v ^= 3; });
   remap_rect(-5, -5, 3, 3);
+  rect(-5, -5, 3, 3, [](std::uint8_t& v) { v = remap_table[v]; });
   hline(-100, 5, 500, 2);
+  rect(-100, 5, 500, 5, [](std::uint8_t& v) { v = 2; });
   vline(5, -100, 500, 2);
+  rect(5, -100, 5, 500, [](std::uint8_t& v) { v = 2; });
   put_pixel(-1, 0, 3);
-  put_pixel(320, 199, 3);
-  draw_bevel_box(-20, -20, 340, 220, 0, 9);
-  SUCCEED();  // the sanitizers see any stray write
+  put_pixel(320, 199, 3);  // one past the page's last byte
+  put_pixel(0, 200, 3);
+  draw_bevel_box(200, -6, 260, 330, 100, 9);  // frames 100..107 from the inside out, then the fill
+  for (int i = 0; i < 8; ++i) {
+    const int x1 = 200 + 7 - i, y1 = -6 + 7 - i, x2 = 260 - 7 + i, y2 = 330 - 7 + i;
+    const auto c = static_cast<std::uint8_t>(100 + i);
+    rect(x1, y1, x2, y1, [c](std::uint8_t& v) { v = c; });
+    rect(x1, y2, x2, y2, [c](std::uint8_t& v) { v = c; });
+    rect(x1, y1, x1, y2, [c](std::uint8_t& v) { v = c; });
+    rect(x2, y1, x2, y2, [c](std::uint8_t& v) { v = c; });
+  }
+  rect(200 + 8, -6 + 8, 260 - 8, 330 - 8, [](std::uint8_t& v) { v = 9; });
+
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), mem.begin() + kGuard)) << "the page";
+  EXPECT_TRUE(std::all_of(mem.begin(), mem.begin() + kGuard, [](auto v) { return v == 0x5A; })) << "before the page";
+  EXPECT_TRUE(std::all_of(mem.end() - kGuard, mem.end(), [](auto v) { return v == 0x5A; })) << "after the page";
+  // A few pixels worked out by hand.
+  EXPECT_EQ(mem[kGuard + 2 * 320 + 310], 1);       // filled
+  EXPECT_EQ(mem[kGuard + 195 * 320 + 310], 1 ^ 3);  // filled, then toggled
+  EXPECT_EQ(mem[kGuard + 5 * 320 + 310], 2);       // the line across
+  EXPECT_EQ(mem[kGuard + 3 * 320 + 1], 7);         // remapped from 1
+  EXPECT_EQ(mem[kGuard + 100 * 320 + 200], 107);   // the outermost frame
+  EXPECT_EQ(mem[kGuard + 100 * 320 + 203], 104);
+  EXPECT_EQ(mem[kGuard + 100 * 320 + 208], 9);     // the fill inside the innermost frame
 }
 
 // What a clipped draw must leave: the picture at (x, y) cut to the window.

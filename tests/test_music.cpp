@@ -1,6 +1,7 @@
 // The sequencer on hand-made songs, the speaker effects, and songs that
 // we did not write.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/sound/music.h"
@@ -305,7 +306,11 @@ TEST(Effects, TicksOfTonesAndGaps) {
     EXPECT_EQ(machine.system_port.speaker_bits(), 0);
   }
   effects_enabled = 0;
-  EXPECT_FALSE(effect_read("/nonexistent/effect"));
+  {
+    ScopedWorkDir dir;
+    dir.write("file", "");
+    EXPECT_FALSE(effect_read("file/effect"));  // under a regular file: cannot exist
+  }
   vpc::Machine::set_current(nullptr);
 }
 
@@ -395,9 +400,21 @@ PlayResult play_through(const std::vector<std::uint8_t>& bytes, bool speaker, st
   return r;
 }
 
+// Skipped without freedoom, Node or midi-file, except where the check must
+// run (./test.sh sets QZ_REQUIRE_FOREIGN=1): there their absence fails it.
+bool foreign_check_required() {
+  const char* v = std::getenv("QZ_REQUIRE_FOREIGN");
+  return v && std::string(v) == "1";
+}
+#define SKIP_OR_FAIL(why)                                             \
+  do {                                                                \
+    if (foreign_check_required()) FAIL() << why << " (required here)"; \
+    GTEST_SKIP() << why;                                              \
+  } while (0)
+
 TEST(ForeignSongs, PlayToTheirEndWithTheRightNotesAndLength) {
   const auto songs = freedoom_songs();
-  if (songs.empty()) GTEST_SKIP() << "freedoom is not installed";
+  if (songs.empty()) SKIP_OR_FAIL("freedoom is not installed");
   ScopedWorkDir dir;
   int checked = 0;
   for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -407,7 +424,7 @@ TEST(ForeignSongs, PlayToTheirEndWithTheRightNotesAndLength) {
     std::ofstream(name + ".mid", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                           static_cast<std::streamsize>(bytes.size()));
     Reference ref;
-    if (!reference_of((dir.path() / (name + ".mid")).string(), ref)) GTEST_SKIP() << "node or midi-file missing";
+    if (!reference_of((dir.path() / (name + ".mid")).string(), ref)) SKIP_OR_FAIL("node or midi-file missing");
     const PlayResult fm = play_through(bytes, false, 0);
     ASSERT_TRUE(fm.ended);
     // The song starts 10 BIOS ticks in; the timer takes 1194 clocks a millisecond.

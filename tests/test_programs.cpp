@@ -57,11 +57,13 @@ class ProgramTest : public ::testing::Test {
 
 const std::string kIntro = QZ_INTRO_BIN;
 const std::string kEnding = QZ_ENDING_BIN;
-constexpr const char* kTextModeHash = "0000000000007e47";
+// The text screens a run can end on, built from what they hold.
+const std::string kBlankTextScreen = text_screen_hash();
+const std::string kCreditsScreen = text_screen_hash(credit_lines());
 
 bool shows_graphics(const std::vector<std::string>& log) {
   for (const std::string& l : log) {
-    if (l.substr(l.size() - 16) != kTextModeHash) return true;
+    if (l.substr(l.size() - 16) != kBlankTextScreen) return true;
   }
   return false;
 }
@@ -80,18 +82,11 @@ TEST_F(ProgramTest, EscPrintsTheCreditsAfterTextMode) {
   const ProcessResult r = run(kIntro, "--keys='1 tap esc' --hash-log=hash.log QZ");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  const std::vector<std::string> want = {"< Tolvane >",
-                                         "Project Manager : Jiwoo Han",
-                                         "Programming : Jiwoo Han",
-                                         "Graphic : Seyoon Park",
-                                         "Music : Seyoon Park",
-                                         "        Many Other Composers",
-                                         "PC-Speacker Sound : Seyoon Park",
-                                         ""};
-  EXPECT_EQ(lines(r.out), want);
+  EXPECT_EQ(lines(r.out), credit_lines());
   const auto log = hash_log();
   ASSERT_TRUE(shows_graphics(log));
-  EXPECT_EQ(log.back().substr(log.back().size() - 16), kTextModeHash);
+  // The run ends on the text screen with the credits from its top line.
+  EXPECT_EQ(log.back().substr(log.back().size() - 16), kCreditsScreen);
   EXPECT_LT(log.size(), 110u);  // ended soon after the key at 1 s
 }
 
@@ -134,8 +129,8 @@ TEST_F(ProgramTest, QuitRequestEndsThroughShutdown) {
   EXPECT_EQ(r.out, "");
   const auto log = hash_log();
   EXPECT_LT(log.size(), 50u);
-  // ending's shutdown went back to text mode.
-  EXPECT_EQ(log.back().substr(log.back().size() - 16), kTextModeHash);
+  // ending's shutdown went back to text mode: a blank text screen.
+  EXPECT_EQ(log.back().substr(log.back().size() - 16), kBlankTextScreen);
 }
 
 TEST_F(ProgramTest, EndingRunsToItsEndInTextMode) {
@@ -143,7 +138,7 @@ TEST_F(ProgramTest, EndingRunsToItsEndInTextMode) {
   EXPECT_EQ(r.status, 0) << r.err;
   const auto log = hash_log();
   ASSERT_TRUE(shows_graphics(log));
-  EXPECT_EQ(log.back().substr(log.back().size() - 16), kTextModeHash);
+  EXPECT_EQ(log.back().substr(log.back().size() - 16), kBlankTextScreen);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "frames" / "frame-000000.png"));
 }
 

@@ -145,7 +145,9 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
       {"song render slow.mid x.wav --opl=zz", 2, "--opl"},
       {"font render --style=zz hi x.png", 2, "--style"},
       {"font render --colour=999 hi x.png", 2, "--colour"},
-      {"kit check /nonexistent", 2, "/nonexistent"},
+      // Paths under a regular file: no one can create them, root included.
+      {"kit check pic.png/kit", 2, "pic.png/kit"},
+      {"pack extract " + demo + "/DEMO.IMG 0 pic.png/x.bin", 1, "cannot write pic.png/x.bin"},
       {"song render QZ.FNT x.wav", 1, "not a song"},
       {"song info pic.png", 1, "not a song"},
       {"pcx to-png pic.png x.png", 1, "PCX"},

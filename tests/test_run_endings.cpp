@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 const std::string kIntro = QZ_INTRO_BIN;
 const std::string kEnding = QZ_ENDING_BIN;
-constexpr const char* kTextModeHash = "0000000000007e47";
+const std::string kBlankTextScreen = text_screen_hash();
+const std::string kCreditsScreen = text_screen_hash(credit_lines());
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -63,7 +64,7 @@ TEST_F(RunEndingTest, SignalsEndTheRunThroughItsShutdownWithOutputsWhole) {
     EXPECT_EQ(r.status, 0) << r.err;
     expect_whole_wav("s.wav");
     const std::string last = last_line(slurp("h.log"));
-    EXPECT_EQ(last.substr(last.size() - 16), kTextModeHash);  // ending's shutdown went back to text mode
+    EXPECT_EQ(last.substr(last.size() - 16), kBlankTextScreen);  // ending's shutdown went back to text mode
   }
 }
 
@@ -75,7 +76,7 @@ TEST_F(RunEndingTest, AReaderGoneFromStandardOutputIsAFailedWriteNotADeath) {
   EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
   expect_whole_wav("s.wav");
   const std::string last = last_line(slurp("h.log"));
-  EXPECT_EQ(last.substr(last.size() - 16), kTextModeHash);
+  EXPECT_EQ(last.substr(last.size() - 16), kCreditsScreen);  // on the screen, if not on the pipe
 }
 
 TEST_F(RunEndingTest, AWavFileStopsWholeAtTheSizeItsHeaderCanCount) {

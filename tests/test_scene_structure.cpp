@@ -11,10 +11,9 @@
 #include "engine/sound/music.h"
 #include "engine/sound/timer.h"
 #include "engine/text/font.h"
-#include "engine/text/text.h"
-#include "engine/video/blit.h"
 #include "engine/video/pages.h"
 #include "engine/video/palette.h"
+#include "flow/common/random.h"
 #include "flow/common/scene.h"
 #include "flow/common/startup.h"
 #include "flow/ending/ending_scenes.h"
@@ -25,8 +24,10 @@
 #include "host/input/key_script.h"
 #include "host/input/keys.h"
 #include "tests/sound_support.h"
+#include "tests/span_model.h"
 #include "tests/support.h"
 #include "tools/lib/pack_writer.h"
+#include "tools/lib/pcx_writer.h"
 
 namespace {
 
@@ -151,8 +152,16 @@ class SceneStructureTest : public MachineTest {
     ending_program = false;
     startup();
     get_palette(master_palette);
+    // A scene that never ends (a key it waits for never seen) fails in
+    // seconds: the machine stops at this machine time with a quit request,
+    // which leaves the test as an exception.
+    limit = m().now() + kSceneTimeLimit;
+    m().set_time_limit(limit);
   }
+  vpc::Time limit = 0;
+  static constexpr vpc::Time kSceneTimeLimit = 4 * 60 * vpc::kSecond;  // the crawl with its darkening: 87 s
   void TearDown() override {
+    if (m().now() >= limit) ADD_FAILURE() << "the scene was still running at the machine-time limit";
     if (script) m().remove_timed(script.get());
     shutdown();
     MachineTest::TearDown();
@@ -252,28 +261,39 @@ TEST_F(SceneStructureTest, EachSceneShowsItsFramesAtItsPeriodWithItsSongAndSprit
 // The prologue rolls up one row a frame; each frame is the text drawn from
 // x = 50 into a spare page and its source columns 50..259, row by row,
 // stretched onto a trapezoid: row n spans e + 30 .. 289 - e - 1 with
-// e = (169 - n) * 2 / 3, for rows 169 up to 30.
+// e = (169 - n) * 2 / 3, for rows 169 up to 30. The expected frames come
+// from models of the shaded text and of the span rule, not from the
+// engine's renderer and scaler.
 TEST_F(SceneStructureTest, ThePrologueStandsOnItsTrapezoid) {
   // Glyphs inked in every row: a line's last row shows where it lands.
   dir.write("SOLID.FNT", std::string(kFontFileBytes, '\xFF'));
   font_load("SOLID.FNT");
   const auto& f = record(scene_opening);
   ASSERT_EQ(f.size(), 667u);
-  auto spare = std::make_unique<Page>();
+  // With every glyph solid, a line drawn shaded at (50, y) is a run of
+  // boxes, 8 columns for a byte below 80h and 16 for a two-byte code, row r
+  // in colour 136 + r; the trapezoid takes its rows through the span rule.
+  std::vector<std::uint8_t> spare(kPageBytes);
   for (const int k : {60, 155, 200, 500}) {  // 155: a line at y = 15 reaches row 30
     const int top = 170 - k;
-    std::fill_n(spare->pixels, kPageBytes, 0);
-    Page* saved = draw_target;
-    draw_target = spare.get();
+    std::fill(spare.begin(), spare.end(), 0);
     for (int i = 0; i < 32; ++i) {
       const int y = top + 16 * i;
-      if (y >= 14 && y < 170) text_draw_shaded(50, static_cast<std::int16_t>(y), kPrologue[i].data(), 136);
+      if (y < 14 || y >= 170) continue;
+      const auto* s = reinterpret_cast<const std::uint8_t*>(kPrologue[i].data());
+      for (int x = 50; *s; ++s) {
+        const int w = *s <= 0x7F ? 8 : (++s, 16);
+        for (int r = 0; r < 16; ++r) std::fill_n(spare.begin() + (y + r) * 320 + x, w, static_cast<std::uint8_t>(136 + r));
+        x += w;
+      }
     }
-    draw_target = saved;
     std::vector<std::uint8_t> want(kPageBytes, 0);
     for (int n = 169; n >= 30; --n) {
       const int e = (169 - n) * 2 / 3;
-      blit_span_scaled(spare->pixels + n * 320, 50, 259, want.data() + n * 320, e + 30, 289 - e);
+      const std::vector<int> from = span_indices(50, 259, e + 30, 289 - e);
+      for (int d = e + 30; d < 289 - e; ++d) {
+        if (const std::uint8_t v = spare[n * 320 + from[d - e - 30]]) want[n * 320 + d] = v;
+      }
     }
     EXPECT_TRUE(f[k].screen == want) << "crawl position " << top;
   }
@@ -360,6 +380,233 @@ TEST_F(SceneStructureTest, AStarStep) {
     EXPECT_EQ(stars[i].y, y) << i;
     EXPECT_EQ(pages[1]->pixels[y * 320 + x] != 0, true) << i;
   }
+}
+
+// A font whose every glyph, narrow or jamo, has ink in its top row only: a
+// 40-byte line styled 8080h is then its top row in its colour over all 320
+// columns, its outline the row below in colour 128.
+void load_top_row_font(const ScopedWorkDir& dir) {
+  std::string font(kFontFileBytes, '\0');
+  for (int g = 0; g < 256; ++g) font[g * 16] = '\xFF';
+  for (int g = 0; g < kFontHangulBytes / 32; ++g) font[kFontAsciiBytes + g * 32] = font[kFontAsciiBytes + g * 32 + 1] = '\xFF';
+  dir.write("ROW0.FNT", font);
+  font_load("ROW0.FNT");
+}
+
+// A 320x200 PCX picture of pixel(x, y).
+template <typename Pixel>
+void write_picture(const ScopedWorkDir& dir, const char* name, Pixel pixel) {
+  qz::IndexedPicture pic;
+  pic.width = 320, pic.height = 200;
+  pic.pixels.resize(kPageBytes);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) pic.pixels[y * 320 + x] = pixel(x, y);
+  }
+  const auto pcx = qz::encode_pcx(pic);
+  dir.write(name, std::string(pcx.begin(), pcx.end()));
+}
+
+// The random numbers the ending draws, from the start of the sequence, in
+// the order it draws them; and r x n / 32767 with integer division.
+std::vector<std::int16_t> random_sequence(std::size_t n) {
+  qz_rand_reset();
+  std::vector<std::int16_t> v(n);
+  for (auto& r : v) r = qz_rand();
+  qz_rand_reset();
+  return v;
+}
+int scaled(std::int16_t r, int n) { return static_cast<int>(std::int32_t{r} * n / 32767); }
+
+// The star field by its formulas: four numbers a star, x, y, speed, colour.
+std::array<Star, 100> stars_by_formula(const std::vector<std::int16_t>& r) {
+  std::array<Star, 100> field{};
+  for (int k = 0; k < 100; ++k) {
+    field[k].x = static_cast<std::int16_t>(scaled(r[4 * k], 318) + 1);
+    field[k].y = static_cast<std::int16_t>(scaled(r[4 * k + 1], 198) + 1);
+    field[k].speed = static_cast<std::int16_t>(scaled(r[4 * k + 2], 12) + 4);
+    field[k].colour = static_cast<std::uint8_t>(scaled(r[4 * k + 3], 15) + 16);
+  }
+  return field;
+}
+
+// One step by its formulas, plotted into `page`: left by speed + 1, up by
+// speed / 2 + 1, x wrapping by 320 below 0, y by 100 below 50.
+void step_by_formula(std::array<Star, 100>& field, std::uint8_t* page) {
+  for (Star& st : field) {
+    st.x = static_cast<std::int16_t>(st.x - (st.speed + 1));
+    if (st.x < 0) st.x = static_cast<std::int16_t>(st.x + 320);
+    st.y = static_cast<std::int16_t>(st.y - (st.speed / 2 + 1));
+    if (st.y < 50) st.y = static_cast<std::int16_t>(st.y + 100);
+    page[st.y * 320 + st.x] = st.colour;
+  }
+}
+
+// Catches x-range-to-319, speed-from-5 and y-before-x-random: every star
+// as the table's formulas place it, in their order; then steps that move
+// and plot each star as the step's formulas say (rise-rounds-half-up,
+// band-wraps-at-50), in the ranges 1..319, 1..199, 4..16 and 16..31.
+TEST_F(SceneStructureTest, TheStarFieldByItsFormulas) {
+  const auto r = random_sequence(400);
+  stars_init();
+  auto want = stars_by_formula(r);
+  for (int k = 0; k < 100; ++k) {
+    ASSERT_EQ(stars[k].x, want[k].x) << "star " << k;
+    ASSERT_EQ(stars[k].y, want[k].y) << "star " << k;
+    ASSERT_EQ(stars[k].speed, want[k].speed) << "star " << k;
+    ASSERT_EQ(stars[k].colour, want[k].colour) << "star " << k;
+    EXPECT_TRUE(want[k].x >= 1 && want[k].x <= 319 && want[k].y >= 1 && want[k].y <= 199);
+    EXPECT_TRUE(want[k].speed >= 4 && want[k].speed <= 16 && want[k].colour >= 16 && want[k].colour <= 31);
+  }
+  draw_target = pages[1];
+  std::fill_n(pages[1]->pixels, kPageBytes, 0);
+  std::vector<std::uint8_t> page(kPageBytes, 0);
+  for (int n = 1; n <= 40; ++n) {
+    stars_step();
+    step_by_formula(want, page.data());
+    for (int k = 0; k < 100; ++k) {
+      ASSERT_EQ(stars[k].x, want[k].x) << "star " << k << " after " << n << " steps";
+      ASSERT_EQ(stars[k].y, want[k].y) << "star " << k << " after " << n << " steps";
+    }
+    ASSERT_TRUE(std::equal(page.begin(), page.end(), pages[1]->pixels)) << "the plotted stars after " << n;
+  }
+  for (const Star& st : want) EXPECT_TRUE(st.y >= 50 && st.y <= 149) << "in the band after 40 steps";
+}
+
+// The crawl frame by frame from its numbers. Each glyph of this font has
+// ink in its top row only, so a crawl line j of a block image is its row
+// 16 j in colour 15 over the full 320 columns (40 bytes, 8 or 16 columns a
+// character) and its outline is row 16 j + 1 in colour 128. Frame s of
+// block b: rows 50..149 cleared, the stars stepped and plotted, ship k =
+// (s / 4) mod 2 + 6 at (108 + r x 4 / 32767, 88 + r' x 4 / 32767), the
+// previous block at row s - 192 and block b at row s, colour 0 transparent;
+// rows 50..149 shown, the rest of the screen black. Catches
+// band-cleared-a-row-short, band-shown-a-row-short, previous-block-a-row-low,
+// new-block-a-row-low, lines-a-row-low, ship-alternates-every-2, ship-from-107.
+TEST_F(SceneStructureTest, TheCrawlFrameByFrameFromItsNumbers) {
+  load_top_row_font(dir);
+  ending_program = true;
+  load_ending_sprites();
+  const auto r = random_sequence(400 + 2 * 960);
+  stars_init();
+  const auto& f = record(ending_crawl);
+  ASSERT_GE(f.size(), 960u);
+
+  auto field = stars_by_formula(r);
+  std::vector<std::uint8_t> back(kPageBytes, 0);  // pages[1] as the model sees it
+  step_by_formula(field, back.data());            // the step before the fade in
+  // Row k of a block image: the line's ink, its outline or nothing.
+  auto block_row = [](int block, int k) -> std::uint8_t {
+    if (block < 0 || block > 3 || k < 0 || k >= 192) return 0;
+    return k % 16 == 0 ? 15 : k % 16 == 1 ? 128 : 0;
+  };
+  std::size_t next_random = 400;
+  for (int b = 0; b < 5; ++b) {
+    for (int s = 192; s >= 1; --s) {
+      std::fill(back.begin() + 50 * 320, back.begin() + 150 * 320, 0);
+      step_by_formula(field, back.data());
+      const int k = (s / 4) % 2 + 6;
+      const int sx = scaled(r[next_random++], 4) + 108, sy = scaled(r[next_random++], 4) + 88;
+      for (int y = sy; y < sy + kSpriteH; ++y) {
+        std::fill_n(back.begin() + y * 320 + sx, kSpriteW, static_cast<std::uint8_t>(kSpriteColour + k));
+      }
+      for (int y = 50; y < 150; ++y) {
+        for (const std::uint8_t v : {block_row(b - 1, y - (s - 192)), block_row(b, y - s)}) {
+          if (v) std::fill_n(back.begin() + y * 320, 320, v);
+        }
+      }
+      std::vector<std::uint8_t> screen(kPageBytes, 0);
+      std::copy(back.begin() + 50 * 320, back.begin() + 150 * 320, screen.begin() + 50 * 320);
+      const std::size_t i = static_cast<std::size_t>(b) * 192 + (192 - s);
+      const auto diff = std::mismatch(screen.begin(), screen.end(), f[i].screen.begin());
+      ASSERT_TRUE(diff.first == screen.end())
+          << "block " << b << ", s = " << s << ": first difference at row " << (diff.first - screen.begin()) / 320
+          << ", column " << (diff.first - screen.begin()) % 320 << ": " << int(*diff.second) << " shown, "
+          << int(*diff.first) << " wanted";
+    }
+  }
+}
+
+// The closing picture from its numbers: the picture fills pages[1] from its
+// first pixel, the 12 lines go over it at y = 16 j in colour 14 outlined in
+// 128; 64 frames of fading in, then the wait; ESC ends the wait, its flag
+// is cleared, so the picture whitens a step a frame, all 63 after 63
+// frames, until a second ESC. Catches lines-in-colour-15,
+// picture-into-page-2, whitens-to-62-blue and esc-flag-kept.
+TEST_F(SceneStructureTest, TheClosingPictureByItsNumbers) {
+  auto pixel = [](int x, int y) { return static_cast<std::uint8_t>(1 + (x * 7 + y * 3) % 200); };
+  write_picture(dir, "SPACE02.PCX", pixel);
+  load_top_row_font(dir);
+  ending_program = true;
+  const vpc::Time start = m().now();
+  const vpc::Time esc = start + (64 * 21 + 30) * kTick, again = esc + 8 * vpc::kSecond;
+  keys({{esc, "esc"}, {again, "esc"}});
+  const auto& f = record(final_picture);
+  std::vector<std::uint8_t> want(kPageBytes);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      want[y * 320 + x] = y < 192 && y % 16 == 0 ? 14 : y < 192 && y % 16 == 1 ? 128 : pixel(x, y);
+    }
+  }
+  ASSERT_GE(f.size(), 64u);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{63}, f.size() - 1}) {
+    EXPECT_TRUE(f[i].screen == want) << "frame " << i;
+  }
+  // Whitening from the first ESC to the second, a frame every 21 ticks.
+  EXPECT_NEAR(static_cast<double>(f.size() - 64), 8.0 * 256 / 21, 2.0);
+  for (std::size_t i = 0; i < 768; ++i) ASSERT_EQ(m().vga.dac[i], 63) << "component " << i << " after the whitening";
+}
+
+// The space scene's background rolls up a row a frame: in frame i the
+// screen's row r (left of the sprite) shows the picture's row (i + r) mod
+// 200, the same picture in both halves. Catches scroll-one-ahead.
+TEST_F(SceneStructureTest, TheSpacePictureRollsUpARowAFrame) {
+  write_picture(dir, "SPACE.PCX", [](int, int y) { return static_cast<std::uint8_t>(1 + y); });
+  load_scene_sprites();
+  const auto& f = record(scene_space);
+  ASSERT_EQ(f.size(), 40u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    for (int r = 0; r < 200; ++r) {
+      ASSERT_EQ(f[i].screen[r * 320], 1 + (i + r) % 200) << "frame " << i << ", row " << r;
+    }
+  }
+}
+
+// Which song plays when a scene is over: the opening, the third scene and
+// a title that runs out stop theirs; the space scene's plays on into the
+// next scene. Catches song-stopped-at-end and runs-out-with-song.
+TEST_F(SceneStructureTest, SongsPlayOnOnlyAfterTheSpaceScene) {
+  load_scene_sprites();
+  const struct {
+    const char* name;
+    void (*scene)();
+    bool playing_after;
+  } cases[] = {{"opening", scene_opening, false},
+               {"space", scene_space, true},
+               {"demo02", scene_demo02, false},
+               {"title", title_scene, false}};
+  for (const auto& c : cases) {
+    record(c.scene);
+    EXPECT_EQ(song != nullptr && song_playing, c.playing_after) << c.name;
+  }
+}
+
+// ESC pressed and released between two of the title's key tests still
+// decides: the next keystroke the title sees takes the ESC way out, from
+// the latched key_hit (catches esc-from-held-table).
+TEST_F(SceneStructureTest, TheTitleTakesTheLatchedEsc) {
+  load_scene_sprites();
+  const vpc::Time t = m().now();
+  // ESC for 10 ms, then a space held long enough for a key test to see it.
+  std::vector<vpc::ScriptEvent> events;
+  const auto esc = vpc::find_key("esc"), space = vpc::find_key("space");
+  events.push_back({t + vpc::kSecond, vpc::ScriptEvent::Kind::press, *esc});
+  events.push_back({t + vpc::kSecond + 10 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, *esc});
+  events.push_back({t + 2 * vpc::kSecond, vpc::ScriptEvent::Kind::press, *space});
+  events.push_back({t + 2 * vpc::kSecond + 300 * vpc::kMillisecond, vpc::ScriptEvent::Kind::release, *space});
+  script = std::make_unique<vpc::KeyScript>(m(), std::move(events));
+  m().add_timed(script.get());
+  EXPECT_EQ(title_screen(), TitleEnd::esc);
+  EXPECT_LT(m().now() - t, 2 * vpc::kSecond + 200 * vpc::kMillisecond);  // at the first key test after the space
 }
 
 }  // namespace

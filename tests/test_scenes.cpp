@@ -59,7 +59,8 @@ class SceneTest : public ::testing::Test {
 
 const std::string kIntro = QZ_INTRO_BIN;
 const std::string kEnding = QZ_ENDING_BIN;
-constexpr const char* kTextMode = "0000000000007e47";
+const std::string kBlankTextScreen = text_screen_hash();
+const std::string kCreditsScreen = text_screen_hash(credit_lines());
 
 TEST_F(SceneTest, NoKeyPlaysEverySceneThenTheDemo) {
   stand_in("QZ.DEM");
@@ -98,7 +99,7 @@ TEST_F(SceneTest, KeysEndScenesAndStartTheGame) {
 
 TEST_F(SceneTest, NothingToChainToEndsInGraphicsMode) {
   run(kIntro, "--keys='5 tap space; 9 tap space; 14 tap space'");
-  EXPECT_NE(last_hash, kTextMode);
+  EXPECT_NE(last_hash, kBlankTextScreen);
   // A game that will not start ends the program, nothing else runs.
   dir.write("QZ.GAM", "not a program");
   stand_in("QZ.DEM");
@@ -123,7 +124,7 @@ TEST_F(SceneTest, EscDuringTheSpaceSceneGivesTheCredits) {
   const double t = run(kIntro, "--keys='56 tap esc'", &out);
   EXPECT_EQ(out.substr(0, 12), "< Tolvane >\n");
   EXPECT_LT(t, kOpening + kSpace);
-  EXPECT_EQ(last_hash, kTextMode);
+  EXPECT_EQ(last_hash, kCreditsScreen);
 }
 
 TEST_F(SceneTest, EndingRunsItsCrawlAndWaitsForEsc) {
@@ -136,7 +137,7 @@ TEST_F(SceneTest, EndingRunsItsCrawlAndWaitsForEsc) {
   keys << "--keys='" << key_at << " tap esc; " << key_at + 8 << " tap esc'";
   double t = run(kEnding, keys.str());
   EXPECT_NEAR(t, key_at + 8, 0.5);
-  EXPECT_EQ(last_hash, kTextMode);
+  EXPECT_EQ(last_hash, kBlankTextScreen);
   // ESC early in the crawl: it darkens while scrolling for 100 frames.
   t = run(kEnding, "--keys='5 tap esc; 30 tap space; 40 tap esc'");
   EXPECT_NEAR(t, 40, 0.5);

@@ -100,6 +100,31 @@ TEST_F(TimerTest, BiosGetsDOfEvery65536InputClocks) {
   }
 }
 
+// Which interrupts reach the BIOS: exactly those in which the running
+// 16-bit sum of the divisor carries (catches bios-chain-at-ffff: a sum of
+// FFFFh has not carried).
+TEST_F(TimerTest, TheBiosGetsTheInterruptsInWhichTheSumCarries) {
+  for (const std::uint16_t d : {std::uint16_t{1}, std::uint16_t{0xFFFF}, std::uint16_t{0x8001}, std::uint16_t{3}}) {
+    SCOPED_TRACE(d);
+    timer_set_rate(d);
+    timer_set_countdown(0x7FFF);
+    timer_accumulator = 0;
+    std::uint32_t sum = 0;
+    std::vector<int> want, got;
+    for (int i = 1; i <= 65536; ++i) {
+      sum += d;
+      if (sum > 0xFFFF) want.push_back(i);
+      sum &= 0xFFFF;
+      const std::uint32_t before = vpc::bda_dword(m(), vpc::kBdaTimerTicks);
+      interrupts(1);
+      if (vpc::bda_dword(m(), vpc::kBdaTimerTicks) != before) got.push_back(i);
+    }
+    EXPECT_EQ(got.size(), d);  // d of every 65536
+    EXPECT_TRUE(got == want) << "first at " << (got.empty() ? 0 : got[0]) << ", wanted at "
+                             << (want.empty() ? 0 : want[0]);
+  }
+}
+
 TEST_F(TimerTest, RealInterruptsAtTheSetRate) {
   port_out(0x21, port_in(0x21) & 0xFE);
   timer_set_rate(1193);  // 1000 Hz

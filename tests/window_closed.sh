@@ -35,5 +35,6 @@ grep -q "closed by another program" "$work/err" || { echo "nothing said: $(cat "
 size=$(stat -c %s "$work/s.wav")
 header=$(od -An -tu4 -j40 -N4 "$work/s.wav" | tr -d ' ')
 [ "$header" -gt 0 ] && [ "$header" -eq $((size - 44)) ] || { echo "WAV header $header for $((size - 44)) bytes"; exit 1; }
-tail -1 "$work/h.log" | grep -q "0000000000007e47$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
+. "$(dirname "$0")/blank_text_screen.sh"  # ending's shutdown leaves the blank text screen
+tail -1 "$work/h.log" | grep -q "$blank_text_screen$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
 echo "the window was closed by another client; the run ended whole"

@@ -23,5 +23,7 @@ grep -q "display went away" "$work/err" || { echo "nothing said: $(cat "$work/er
 size=$(stat -c %s "$work/s.wav")
 header=$(od -An -tu4 -j40 -N4 "$work/s.wav" | tr -d ' ')
 [ "$header" -eq $((size - 44)) ] || { echo "WAV header $header for $((size - 44)) bytes"; exit 1; }
-tail -1 "$work/h.log" | grep -q "0000000000007e47$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
+# ending's shutdown sets text mode: the last frame is the blank text screen.
+. "$(dirname "$0")/blank_text_screen.sh"
+tail -1 "$work/h.log" | grep -q "$blank_text_screen$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
 echo "the display went away; the run ended whole"

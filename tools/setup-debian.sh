@@ -15,7 +15,7 @@ play_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev
   xvfb xauth xdotool sox imagemagick netpbm time ffmpeg pulseaudio
-  freedoom
+  freedoom  # songs for the sequencer's check against npm's midi-file (with Node and npm, below)
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus
   help2man desktop-file-utils lintian
   # the fuzz build: clang, libFuzzer and the sanitizer runtimes, llvm-symbolizer
@@ -34,7 +34,9 @@ windows_packages=(
   dpkg-dev autoconf automake libtool nasm yasm zip unzip
   wine wine64 ffmpeg   # the tests: Wine, and ffprobe to read the recordings back
 )
-command -v npm >/dev/null || web_test_packages+=(nodejs npm)  # Debian's, unless a Node with its own npm is there
+# Node with npm: the sequencer's check (midi-file) and the browser's test
+# (puppeteer-core); Debian's, unless a Node with its own npm is there.
+command -v npm >/dev/null || test_packages+=(nodejs npm)
 
 packages=("${play_packages[@]}")
 web=0

@@ -109,13 +109,13 @@ void shutdown() {
 }
 
 void print_credits() {
-  std::printf("< Tolvane >\n");
-  std::printf("Project Manager : %s\n", "Jiwoo Han");
-  std::printf("Programming : %s\n", "Jiwoo Han");
-  std::printf("Graphic : %s\n", "Seyoon Park");
-  std::printf("Music : %s\n", "Seyoon Park");
-  std::printf("        Many Other Composers\n");
-  std::printf("PC-Speacker Sound : %s\n\n", "Seyoon Park");
+  vpc::dos_printf("< Tolvane >\n");
+  vpc::dos_printf("Project Manager : %s\n", "Jiwoo Han");
+  vpc::dos_printf("Programming : %s\n", "Jiwoo Han");
+  vpc::dos_printf("Graphic : %s\n", "Seyoon Park");
+  vpc::dos_printf("Music : %s\n", "Seyoon Park");
+  vpc::dos_printf("        Many Other Composers\n");
+  vpc::dos_printf("PC-Speacker Sound : %s\n\n", "Seyoon Park");
   std::fflush(stdout);
 }
 

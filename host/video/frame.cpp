@@ -40,8 +40,9 @@ void scale_nearest(const std::uint32_t* in, int w, int h, std::uint32_t* out, in
   }
 }
 
+// The text screen's cells in text mode; the pixels and the palette in
+// graphics mode.
 std::uint64_t frame_hash(const Vga& vga) {
-  if (vga.mode != VideoMode::graphics) return 0x7E47u;
   // FNV-1a over 64-bit words: plenty for telling frames apart.
   std::uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](const std::uint8_t* p, std::size_t n) {
@@ -51,8 +52,12 @@ std::uint64_t frame_hash(const Vga& vga) {
       h = (h ^ w) * 0x100000001b3ull;
     }
   };
-  mix(vga.window.data(), kScreenPixels);
-  mix(vga.dac.data(), vga.dac.size());
+  if (vga.mode != VideoMode::graphics) {
+    mix(vga.text.data(), vga.text.size());
+  } else {
+    mix(vga.window.data(), kScreenPixels);
+    mix(vga.dac.data(), vga.dac.size());
+  }
   return h ^ (h >> 29);
 }
 

@@ -36,9 +36,39 @@ void Vga::attach() {
 void Vga::set_mode(VideoMode m) {
   mode = m;
   std::fill(window.begin(), window.end(), 0);
+  for (std::size_t i = 0; i < text.size(); i += 2) text[i] = ' ', text[i + 1] = 0x07;
+  cursor_row = cursor_column = 0;
   dac = default_vga_palette();
   write_index_ = read_index_ = 0;
   component_ = 0;
+}
+
+void Vga::teletype(std::uint8_t ch) {
+  auto line_feed = [this] {
+    if (++cursor_row < kTextRows) return;
+    cursor_row = kTextRows - 1;  // scroll up one line; the new bottom line is blank
+    std::copy(text.begin() + kTextColumns * 2, text.end(), text.begin());
+    for (std::size_t i = text.size() - kTextColumns * 2; i < text.size(); i += 2) text[i] = ' ', text[i + 1] = 0x07;
+  };
+  switch (ch) {
+    case '\r':
+      cursor_column = 0;
+      break;
+    case '\n':
+      line_feed();
+      break;
+    case '\b':
+      if (cursor_column > 0) --cursor_column;
+      break;
+    case '\a':
+      break;
+    default:
+      text[(cursor_row * kTextColumns + cursor_column) * 2] = ch;  // the cell keeps its attribute
+      if (++cursor_column == kTextColumns) {
+        cursor_column = 0;
+        line_feed();
+      }
+  }
 }
 
 std::uint8_t Vga::input_status() const {

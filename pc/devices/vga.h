@@ -38,6 +38,15 @@ class Vga : public PortDevice, public TimedDevice {
   std::span<std::uint8_t, 65536> window{vga_memory(), 65536};
   DacTable dac{};
   VideoMode mode = VideoMode::text;
+
+  // Mode 3's screen as at B800h: 80 x 25 cells, each a character and its
+  // attribute; setting the mode blanks it (blank, attribute 7) and puts the
+  // cursor home. The BIOS teletype writes at the cursor.
+  static constexpr int kTextColumns = 80, kTextRows = 25;
+  std::array<std::uint8_t, kTextColumns * kTextRows * 2> text{};
+  int cursor_row = 0, cursor_column = 0;
+  void teletype(std::uint8_t ch);  // CR, LF, BS and BEL as the BIOS takes them; scrolls at the bottom
+
   std::uint64_t frames_shown = 0;
 
   void set_mode(VideoMode m);        // what the BIOS mode set does to the card

@@ -47,6 +47,13 @@ class DosFile {
   std::FILE* f_ = nullptr;
 };
 
+// Console output (service 40h on handle 1): the host's standard output
+// gets the text as it is; the text screen gets it through the BIOS
+// teletype, each line end as the runtime's text mode writes it, CR LF.
+void dos_write_console(std::string_view text);
+// The runtime's formatted output onto the console.
+void dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A line written to standard error (service 40h, handle 2): the host says
 // it, as a port's note beside the program's screen.
 void dos_write_stderr(const std::string& line);

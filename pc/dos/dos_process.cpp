@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "pc/bios/bios.h"
@@ -71,6 +73,29 @@ std::uint8_t pending_scan = 0;  // second half of an extended key for 07h
 }  // namespace
 
 void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
+
+void dos_write_console(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  Machine* m = Machine::current();
+  if (!m || m->vga.mode != VideoMode::text) return;
+  for (const char c : text) {
+    if (c == '\n') m->vga.teletype('\r');
+    m->vga.teletype(static_cast<std::uint8_t>(c));
+  }
+}
+
+void dos_printf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  dos_write_console(text);
+}
 
 bool dos_key_waiting() {
   Machine& m = *Machine::current();
