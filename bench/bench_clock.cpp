@@ -68,6 +68,19 @@ double process_cpu() {
   return seconds(ru.ru_utime) + seconds(ru.ru_stime);
 }
 
+// Every thread's sleeps that ended so far (SDL's audio thread too): the
+// process's wake-ups.
+long all_thread_wakeups() {
+  long n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n += std::atol(line.c_str() + 24);
+    }
+  }
+  return n;
+}
+
 long main_thread_wakeups() {
   rusage ru{};
   getrusage(RUSAGE_THREAD, &ru);
@@ -137,6 +150,8 @@ enum class Shell { headless_quiet, headless_fm, window_fm };
 
 struct Outcome {
   double cpu_percent, wakeups_per_second, error_mean_ms, error_p99_ms;
+  double all_wakeups_per_second = 0;
+  double first_late_ms = 0;  // the first picture shown, after its refresh
 };
 
 // The intro from exec's point of view: a machine, its frontend and sound,
@@ -178,7 +193,7 @@ Outcome run_intro(Shell shell, double limit) {
   std::string arg0 = "intro", arg1 = "QZ";
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
   const double cpu0 = process_cpu();
-  const long wake0 = main_thread_wakeups();
+  const long wake0 = main_thread_wakeups(), all0 = all_thread_wakeups();
   frontend.origin = start_wall_clock(machine, built);
   const Time t0 = vpc::host_now();
   try {
@@ -188,7 +203,7 @@ Outcome run_intro(Shell shell, double limit) {
   }
   const double wall = static_cast<double>(vpc::host_now() - t0) / kSecond;
   const double cpu = process_cpu() - cpu0;
-  const long wakeups = main_thread_wakeups() - wake0;
+  const long wakeups = main_thread_wakeups() - wake0, all = all_thread_wakeups() - all0;
   std::filesystem::current_path(cwd);
   machine.attach_host(nullptr);
 #ifdef QZ_KEY_FEED
@@ -202,12 +217,15 @@ Outcome run_intro(Shell shell, double limit) {
   double mean = 0;
   for (double x : e) mean += x;
   return {100 * cpu / wall, static_cast<double>(wakeups) / wall, e.empty() ? 0 : mean / static_cast<double>(e.size()),
-          e.empty() ? 0 : e[e.size() * 99 / 100]};
+          e.empty() ? 0 : e[e.size() * 99 / 100], static_cast<double>(all) / wall,
+          frontend.errors_ms.empty() ? 0 : frontend.errors_ms.front()};
 }
 
 void report(benchmark::State& state, const Outcome& o) {
   state.counters["cpu_percent"] = o.cpu_percent;
   state.counters["wakeups_per_s"] = o.wakeups_per_second;
+  state.counters["all_threads_wakeups_per_s"] = o.all_wakeups_per_second;
+  state.counters["first_frame_late_ms"] = o.first_late_ms;
   state.counters["error_mean_ms"] = o.error_mean_ms;
   state.counters["error_p99_ms"] = o.error_p99_ms;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -249,8 +250,16 @@ struct Candidate {
   int speex_quality;
 };
 const Candidate kCandidates[] = {
-    {"soxr MQ", SOXR_MQ, 0},  {"soxr HQ", SOXR_HQ, 0},  {"soxr VHQ", SOXR_VHQ, 0},
-    {"speex 4", -1, 4},       {"speex 7", -1, 7},       {"speex 10", -1, 10},
+    {"soxr MQ", SOXR_MQ, 0},
+    {"soxr HQ", SOXR_HQ, 0},
+    {"soxr VHQ", SOXR_VHQ, 0},
+    {"speex 4", -1, 4},
+    {"speex 7", -1, 7},
+    {"speex 10", -1, 10},
+    {"soxr LQ", SOXR_LQ, 0},
+    {"soxr 16-bit", SOXR_16_BITQ, 0},
+    {"soxr MQ intermediate phase", SOXR_MQ | SOXR_INTERMEDIATE_PHASE, 0},
+    {"soxr HQ intermediate phase", SOXR_HQ | SOXR_INTERMEDIATE_PHASE, 0},
 };
 constexpr int kOutRate = 48000;
 
@@ -358,11 +367,20 @@ void BM_ResamplerCandidates(benchmark::State& state) {
   state.SetLabel(c.name);
   state.counters["cost_over_nuked"] = ratio / static_cast<double>(state.iterations());
   state.counters["thd_n"] = fit_sine(resample(c, tone(1000, 2)), 1000).second;
+  // A sine sweep at -6 dBFS in third-octave steps, 20 Hz to 20 kHz: the
+  // worst THD+N of its tones (dB under the tone).
+  double worst = -400;
+  for (double hz : {20., 25., 32., 40., 50., 63., 80., 100., 125., 160., 200., 250., 315., 400., 500., 630., 800.,
+                    1000., 1250., 1600., 2000., 2500., 3150., 4000., 5000., 6300., 8000., 10000., 12500., 16000.,
+                    18000., 20000.}) {
+    worst = std::max(worst, fit_sine(resample(c, tone(hz, 1.5)), hz).second);
+  }
+  state.counters["sweep_thd_n"] = worst;
   state.counters["at_20k"] = fit_sine(resample(c, tone(20000, 2)), 20000).first;
   const std::vector<float> high = tone(24400, 2);
   state.counters["alias"] = rms_db_over(resample(c, high), high);
 }
-BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 5)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 9)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // --- The window's sound latency: from a note's key-on write to the moment
 // the sound device takes the note's first sample from SDL's queue. The
@@ -388,9 +406,23 @@ double output_position(vpc::Time t, int rate) {
   return double(frame_at(t)) * rate / vpc::SoundMixer::kRate + delay;
 }
 
+// Argument: cores kept busy beside it (a build, say). dry_moments counts
+// the watch's looks (one each 0.1 ms) that found SDL's queue empty while
+// the song played, drops the times the output threw sound away for being
+// too far ahead. SDL_AUDIODRIVER=pulseaudio with a null sink measures a
+// real mixer's clock; the dummy driver's sleeps are not one.
 void BM_WindowSoundLatency(benchmark::State& state) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::vector<double> latencies_ms;
+  long dry = 0, drops = 0;
+  std::atomic<bool> busy = true;
+  std::vector<std::thread> load;
+  for (int i = 0; i < state.range(0); ++i) {
+    load.emplace_back([&busy] {
+      volatile std::uint64_t x = 0;
+      while (busy.load(std::memory_order_relaxed)) x = x + 1;
+    });
+  }
   for (auto _ : state) {
     std::string error;
     auto device = std::make_unique<vpc::SdlAudioOutput>(48000, nullptr, [&error](const std::string& e) { error = e; });
@@ -416,10 +448,11 @@ void BM_WindowSoundLatency(benchmark::State& state) {
       }
     } key_ons(machine);
     std::vector<std::pair<vpc::Time, std::uint64_t>> played;  // (host time, frames played)
-    std::atomic<bool> stop = false;
+    std::atomic<bool> stop = false, playing = false;
     std::thread watch([&] {
       while (!stop) {
         played.emplace_back(vpc::host_now(), device->frames_played());
+        if (playing && device->frames_queued() == 0) ++dry;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
     });
@@ -429,13 +462,18 @@ void BM_WindowSoundLatency(benchmark::State& state) {
     music_running = 0;
     music_init();
     start_song(std::make_unique<Block>(test_song()), 1);
-    while (machine.now() < 3 * vpc::kSecond) cpu_idle();
+    while (machine.now() < 3 * vpc::kSecond) {
+      cpu_idle();
+      if (!playing && device->frames_queued() > 0) playing = true;
+    }
+    playing = false;
     stop_song();
     music_off();
     machine.pump_audio();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop = true;
     watch.join();
+    drops += static_cast<long>(device->drops());
     for (const auto& [t, host] : key_ons.at) {
       const double first = output_position(t, device->rate());
       const auto it = std::find_if(played.begin(), played.end(), [&](const auto& p) { return double(p.second) > first; });
@@ -444,6 +482,10 @@ void BM_WindowSoundLatency(benchmark::State& state) {
     machine.map_ports(0x388, 0x389, &machine.opl_card);
     vpc::Machine::set_current(nullptr);
   }
+  busy = false;
+  for (std::thread& t : load) t.join();
+  state.counters["dry_moments"] = static_cast<double>(dry);
+  state.counters["drops"] = static_cast<double>(drops);
   std::sort(latencies_ms.begin(), latencies_ms.end());
   if (latencies_ms.empty()) return;
   state.counters["notes"] = static_cast<double>(latencies_ms.size());
@@ -452,6 +494,6 @@ void BM_WindowSoundLatency(benchmark::State& state) {
   state.counters["max_ms"] = latencies_ms.back();
   state.counters["min_ms"] = latencies_ms.front();
 }
-BENCHMARK(BM_WindowSoundLatency)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowSoundLatency)->Arg(0)->Arg(4)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // --record end to end: the programs record a headless run of the demo data,
 // and the file is read back against the run's PNG frames, hash log and WAV.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,11 +8,16 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include "host/sinks/picture_scaler.h"
 #include "host/sinks/video_recorder.h"
@@ -125,7 +131,8 @@ TEST_P(RecordedContainer, HoldsTheRunsFramesAtTheirTimesAndItsSound) {
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
     const std::int64_t u = c.time_unit_us;
-    EXPECT_EQ(m.shots[i].time_us, (want[i].time_us + u / 2) / u * u);
+    // MP4 is timed on the refresh grid: within a microsecond of the log's.
+    EXPECT_NEAR(double(m.shots[i].time_us), double((want[i].time_us + u / 2) / u * u), 1);
     if (c.min_psnr >= 99) {
       EXPECT_TRUE(m.shots[i].rgb == want[i].rgb);
     } else {
@@ -218,6 +225,69 @@ TEST_F(RecordingTest, AnUnusablePathIsOneLineBeforeTheModeChange) {
   }
 }
 
+// Killed outright on the real clock (no shutdown, no trailer): the
+// Matroska and WebM files on the disk still play, up to within two
+// seconds of the kill, picture and sound.
+TEST_F(RecordingTest, AKilledRealClockRecordingPlaysUpToShortlyBeforeTheKill) {
+  for (const char* name : {"killed.mkv", "killed.webm"}) {
+    SCOPED_TRACE(name);
+    const std::string file = at(name);
+    std::filesystem::remove(at("hash.log"));
+    const std::string cmd = "exec " + kIntro + " --video=headless --clock=real --data=" QZ_DEMO_DATA " --hash-log=" +
+                            at("hash.log") + " --record=" + file + " QZ >/dev/null 2>&1";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int st = 0;
+    // About three and a half seconds of the intro (the log as it grows).
+    while (hash_log().size() < 250 && ::waitpid(pid, &st, WNOHANG) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFSIGNALED(st)) << st;
+    const std::int64_t shown_us = hash_log().back().time_us;  // whole lines only: at most the kill
+    ASSERT_GT(shown_us, 3'000'000);
+    const Media m = read_media(file);
+    ASSERT_FALSE(m.shots.empty()) << m.error;
+    EXPECT_GT(m.shots.back().time_us, shown_us - 2'000'000);
+    ASSERT_GT(m.audio_rate, 0);
+    EXPECT_GT(m.audio.size() / 2.0 / m.audio_rate, shown_us / 1e6 - 2);
+  }
+}
+
+// No size makes the recording take memory without bound: past what the
+// encoders are given room for it is a usage error; at the largest the
+// process stays well under a gigabyte (its peak from the kernel).
+TEST_F(RecordingTest, TheLargestSizeIsRefusedOrBoundedInMemory) {
+  for (const char* size : {"8192x8192", "2882x2160", "2880x2162", "native2"}) {
+    SCOPED_TRACE(size);
+    std::string err;
+    EXPECT_EQ(run(kIntro, std::string("--record-size=") + size + " --record=" + at("big.mkv"), &err), 2);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("2880x2160"), std::string::npos) << err;
+  }
+  for (const char* file : {"big.mkv", "big.mp4", "big.webm"}) {
+    SCOPED_TRACE(file);
+    const std::string cmd = kIntro + " --video=headless --data=" QZ_DEMO_DATA " --time-limit=3 --record-size=" +
+                            std::to_string(vpc::VideoRecorder::kMaxWidth) + "x" +
+                            std::to_string(vpc::VideoRecorder::kMaxHeight) + " --record=" + at(file) +
+                            " QZ >/dev/null 2>&1";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int st = 0;
+    struct rusage usage{};
+    ASSERT_EQ(::wait4(pid, &st, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_LT(usage.ru_maxrss, 1L << 20) << usage.ru_maxrss << " KB";
+  }
+}
+
 // Deterministic to the byte, like the run itself.
 TEST_F(RecordingTest, TheSameRunMakesTheSameFile) {
   for (const char* file : {"a.mkv", "b.mkv"}) {
@@ -236,6 +306,85 @@ TEST_F(RecordingTest, AFailedWriteEndsTheRunWithStatusOne) {
   EXPECT_NE(err.find("full.mkv"), std::string::npos) << err;
   EXPECT_LT(hash_log().back().time_us, 10'000'000);
 }
+
+// What a file says its video's frame rate is (the nominal field, and the
+// one a tool guesses from it), through libavformat.
+struct FrameRates {
+  double nominal = 0, guessed = 0;
+};
+
+FrameRates frame_rates(const std::string& path) {
+  FrameRates r;
+  AVFormatContext* f = nullptr;
+  if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return r;
+  if (avformat_find_stream_info(f, nullptr) >= 0) {
+    const int v = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (v >= 0) {
+      r.nominal = av_q2d(f->streams[v]->avg_frame_rate);
+      r.guessed = av_q2d(av_guess_frame_rate(f, f->streams[v], nullptr));
+    }
+  }
+  avformat_close_input(&f);
+  return r;
+}
+
+bool have_ffmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+
+constexpr double kRefreshHz = 25175000.0 / (800 * 449);
+
+class RecordingForTools : public RecordingTest, public ::testing::WithParamInterface<const char*> {};
+
+// The files say 70.086 frames a second (Matroska: each frame's default
+// duration; MP4: its time base is the refresh), so a transcode with
+// ffmpeg's defaults, which keeps a constant rate, drops none of them.
+TEST_P(RecordingForTools, SayTheRefreshRateAndATranscodeKeepsEveryFrame) {
+  const std::string file = at(GetParam());
+  ASSERT_EQ(run(kIntro, "--keys='1.5 tap space' --time-limit=6 --record-size=native --record=" + file), 0);
+  const FrameRates rates = frame_rates(file);
+  EXPECT_NEAR(rates.guessed, kRefreshHz, 0.01);
+  if (std::string(GetParam()).ends_with(".mp4")) {
+    EXPECT_GT(rates.nominal, 0);  // the mean of a variable rate
+  } else {
+    EXPECT_NEAR(rates.nominal, kRefreshHz, 0.01);
+  }
+  if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+  const std::string out = at("out.mp4");
+  const std::string cmd = "ffmpeg -nostdin -y -i " + file + " -c:v libx264 " + out + " 2>" + at("ffmpeg.txt");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp("ffmpeg.txt");
+  const std::string said = slurp("ffmpeg.txt");
+  const std::size_t drop = said.rfind("drop=");  // its last progress line; none when nothing was dropped
+  EXPECT_TRUE(drop == std::string::npos || std::atoi(said.c_str() + drop + 5) == 0) << said.substr(drop);
+  // Each picture of the recording is in the copy, at its refresh or the
+  // next (ffmpeg rounds the milliseconds onto its grid): nearer to it there
+  // than to the pictures before and after.
+  const Media in = read_media(file), copy = read_media(out);
+  ASSERT_TRUE(in.ok && copy.ok) << in.error << copy.error;
+  ASSERT_GT(in.shots.size(), 20u);
+  for (std::size_t i = 0; i < in.shots.size(); ++i) {
+    const Shot& shot = in.shots[i];
+    double best = 0, best_other = 0;
+    for (const Shot& c : copy.shots) {
+      if (c.time_us < shot.time_us - kFrameUs / 2 || c.time_us > shot.time_us + kFrameUs * 3 / 2) continue;
+      const double here = psnr(shot.rgb, c.rgb);
+      if (here <= best) continue;
+      best = here;
+      best_other = 0;
+      for (std::size_t k : {i - 1, i + 1}) {
+        if (k < in.shots.size() && psnr(in.shots[k].rgb, shot.rgb) < 40) {  // else too alike to tell apart
+          best_other = std::max(best_other, psnr(in.shots[k].rgb, c.rgb));
+        }
+      }
+    }
+    EXPECT_GT(best, best_other) << "the picture at " << shot.time_us << " us is not in the copy";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, RecordingForTools, ::testing::Values("run.mkv", "run.mp4", "run.webm"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           n[n.find('.')] = '_';
+                           return n;
+                         });
 
 // Sound that starts late (an output that opened at the first sound) is put
 // at its place in time: silence before it, the picture's length in all.
@@ -256,7 +405,12 @@ TEST_F(RecordingTest, SoundThatStartsLateKeepsItsPlaceInTime) {
   EXPECT_EQ(m.shots.size(), 10u);
   ASSERT_EQ(m.audio.size(), 48000u * 2);
   EXPECT_EQ(std::count(m.audio.begin(), m.audio.begin() + 48000, 0), 48000);
-  EXPECT_EQ(std::count(m.audio.begin() + 48000, m.audio.end(), 3000), 48000);
+  // The tone to the end, but for the run's last 10 ms: faded to silence.
+  const std::size_t fade = 2 * 480;
+  EXPECT_EQ(std::count(m.audio.begin() + 48000, m.audio.end() - fade, 3000), 48000 - fade);
+  for (std::size_t i = m.audio.size() - fade; i + 2 < m.audio.size(); i += 2) EXPECT_GE(m.audio[i], m.audio[i + 2]);
+  EXPECT_EQ(m.audio.end()[-1], 0);
+  EXPECT_EQ(m.audio.end()[-2], 0);
 }
 
 // Integer blocks, then a bilinear step: exact inside each block, blended

@@ -2,7 +2,10 @@
 // DC and no clipping, and a speaker whose square wave does not alias.
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -12,7 +15,9 @@
 #include "engine/sound/music.h"
 #include "pc/pc.h"
 #include "host/audio/audio_output.h"
+#include "host/sinks/wav_file.h"
 #include "pc/sound/mixer.h"
+#include "pc/sound/resampler.h"
 #include "tests/support.h"
 
 namespace {
@@ -208,6 +213,124 @@ TEST(SpeakerSound, NothingSoundsBeforeTheSpeakerIsSwitchedOn) {
     const auto first_heard = static_cast<std::size_t>(at) + 1;
     for (std::size_t i = 0; i < first_heard; ++i) ASSERT_EQ(s[2 * i], 0) << "sample " << i;
     EXPECT_NE(s[2 * (first_heard + vpc::SpeakerWave::kHalfWidth)], 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int16_t> wav_body(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::int16_t> s(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+  if (!s.empty()) std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+  return s;
+}
+
+// A run's WAV ends at silence whatever was playing: its last 10 ms fall
+// along a raised cosine to 0, and nothing before them changes, however the
+// sound came in pieces.
+TEST(WavEnd, TheLast10MsFadeToSilenceAndNothingBefore) {
+  ScopedWorkDir dir;
+  const std::string path = (dir.path() / "end.wav").string();
+  constexpr int kRate = 48000;
+  const std::size_t frames = kRate / 5;
+  {
+    vpc::WavOutput wav(path, kRate, nullptr);
+    std::vector<std::int16_t> piece;
+    for (std::size_t i = 0; i < frames; ++i) {
+      piece.push_back(20000);
+      piece.push_back(-20000);
+      if (piece.size() == 2 * (i % 7 == 0 ? 100 : 331) || i + 1 == frames) {
+        wav.play(piece);
+        piece.clear();
+      }
+    }
+    wav.finish();
+  }
+  const std::vector<std::int16_t> s = wav_body(path);
+  ASSERT_EQ(s.size(), 2 * frames);
+  const std::size_t fade = kRate / 100;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::size_t into = i + fade >= frames ? i + fade - frames + 1 : 0;  // 1..fade in the fade
+    const double gain = into ? 0.5 * (1 + std::cos(std::numbers::pi * double(into) / fade)) : 1;
+    ASSERT_NEAR(s[2 * i], 20000 * gain, 0.5) << i;
+    ASSERT_NEAR(s[2 * i + 1], -20000 * gain, 0.5) << i;
+  }
+  EXPECT_EQ(s.end()[-1], 0);
+}
+
+// The intro's WAV ended by the time limit in the middle of its music.
+TEST(WavEnd, TheIntroStoppedInItsMusicEndsWithoutAClick) {
+  ScopedWorkDir dir;
+  const std::string path = (dir.path() / "intro.wav").string();
+  const std::string cmd = std::string(QZ_INTRO_BIN) + " --video=headless --data=" QZ_DEMO_DATA
+                          " --time-limit=4 --audio=wav:" + path + " QZ >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::vector<std::int16_t> s = wav_body(path);
+  ASSERT_GT(s.size(), 48000u * 2 * 3);
+  const auto peak = [&](double from_ms, double to_ms) {  // before the end
+    int p = 0;
+    for (std::size_t i = s.size() - std::size_t(from_ms * 96); i < s.size() - std::size_t(to_ms * 96); ++i) {
+      p = std::max(p, std::abs(int(s[i])));
+    }
+    return p;
+  };
+  EXPECT_GT(peak(40, 10), 300);  // music up to the fade
+  EXPECT_LT(peak(0.5, 0), 40);   // and within half a millisecond of the end, under -58 dBFS
+  EXPECT_EQ(s.end()[-1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// THD+N of a tone after the resampler: the best-fitting sine at its
+// frequency taken out (least squares, on the steady part), what is left
+// over against the sine, in dB.
+double thd_n_db(const std::vector<float>& out, double hz, int rate) {
+  const std::size_t from = static_cast<std::size_t>(rate) / 4, n = out.size() / 2 - 2 * from;
+  double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * std::numbers::pi * hz * double(i) / rate, s = std::sin(w), c = std::cos(w);
+    const double y = out[2 * (from + i)];
+    ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
+  }
+  const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  double rest = 0, sine = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * std::numbers::pi * hz * double(i) / rate;
+    const double fit = a * std::sin(w) + b * std::cos(w);
+    rest += (out[2 * (from + i)] - fit) * (out[2 * (from + i)] - fit);
+    sine += fit * fit;
+  }
+  return 10 * std::log10(rest / sine);
+}
+
+// A sine sweep at -6 dBFS in third-octave steps from 20 Hz to 20 kHz,
+// from the chip's rate to a WAV's 48000 Hz in the mixer's blocks (one a
+// refresh): every tone comes through at its level with its distortion and
+// noise under -95 dB, below a 16-bit file's own floor.
+TEST(Resampler, ASineSweepComesThroughWithTHDPlusNoiseUnderMinus95dB) {
+  constexpr int kIn = vpc::SoundMixer::kRate, kOut = 48000;
+  for (double hz = 20; hz < 20001; hz *= std::pow(2.0, 1.0 / 3)) {
+    SCOPED_TRACE(hz);
+    std::vector<float> in(2 * kIn * 3 / 2);
+    for (std::size_t i = 0; i < in.size() / 2; ++i) {
+      in[2 * i] = in[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / kIn));
+    }
+    vpc::Resampler r(kIn, kOut);
+    std::vector<float> out;
+    for (std::size_t at = 0; at < in.size() / 2; at += kIn / 70) {
+      r.process(in.data() + 2 * at, std::min<std::size_t>(kIn / 70, in.size() / 2 - at), out);
+    }
+    r.flush(out);
+    ASSERT_NEAR(double(out.size()), double(in.size()) * kOut / kIn, 4);
+    EXPECT_LT(thd_n_db(out, hz, kOut), -95);
+    double peak = 0;
+    for (std::size_t i = kOut / 4; i < out.size() / 2 - kOut / 4; ++i) peak = std::max(peak, double(std::abs(out[2 * i])));
+    EXPECT_NEAR(20 * std::log10(peak / 0.5), 0, 0.1);  // flat to 20 kHz
   }
 }
 

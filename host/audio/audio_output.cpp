@@ -99,6 +99,7 @@ void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   // late for the rest of the run.
   std::uint32_t queued = SDL_GetQueuedAudioSize(device_);
   if (queued + bytes > max_queued_bytes_) {
+    ++drops_;
     if (queued > lead_bytes_) {
       SDL_ClearQueuedAudio(device_);
       queued = 0;
@@ -114,6 +115,8 @@ int SdlAudioOutput::open_for_sound() {
   if (!tried_) open_device();
   return device_ ? rate_ : 0;
 }
+
+std::uint64_t SdlAudioOutput::frames_queued() const { return device_ ? SDL_GetQueuedAudioSize(device_) / 4 : 0; }
 
 std::uint64_t SdlAudioOutput::frames_played() const {
   if (!device_) return 0;

@@ -41,6 +41,10 @@ class SdlAudioOutput : public AudioOutput {
   // Frames of what play() was given that the device has taken from the
   // queue so far (to measure latency).
   std::uint64_t frames_played() const;
+  // Frames waiting in SDL's queue (0 while playing: the device ran dry).
+  std::uint64_t frames_queued() const;
+  // How often sound was dropped for being too far ahead.
+  std::uint64_t drops() const { return drops_; }
 
  private:
   bool open_device();
@@ -51,7 +55,8 @@ class SdlAudioOutput : public AudioOutput {
   bool tried_ = false;
   std::uint32_t lead_bytes_ = 0;
   std::uint32_t max_queued_bytes_ = 0;
-  std::atomic<std::uint64_t> stream_frames_ = 0;  // given to play() so far
+  std::atomic<std::uint64_t> stream_frames_ = 0;
+  std::uint64_t drops_ = 0;  // given to play() so far
 };
 
 }  // namespace vpc

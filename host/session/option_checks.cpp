@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/sinks/record_options.h"
 
@@ -80,8 +81,10 @@ CLI::Validator picture_size() {
   return check([](std::string& s) -> std::string {
     int w = 0, h = 0;
     char end = 0;
+    if (s == "native") return {};
     if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !record_size_fits(w, h)) {
-      return "must be WxH, even, from 320x200 to 8192x8192, not '" + s + "'";
+      return "must be native or WxH, even, from 320x200 to " + std::to_string(kRecordMaxWidth) + "x" +
+             std::to_string(kRecordMaxHeight) + ", not '" + s + "'";
     }
     return {};
   });

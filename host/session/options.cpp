@@ -113,6 +113,10 @@ void add_options(CLI::App& app, SoundOptions& o) {
       ->capture_default_str()
       ->type_name("HZ")
       ->group(group);
+  one_run(path(app.add_option("--opl-log", o.opl_log,
+                              "write every register write of the AdLib card to FILE.vgm (or FILE.vgz, gzip)")))
+      ->type_name("FILE")
+      ->group("Outputs of one run");
 }
 
 void add_options(CLI::App& app, HeadlessOptions& o) {
@@ -152,11 +156,20 @@ void add_options(CLI::App& app, RecordOptions& o) {
       ->type_name("FILE")
       ->group(group);
   one_run(app.add_option_function<std::string>(
-              "--record-size", [&o](const std::string& v) { std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height); },
-              "with --record: the picture's size, shown at 4:3"))
+              "--record-size",
+              [&o](const std::string& v) {
+                if (v == "native") {
+                  o.width = kRecordSourceWidth;
+                  o.height = kRecordSourceHeight;
+                } else {
+                  std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
+                }
+              },
+              "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, each 5:6 "
+              "wide"))
       ->check(picture_size())
       ->default_str(std::to_string(o.width) + "x" + std::to_string(o.height))
-      ->type_name("WxH")
+      ->type_name("WxH|native")
       ->group(group);
 }
 

@@ -46,6 +46,7 @@ struct SoundOptions {
   int music_volume = 100;              // the FM music, percent
   int effects_volume = 100;            // the PC speaker, percent
   int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
+  std::string opl_log;                 // the FM card's register writes as a VGM file; empty: none
 };
 
 struct KeyOptions {

@@ -15,6 +15,7 @@
 #include "host/sinks/hash_log.h"
 #include "host/sinks/png_frames.h"
 #include "host/sinks/recording.h"
+#include "host/sinks/vgm_log.h"
 #include "host/sinks/wav_file.h"
 #include "host/util/one_line.h"
 #include "host/util/paths.h"
@@ -42,6 +43,7 @@ std::optional<std::string> output_problem(const PortOptions& o) {
       {"--audio", wav, false},
       {"--screenshots", o.video.window.screenshot_dir, true},
       {"--record", o.record.path, false},
+      {"--opl-log", o.sound.opl_log, false},
       {"--captions", o.captions.file, false},
   };
   for (const Output& out : outputs) {
@@ -51,6 +53,9 @@ std::optional<std::string> output_problem(const PortOptions& o) {
   }
   if (!o.record.path.empty()) {
     if (auto problem = Recording::check(o.record)) return "--record: " + *problem;
+  }
+  if (!o.sound.opl_log.empty()) {
+    if (auto problem = VgmLog::check(o.sound.opl_log)) return "--opl-log: " + *problem;
   }
   return std::nullopt;
 }
@@ -164,6 +169,11 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
 
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.sound.opl != OplKind::none);
+  std::unique_ptr<VgmLog> opl_log;
+  if (!o.sound.opl_log.empty()) {
+    opl_log = std::make_unique<VgmLog>(o.sound.opl_log, [&machine](const std::string& why) { machine.fail("--opl-log: " + why); });
+    host.add_sink(opl_log.get());
+  }
   std::unique_ptr<AudioOutput> device;
   std::unique_ptr<WavOutput> wav;
   std::string audio_choice =

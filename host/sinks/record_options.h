@@ -36,11 +36,14 @@ struct RecordStats {
 
 constexpr int kRecordSourceWidth = 320;
 constexpr int kRecordSourceHeight = 200;
-constexpr int kRecordMaxSize = 8192;
+// Twice the default size each way: past it the encoders' own frames alone
+// would take more memory than a recording should (at 8192x8192, 11 GB).
+constexpr int kRecordMaxWidth = 2880;
+constexpr int kRecordMaxHeight = 2160;
 constexpr int kRecordSoundRate = 48000;  // the sound in every recording
 
 constexpr bool record_size_fits(int w, int h) {
-  return w >= kRecordSourceWidth && h >= kRecordSourceHeight && w <= kRecordMaxSize && h <= kRecordMaxSize &&
+  return w >= kRecordSourceWidth && h >= kRecordSourceHeight && w <= kRecordMaxWidth && h <= kRecordMaxHeight &&
          w % 2 == 0 && h % 2 == 0;
 }
 

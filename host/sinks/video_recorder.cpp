@@ -9,6 +9,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -23,6 +27,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "host/audio/fade_out.h"
 #include "host/util/paths.h"
 #include "host/sinks/picture_scaler.h"
 
@@ -30,8 +35,22 @@ namespace vpc {
 
 namespace {
 
-// What each container gets. Video time is kept in microseconds of machine
-// time (Matroska and WebM store milliseconds).
+// The VGA's refresh rate, 25175000 / (800 x 449) Hz: the files' nominal
+// frame rate, so that other tools take every frame; the timestamps are the
+// machine's own, each frame lasting until the next change.
+constexpr AVRational kRefreshRate{25175000, 800 * 449};
+constexpr AVRational kMicroseconds{1, 1000000};
+constexpr AVRational kScanLine{800, 25175000};  // refreshes come at whole lines
+
+// Matroska and WebM go to the disk a cluster at a time, each at most a
+// second long: a run killed on the way leaves a file that plays up to
+// about a second before the kill. (A plain MP4 needs its end to play.)
+constexpr const char* kClusters = "cluster_time_limit=1000";
+
+// What each container gets. Matroska and WebM store milliseconds (their
+// frames are timed in microseconds of machine time on the way); MP4 is
+// timed in the VGA's scan lines, so every refresh is exact and each frame
+// lasts whole refreshes.
 struct ContainerChoice {
   const char* extension;
   const char* muxer;
@@ -41,22 +60,24 @@ struct ContainerChoice {
   const char* audio_codec;
   std::int64_t audio_bit_rate;  // 0: lossless
   const char* muxer_options;
+  AVRational video_time_base;
 };
 
 constexpr ContainerChoice kChoices[] = {
-    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:crf=0", AV_PIX_FMT_BGR0, "flac", 0, ""},
-    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18:bf=0", AV_PIX_FMT_YUV420P, "aac", 192000, "movflags=+faststart:movie_timescale=1000000"},
+    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:crf=0", AV_PIX_FMT_BGR0, "flac", 0, kClusters, kMicroseconds},
+    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18:bf=0", AV_PIX_FMT_YUV420P, "aac", 192000,
+     "movflags=+faststart:movie_timescale=125875", kScanLine},  // the edit lists in lines too
     {".webm", "webm", "libvpx-vp9",
      "crf=20:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:lag-in-frames=0", AV_PIX_FMT_YUV420P,
-     "libopus", 160000, ""},
+     "libopus", 160000, kClusters, kMicroseconds},
 };
-
-constexpr AVRational kVideoTimeBase{1, 1000000};
-// The VGA's refresh rate, 25175000 / (800 x 449) Hz: a hint for rate
-// control; the timestamps are the machine's own.
-constexpr AVRational kRefreshRate{25175000, 800 * 449};
-constexpr int kMaxQueuedFrames = 48;
-constexpr int kScaledPictures = 4;  // between the scaling and the encoding
+// What the machine may get ahead of the recording by, in bytes of pictures
+// and sound not yet taken (about 30 pictures), and what the scaled
+// pictures between the scaling and the encoding may take (2 to 4 of them).
+constexpr std::size_t kQueueBytes = 8 << 20;
+constexpr std::size_t kScaledBytes = 32 << 20;
+// Encoder threads times picture size, at most: each thread holds frames.
+constexpr std::int64_t kThreadPixels = 8 * 1440 * 1080;
 constexpr int kVariableAudioFrame = 4096;
 
 const ContainerChoice* choice_for(const std::string& path) {
@@ -74,6 +95,16 @@ std::string av_error(int code) {
   return text;
 }
 
+// The cores this process may run on (taskset, cgroups), not the machine's.
+int usable_cores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -88,6 +119,30 @@ struct Item {
   Time until = 0;                     // frame, scaled: shown until
   int rate = 0;                       // sound: frames a second
   std::string text{};                 // subtitle, shown from t until `until`, on stream `rate`
+
+  std::size_t bytes() const { return pixels.size() * 4 + samples.size() * 2 + text.size(); }
+};
+
+// Bytes that may be in flight; take() waits for room, though one item
+// alone always fits.
+class ByteBudget {
+ public:
+  explicit ByteBudget(std::size_t limit) : limit_(limit) {}
+  void take(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] { return used_ == 0 || used_ + n <= limit_; });
+    used_ += n;
+  }
+  void give_back(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    used_ -= std::min(n, used_);
+    room_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::size_t limit_, used_ = 0;
 };
 
 // Items from one thread to another; pop() waits for one.
@@ -116,35 +171,15 @@ class Channel {
   std::deque<Item> items_;
 };
 
-// Room for a number of items: acquire() waits for a place, release()
-// gives one back. (Not std::counting_semaphore: the one in MinGW's GCC 12
-// can miss a release and wait for ever.)
-class Room {
- public:
-  explicit Room(int places) : free_(places) {}
-  void acquire() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    freed_.wait(lock, [this] { return free_ > 0; });
-    --free_;
-  }
-  void release() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++free_;
-    freed_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  int free_;
-};
-
 }  // namespace
 
 std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
   const ContainerChoice* c = choice_for(o.path);
   if (!c) return "cannot record to " + o.path + ": the name must end in .mkv, .mp4 or .webm";
-  if (!size_fits(o.width, o.height)) return "the recording's size must be even, from 320x200 to 8192x8192";
+  if (!size_fits(o.width, o.height)) {
+    return "the recording's size must be even, from 320x200 to " + std::to_string(kMaxWidth) + "x" +
+           std::to_string(kMaxHeight);
+  }
   for (const char* codec : {c->video_codec, c->audio_codec}) {
     if (!avcodec_find_encoder_by_name(codec)) return std::string("this FFmpeg has no ") + codec + " encoder";
   }
@@ -156,7 +191,9 @@ std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
 // one encodes the pictures and the sound and writes the file.
 struct VideoRecorder::Impl {
   explicit Impl(RecordOptions o) : options(std::move(o)), choice(choice_for(options.path)) {
-    for (int i = 0; i < kScaledPictures; ++i) spare.push(Item{Item::frame, 0, {}, {}, av_frame_alloc()});
+    const std::size_t picture = static_cast<std::size_t>(options.width) * options.height * 4;
+    const std::size_t pictures = std::clamp<std::size_t>(kScaledBytes / std::max<std::size_t>(picture, 1), 2, 4);
+    for (std::size_t i = 0; i < pictures; ++i) spare.push(Item{Item::frame, 0, {}, {}, av_frame_alloc()});
   }
   ~Impl() {
     close();
@@ -166,7 +203,7 @@ struct VideoRecorder::Impl {
   RecordOptions options;
   const ContainerChoice* choice;
   Channel to_scale, to_encode, spare;  // spare: scaled pictures free for reuse
-  Room frame_room{kMaxQueuedFrames};
+  ByteBudget queued{kQueueBytes};  // fed, not yet scaled (pictures) or encoded (sound)
   std::thread scaling, encoding;
 
   // The feeding side.
@@ -198,6 +235,8 @@ struct VideoRecorder::Impl {
   int audio_frame = 0;
   bool opened = false;
   std::map<std::int64_t, std::int64_t> durations;  // by pts, for codecs that hold frames back
+  std::int64_t last_pts = -1;
+  std::vector<std::int16_t> sound_tail;  // the last few milliseconds of sound, faded at the end
   std::int64_t samples_in = 0;
   std::int64_t samples_queued = 0;  // into the FIFO, at the codec's rate
   std::int64_t samples_sent = 0;
@@ -217,9 +256,11 @@ struct VideoRecorder::Impl {
   bool open();
   bool open_video();
   bool open_audio();
+  std::int64_t stamp(Time t) const;
   bool encode_picture(AVFrame* picture, Time from, Time until);
   bool start_resampler(int rate);
   bool lead_in(const Item& first);
+  bool sound_in(const std::int16_t* stereo, std::size_t count);
   bool queue_sound(const std::int16_t* stereo, int frames);
   bool encode_sound(bool last);
   bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
@@ -238,7 +279,7 @@ void VideoRecorder::Impl::run_scaling() {
   for (;;) {
     Item item = to_scale.pop();
     if (item.kind == Item::frame) {
-      frame_room.release();
+      queued.give_back(item.bytes());
       if (held.kind == Item::frame && !failed) scale(held, item.t);
       held = std::move(item);
       continue;
@@ -294,7 +335,7 @@ bool VideoRecorder::Impl::scale(const Item& f, Time until) {
 bool VideoRecorder::Impl::start_yuv() {
   const int w = options.width, h = options.height;
   to_yuv = sws_alloc_context();
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int threads = std::min(usable_cores(), 4);
   if (!to_yuv || av_opt_set_int(to_yuv, "srcw", w, 0) < 0 || av_opt_set_int(to_yuv, "srch", h, 0) < 0 ||
       av_opt_set_pixel_fmt(to_yuv, "src_format", AV_PIX_FMT_BGR0, 0) < 0 || av_opt_set_int(to_yuv, "dstw", w, 0) < 0 ||
       av_opt_set_int(to_yuv, "dsth", h, 0) < 0 || av_opt_set_pixel_fmt(to_yuv, "dst_format", choice->pixels, 0) < 0 ||
@@ -316,6 +357,7 @@ void VideoRecorder::Impl::run_encoding() {
   for (;;) {
     Item item = to_encode.pop();
     if (!failed) handle(item);
+    if (item.kind == Item::sound) queued.give_back(item.bytes());
     if (item.picture) spare.push(std::move(item));
     else if (item.kind == Item::end) break;
   }
@@ -331,8 +373,12 @@ void VideoRecorder::Impl::handle(Item& item) {
     case Item::sound:
       if (item.samples.empty() || (!opened && !open())) return;
       if (!resampler && !(start_resampler(item.rate) && lead_in(item))) return;
-      samples_in += static_cast<std::int64_t>(item.samples.size() / 2);
-      if (queue_sound(item.samples.data(), static_cast<int>(item.samples.size() / 2))) encode_sound(false);
+      sound_tail.insert(sound_tail.end(), item.samples.begin(), item.samples.end());
+      if (const std::size_t keep = 2 * fade_out_frames(in_rate); sound_tail.size() > keep) {
+        const std::size_t n = sound_tail.size() - keep;
+        if (sound_in(sound_tail.data(), n)) encode_sound(false);
+        sound_tail.erase(sound_tail.begin(), sound_tail.begin() + static_cast<std::ptrdiff_t>(n));
+      }
       return;
     case Item::end:
       if (opened) complete();
@@ -353,6 +399,7 @@ bool VideoRecorder::Impl::open() {
   // the machine's times rather than moving with the sound.
   format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
   format->flags |= AVFMT_FLAG_BITEXACT;  // the same run, the same file
+  format->flush_packets = 1;              // each finished cluster onto the disk
   if (!open_video() || !open_audio() || !open_subtitles()) return false;
   if (auto problem = make_parent_folders(path)) return fail("cannot write " + path + ": " + *problem);
   if ((r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("cannot write " + path, r);
@@ -375,11 +422,15 @@ bool VideoRecorder::Impl::open_video() {
   video->width = w;
   video->height = h;
   video->pix_fmt = choice->pixels;
-  video->time_base = kVideoTimeBase;
+  av_reduce(&video->time_base.num, &video->time_base.den, choice->video_time_base.num, choice->video_time_base.den,
+            INT_MAX);
   video->framerate = kRefreshRate;
   // Shown at 4:3 whatever the size.
   av_reduce(&video->sample_aspect_ratio.num, &video->sample_aspect_ratio.den, 4LL * h, 3LL * w, INT_MAX);
-  video->thread_count = 0;  // as many as the codec likes
+  // One thread a core (a codec's own choice is half as many again, each
+  // holding frames of its own), and a few at most at the larger sizes.
+  const int most = static_cast<int>(std::clamp<std::int64_t>(kThreadPixels / (std::int64_t(w) * h), 2, 16));
+  video->thread_count = std::min(usable_cores(), most);
   if (choice->pixels != AV_PIX_FMT_BGR0) {
     video->colorspace = AVCOL_SPC_BT709;
     video->color_primaries = AVCOL_PRI_BT709;
@@ -395,6 +446,7 @@ bool VideoRecorder::Impl::open_video() {
   video_stream = avformat_new_stream(format, nullptr);
   if (!video_stream) return fail("cannot add the video stream");
   video_stream->time_base = video->time_base;
+  video_stream->avg_frame_rate = kRefreshRate;  // Matroska's default duration, MP4's nominal rate
   video_stream->sample_aspect_ratio = video->sample_aspect_ratio;
   avcodec_parameters_from_context(video_stream->codecpar, video);
   return true;
@@ -451,10 +503,16 @@ bool VideoRecorder::Impl::lead_in(const Item& first) {
   return true;
 }
 
+// Machine time in the codec's time base, to the nearest step.
+std::int64_t VideoRecorder::Impl::stamp(Time t) const {
+  return av_rescale_q_rnd(t, AVRational{1, static_cast<int>(kSecond)}, video->time_base, AV_ROUND_NEAR_INF);
+}
+
 bool VideoRecorder::Impl::encode_picture(AVFrame* picture, Time from, Time until) {
-  const std::int64_t pts = from / kMicrosecond;
+  const std::int64_t pts = std::max(stamp(from), last_pts + 1);  // off the grid, two could round to one
+  last_pts = pts;
   picture->pts = pts;
-  durations[pts] = std::max<std::int64_t>(1, until / kMicrosecond - pts);
+  durations[pts] = std::max<std::int64_t>(1, stamp(until) - pts);
   ++stats.frames;
   return send(video, video_stream, picture);
 }
@@ -535,7 +593,16 @@ bool VideoRecorder::Impl::send(AVCodecContext* codec, AVStream* stream, const AV
   return true;
 }
 
+// Interleaved samples of the run's sound, in order.
+bool VideoRecorder::Impl::sound_in(const std::int16_t* stereo, std::size_t count) {
+  samples_in += static_cast<std::int64_t>(count / 2);
+  return queue_sound(stereo, static_cast<int>(count / 2));
+}
+
 bool VideoRecorder::Impl::complete() {
+  fade_out(sound_tail.data(), sound_tail.size() / 2);
+  if (!sound_in(sound_tail.data(), sound_tail.size())) return false;
+  sound_tail.clear();
   if (!queue_sound(nullptr, 0) || !encode_sound(true)) return false;
   if (!send(video, video_stream, nullptr) || !send(audio, audio_stream, nullptr)) return false;
   const int r = av_write_trailer(format);
@@ -677,14 +744,17 @@ void VideoRecorder::add_frame(const std::uint32_t* pixels, Time t) {
   const std::size_t n = static_cast<std::size_t>(kSourceWidth) * kSourceHeight;
   if (d.finished || (!d.last.empty() && std::memcmp(d.last.data(), pixels, n * 4) == 0)) return;
   d.last.assign(pixels, pixels + n);
-  d.frame_room.acquire();  // the machine waits only when the recording is far behind
-  d.to_scale.push(Item{Item::frame, t, d.last, {}});
+  Item item{Item::frame, t, d.last, {}};
+  d.queued.take(item.bytes());  // the machine waits only when the recording is far behind
+  d.to_scale.push(std::move(item));
 }
 
 void VideoRecorder::add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) {
   Impl& d = *impl_;
   if (d.finished || frames == 0 || rate <= 0) return;
-  d.to_scale.push(Item{Item::sound, start, {}, std::vector<std::int16_t>(stereo, stereo + frames * 2), nullptr, 0, rate});
+  Item item{Item::sound, start, {}, std::vector<std::int16_t>(stereo, stereo + frames * 2), nullptr, 0, rate};
+  d.queued.take(item.bytes());
+  d.to_scale.push(std::move(item));
 }
 
 bool VideoRecorder::finish(Time end) {

@@ -33,7 +33,8 @@ class VideoRecorder {
  public:
   static constexpr int kSourceWidth = kRecordSourceWidth;
   static constexpr int kSourceHeight = kRecordSourceHeight;
-  static constexpr int kMaxSize = kRecordMaxSize;
+  static constexpr int kMaxWidth = kRecordMaxWidth;
+  static constexpr int kMaxHeight = kRecordMaxHeight;
 
   // Nothing when this FFmpeg can record to such a file at such a size;
   // otherwise one line saying why (an unknown extension, a size out of

@@ -1,3 +1,4 @@
+#include "host/audio/fade_out.h"
 #include "host/sinks/wav_file.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ bool WavOutput::create() {
     fail(std::strerror(errno));
     return false;
   }
+  std::setvbuf(f_, nullptr, _IOFBF, kWriteBlock);  // a write every third of a second, not at every refresh
   write_header();
   return true;
 }
@@ -71,14 +73,25 @@ void WavOutput::write_header() {
   }
 }
 
+// The last few milliseconds wait, to be faded if they turn out the last.
 void WavOutput::play(const std::vector<std::int16_t>& stereo) {
   if (failed_ || stereo.empty()) return;
   if (!f_ && !create()) return;
+  held_.insert(held_.end(), stereo.begin(), stereo.end());
+  const std::size_t keep = 2 * fade_out_frames(rate_);
+  if (held_.size() <= keep) return;
+  write_samples(held_.data(), held_.size() - keep);
+  held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+void WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
+  if (failed_ || count == 0) return;
   // Past what a RIFF header can count the file would lie about its length:
   // it ends there, whole.
   const std::uint64_t room = (max_data_bytes_ - samples_ * 2) / 4 * 2;  // whole stereo frames, in samples
-  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(stereo.size(), room));
-  std::vector<std::uint8_t> bytes(n * 2);  // little-endian whatever the host
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+  std::vector<std::uint8_t>& bytes = bytes_;  // little-endian whatever the host
+  bytes.resize(n * 2);
   for (std::size_t i = 0; i < n; ++i) {
     const auto v = static_cast<std::uint16_t>(stereo[i]);
     bytes[2 * i] = static_cast<std::uint8_t>(v);
@@ -89,7 +102,7 @@ void WavOutput::play(const std::vector<std::int16_t>& stereo) {
     return;
   }
   samples_ += n;
-  if (n < stereo.size()) {
+  if (n < count) {
     write_header();
     fail("the file is full (a WAV file holds at most 4 GiB of sound)");
   } else if (samples_ - counted_ >= static_cast<std::uint64_t>(rate_) * 2) {
@@ -104,6 +117,9 @@ void WavOutput::play(const std::vector<std::int16_t>& stereo) {
 
 void WavOutput::finish() {
   if (!f_) return;
+  fade_out(held_.data(), held_.size() / 2);
+  write_samples(held_.data(), held_.size());
+  held_.clear();
   write_header();
   if (std::fflush(f_) != 0) fail(std::strerror(errno));
 }

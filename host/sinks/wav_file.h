@@ -38,7 +38,11 @@ class WavOutput : public Sink {
   bool create();
   void write_header();
   void fail(const std::string& why);
+  void write_samples(const std::int16_t* stereo, std::size_t count);
   std::FILE* f_ = nullptr;
+  std::vector<std::int16_t> held_;   // the last few milliseconds, faded at the end
+  std::vector<std::uint8_t> bytes_;  // what goes to the file next
+  static constexpr std::size_t kWriteBlock = 64 * 1024;
   std::string path_;
   int rate_;
   OutputFailure on_failure_;

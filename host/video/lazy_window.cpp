@@ -15,14 +15,17 @@ void LazyWindow::show_frame(const Vga& vga, Time t) {
 }
 
 void LazyWindow::mode_changed(VideoMode mode) {
+  const bool opening = !tried_;
   if (!tried_) {
     tried_ = true;
     std::string error;
     window_ = SdlWindowFrontend::open(machine_, keys_, options_, error);
     if (!window_ && no_display_) no_display_(error);
-    machine_.start_wall_clock();  // opening a window takes the host a while
   }
   if (window_) window_->mode_changed(mode);
+  // Opening a window, and showing it the first time, takes the host a
+  // while: the refreshes count from now, so the first is not late.
+  if (opening) machine_.start_wall_clock();
 }
 
 void LazyWindow::release() {

@@ -163,6 +163,7 @@ struct SdlWindowFrontend::Impl {
   SDL_Texture* sized = nullptr;     // no GPU: the picture at its size on the window
   SDL_Point cleared_size{-1, -1};   // no GPU: the window's size when its borders were cleared
   bool shown = false;
+  bool drawn_once = false;  // the first draw, made when the window first shows
   bool software = false;      // no GPU: we scale, SDL only copies
   bool dirty = true;          // the window needs drawing even if the screen did not change
   Time draw_time = 0;         // what drawing a new picture takes, lately
@@ -529,6 +530,12 @@ void SdlWindowFrontend::mode_changed(VideoMode mode) {
   if (impl_->shown) {
     SDL_ShowWindow(impl_->window);
     SDL_RaiseWindow(impl_->window);
+    // The first picture drawn on a new window costs most (the driver's
+    // textures and buffers are made then): done now, with what is there.
+    if (!impl_->drawn_once) {
+      impl_->drawn_once = true;
+      impl_->draw();
+    }
   } else {
     SDL_HideWindow(impl_->window);
   }

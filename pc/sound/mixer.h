@@ -31,7 +31,7 @@ class SoundMixer {
   static constexpr int kRate = 49716;
   // The speaker's square wave, of full scale: as loud as the FM music
   // around it, as when both came out of one amplifier.
-  static constexpr double kSpeakerLevel = 0.051;
+  static constexpr double kSpeakerLevel = 0.083;
 
   explicit SoundMixer(OplKind opl, int output_rate = kRate, MixerLevels levels = {});
   // For an output that knows its rate only once it opens (the sound
