@@ -31,8 +31,7 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   chain_ = o.chain.command;
   if (o.video.video != VideoChoice::window) return nullptr;
   frames_dir_ = o.outputs.frames_dir;
-  output_asked_ = !o.outputs.frames_dir.empty() || !o.outputs.hash_log.empty() ||
-                  o.sound.audio.rfind("wav:", 0) == 0 || !o.record.path.empty();
+  output_asked_ = !run_outputs(o).empty();
   const bool limited = o.run.time_limit.has_value();
   return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limited](const std::string& why) {
     no_display(machine, why, limited);

@@ -490,4 +490,21 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   return {std::move(o), 0};
 }
 
+std::vector<OutputPath> run_outputs(const PortOptions& o) {
+  const std::string wav = o.sound.audio.rfind("wav:", 0) == 0 ? o.sound.audio.substr(4) : std::string();
+  const OutputPath all[] = {
+      {"--frames", o.outputs.frames_dir, true},
+      {"--hash-log", o.outputs.hash_log, false},
+      {"--audio", wav, false},
+      {"--record", o.record.path, false},
+      {"--opl-log", o.sound.opl_log, false},
+      {"--captions", o.captions.file, false},
+  };
+  std::vector<OutputPath> named;
+  for (const OutputPath& out : all) {
+    if (!out.path.empty()) named.push_back(out);
+  }
+  return named;
+}
+
 }  // namespace vpc

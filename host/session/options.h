@@ -92,6 +92,16 @@ void add_options(CLI::App& app, ChainOptions& o);
 void add_options(CLI::App& app, RunOptions& o);
 void add_options(CLI::App& app, CaptionOptions& o);
 
+// A file or folder the user named for one run's outputs.
+struct OutputPath {
+  const char* option;  // "--frames"
+  std::string path;
+  bool folder;
+};
+// The run's outputs the user asked for: frames, hash log, WAV, recording,
+// register log, captions file.
+std::vector<OutputPath> run_outputs(const PortOptions& o);
+
 struct ParsedOptions {
   std::optional<PortOptions> options;  // nothing: exit with `status`
   int status = 0;

@@ -31,23 +31,9 @@ namespace {
 
 // Every output the user named can be written, before anything starts.
 std::optional<std::string> output_problem(const PortOptions& o) {
-  struct Output {
-    const char* option;
-    const std::string& path;
-    bool folder;
-  };
-  const std::string wav = o.sound.audio.rfind("wav:", 0) == 0 ? o.sound.audio.substr(4) : std::string();
-  const Output outputs[] = {
-      {"--frames", o.outputs.frames_dir, true},
-      {"--hash-log", o.outputs.hash_log, false},
-      {"--audio", wav, false},
-      {"--screenshots", o.video.window.screenshot_dir, true},
-      {"--record", o.record.path, false},
-      {"--opl-log", o.sound.opl_log, false},
-      {"--captions", o.captions.file, false},
-  };
-  for (const Output& out : outputs) {
-    if (out.path.empty()) continue;
+  std::vector<OutputPath> outputs = run_outputs(o);
+  if (!o.video.window.screenshot_dir.empty()) outputs.push_back({"--screenshots", o.video.window.screenshot_dir, true});
+  for (const OutputPath& out : outputs) {
     const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
     if (problem) return std::string(out.option) + ": cannot write " + out.path + ": " + *problem;
   }
