@@ -30,7 +30,7 @@
 #include "host/video/frame.h"
 #include "host/sinks/wav_file.h"
 #include "host/video/sdl_window.h"
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "host/audio/audio_output.h"
 #include "pc/sound/mixer.h"

@@ -12,7 +12,7 @@
 #include "engine/video/palette.h"
 #include "flow/common/scene.h"
 #include "host/video/frame.h"
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

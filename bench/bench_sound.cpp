@@ -23,7 +23,7 @@
 
 #include "host/session/output_host.h"
 #include "engine/sound/music.h"
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "host/audio/audio_output.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/core/host_clock.h"
+#include "pc/core/wall_clock.h"
 #include "pc/core/time.h"
 #include "pc/devices/vga.h"
 

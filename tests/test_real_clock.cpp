@@ -15,7 +15,7 @@
 #include "flow/common/scene.h"
 #include "host/video/frame.h"
 #include "host/video/frontend.h"
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "tests/support.h"

@@ -1,5 +1,6 @@
 #include "host/session/output_host.h"
 
+#include "host/util/port_clock.h"
 #include "host/util/process.h"
 
 namespace vpc {
@@ -57,6 +58,10 @@ void OutputHost::finish(Time end) {
 std::string OutputHost::replace_program(const std::string& path, const std::vector<std::string>& args) {
   return replace_process(path, args);
 }
+
+Time OutputHost::wall_now() const { return host_now(); }
+
+void OutputHost::sleep_until(Time t) { host_sleep_until(t); }
 
 Time OutputHost::presentation_time() const { return screen_ ? screen_->presentation_time() : 0; }
 

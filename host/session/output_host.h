@@ -34,6 +34,9 @@ class OutputHost : public Host {
   void release() override;
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;
   Time presentation_time() const override;
+  // The real clock on the host's own clock and sleep (host/util/port_clock).
+  Time wall_now() const override;
+  void sleep_until(Time t) override;
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override;
   bool wants_text() const override;  // when a sink does
   void text_drawn(const TextDrawn& text) override;

@@ -16,7 +16,7 @@
 #include "host/video/x11_display.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "pc/sound/mixer.h"
 

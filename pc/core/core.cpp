@@ -19,7 +19,7 @@ void ignore_interrupt() {}
 
 Core::Core(ClockMode clock) : clock_(clock) {
   vectors_.fill(ignore_interrupt);
-  wall_origin_ = host_now();
+  wall_origin_ = wall_->wall_now();
 }
 
 void Core::map_ports(std::uint16_t first, std::uint16_t last, PortDevice* device) {

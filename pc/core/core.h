@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/core/host_clock.h"
+#include "pc/core/wall_clock.h"
 #include "pc/core/port_device.h"
 #include "pc/core/time.h"
 

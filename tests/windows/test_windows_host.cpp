@@ -15,7 +15,7 @@
 #include "host/util/port_folders.h"
 #include "host/util/port_quit.h"
 #include "host/util/process.h"
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 #include "pc/dos/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"

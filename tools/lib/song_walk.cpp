@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/sound/timer.h"
+#include "pc/core/wall_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -15,10 +16,10 @@ namespace {
 class WallDeadline : public vpc::TimedDevice {
  public:
   WallDeadline(vpc::Machine& machine, double seconds)
-      : machine_(machine), deadline_(vpc::host_now() + static_cast<vpc::Time>(seconds * vpc::kSecond)) {}
+      : machine_(machine), deadline_(vpc::WallClock{}.wall_now() + static_cast<vpc::Time>(seconds * vpc::kSecond)) {}
   vpc::Time next_event() const override { return next_; }
   void on_event(vpc::Time now) override {
-    if (vpc::host_now() >= deadline_) machine_.request_quit();
+    if (vpc::WallClock{}.wall_now() >= deadline_) machine_.request_quit();
     next_ = now + kEvery;
   }
 

@@ -1,4 +1,4 @@
-#include "pc/core/host_clock.h"
+#include "host/util/port_clock.h"
 
 #include <cerrno>
 #include <ctime>
