@@ -59,6 +59,25 @@ std::optional<std::string> prepare_run(const PortOptions& o, ScriptParse& script
   return std::nullopt;
 }
 
+// Where the sound goes: "sdl" (the host's device), "wav:FILE" or "none";
+// the device plays on the real clock only.
+std::string sound_choice(const PortOptions& o, ClockMode clock, const HostFaces& faces, const OutputHost::Say& say) {
+  std::string choice = o.sound.audio.empty() ? (faces.sound_device_by_default(o, clock) ? "sdl" : "none") : o.sound.audio;
+  if (choice == "sdl" && clock != ClockMode::real) {
+    say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
+    return "none";
+  }
+  return choice;
+}
+
+// The machine's mixer at the output's rate; a device that learns its rate
+// only when it opens is opened at the first sound.
+std::unique_ptr<SoundMixer> make_mixer(const SoundOptions& s, int rate, AudioOutput* device) {
+  auto mixer = std::make_unique<SoundMixer>(s.opl, rate, MixerLevels{s.volume, s.music_volume, s.effects_volume});
+  if (device && device->opens_at_first_sound()) mixer->rate_at_first_sound([device] { return device->open_for_sound(); });
+  return mixer;
+}
+
 // The session's host: the screens and files, the sound, and DOS's program
 // start as the host's faces do it.
 class SessionHost : public OutputHost {
@@ -162,12 +181,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   std::unique_ptr<AudioOutput> device;
   std::unique_ptr<WavOutput> wav;
-  std::string audio_choice =
-      o.sound.audio.empty() ? (faces.sound_device_by_default(o, clock) ? "sdl" : "none") : o.sound.audio;
-  if (audio_choice == "sdl" && clock != ClockMode::real) {
-    say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
-    audio_choice = "none";
-  }
+  const std::string audio_choice = sound_choice(o, clock, faces, say);
   if (audio_choice == "sdl") {
     device = faces.sound_device(machine);
   } else if (audio_choice.rfind("wav:", 0) == 0) {
@@ -185,12 +199,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   if (device || wav || recording) {
     const int rate = device ? device->rate() : wav ? wav->rate() : Recording::kSoundRate;
-    auto mixer = std::make_unique<SoundMixer>(
-        o.sound.opl, rate, MixerLevels{o.sound.volume, o.sound.music_volume, o.sound.effects_volume});
-    if (AudioOutput* d = device.get(); d && d->opens_at_first_sound()) {
-      mixer->rate_at_first_sound([d] { return d->open_for_sound(); });
-    }
-    machine.install_sound(std::move(mixer));
+    machine.install_sound(make_mixer(o.sound, rate, device.get()));
     host.set_audio(device.get());
   }
   const double limit = o.run.time_limit.value_or(o.video.video == VideoChoice::headless ? kHeadlessTimeLimit : 0);
