@@ -9,6 +9,9 @@
 #include <cstring>
 #include <cstdio>
 #include <chrono>
+#include <cmath>
+#include <iterator>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -450,3 +453,84 @@ TEST(PictureScaler, KeepsEachPixelsBlockAndBlendsOnlyAtItsEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// BT.709 in limited range, by its definition.
+struct Yuv {
+  double y, cb, cr;
+};
+Yuv bt709(std::uint32_t p) {
+  const double r = (p >> 16 & 0xFF) / 255.0, g = (p >> 8 & 0xFF) / 255.0, b = (p & 0xFF) / 255.0;
+  const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  return {16 + 219 * luma, 128 + 224 * (b - luma) / 1.8556, 128 + 224 * (r - luma) / 1.5748};
+}
+
+struct Planes {
+  std::vector<std::uint8_t> y, cb, cr;
+  Planes(int w, int h) : y(static_cast<std::size_t>(w) * h), cb(y.size() / 4), cr(y.size() / 4) {}
+  vpc::PictureScaler::Yuv420 target(int w) { return {{y.data(), cb.data(), cr.data()}, {w, w / 2, w / 2}}; }
+};
+
+}  // namespace
+
+TEST(PictureScaler, TheYuvPictureIsTheScaledPictureInBt709LimitedRange) {
+  // Known colours at twice the size each way: every source pixel a 2x2 block.
+  struct Colour {
+    std::uint32_t rgb;
+    int y, cb, cr;
+  };
+  const Colour colours[] = {{0xFF000000u, 16, 128, 128}, {0xFFFFFFFFu, 235, 128, 128}, {0xFFFF0000u, 63, 102, 240},
+                            {0xFF00FF00u, 173, 42, 26},  {0xFF0000FFu, 32, 240, 118}, {0xFF808080u, 126, 128, 128}};
+  std::vector<std::uint32_t> src(320 * 200);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = colours[(i + i / 320) % std::size(colours)].rgb;
+  {
+    vpc::PictureScaler scaler(320, 200, 640, 400);
+    Planes out(640, 400);
+    scaler.scale_yuv420(src.data(), out.target(640));
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const Colour& c = colours[(y * 320 + x + y) % std::size(colours)];
+        for (int k = 0; k < 4; ++k) {
+          ASSERT_EQ(out.y[static_cast<std::size_t>(2 * y + k / 2) * 640 + 2 * x + k % 2], c.y) << x << "," << y;
+        }
+        ASSERT_EQ(out.cb[static_cast<std::size_t>(y) * 320 + x], c.cb) << x << "," << y;
+        ASSERT_EQ(out.cr[static_cast<std::size_t>(y) * 320 + x], c.cr) << x << "," << y;
+      }
+    }
+  }
+  // Blended edges at 1440x1080 and the native size: luma per pixel and the
+  // colour of each 2x2 block of the RGB picture, within rounding (the RGB
+  // picture's own, a level in each channel, and the last step's half).
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  for (const auto& [w, h] : {std::pair{1440, 1080}, std::pair{320, 200}, std::pair{960, 720}}) {
+    SCOPED_TRACE(w);
+    vpc::PictureScaler scaler(320, 200, w, h);
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * h);
+    scaler.scale(src.data(), rgb.data(), w);
+    Planes out(w, h);
+    scaler.scale_yuv420(src.data(), out.target(w));
+    double worst = 0, sum = 0;
+    auto off = [&](std::uint8_t got, double want) {
+      worst = std::max(worst, std::abs(got - want));
+      sum += got - want;
+    };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) off(out.y[static_cast<std::size_t>(y) * w + x], bt709(rgb[static_cast<std::size_t>(y) * w + x]).y);
+    }
+    for (int y = 0; y < h / 2; ++y) {
+      for (int x = 0; x < w / 2; ++x) {
+        double cb = 0, cr = 0;
+        for (int k = 0; k < 4; ++k) {
+          const Yuv c = bt709(rgb[static_cast<std::size_t>(2 * y + k / 2) * w + 2 * x + k % 2]);
+          cb += c.cb / 4;
+          cr += c.cr / 4;
+        }
+        off(out.cb[static_cast<std::size_t>(y) * (w / 2) + x], cb);
+        off(out.cr[static_cast<std::size_t>(y) * (w / 2) + x], cr);
+      }
+    }
+    EXPECT_LE(worst, 1.5);
+    EXPECT_LT(std::abs(sum) / (1.5 * w * h), 0.05);  // no lean either way
+  }
+}

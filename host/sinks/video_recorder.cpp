@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #ifdef __linux__
@@ -218,8 +217,6 @@ struct VideoRecorder::Impl {
 
   // The scaling thread.
   std::unique_ptr<PictureScaler> scaler;
-  SwsContext* to_yuv = nullptr;
-  AVFrame* rgb = nullptr;  // the scaled picture, when the codec wants YUV
 
   // The encoding thread.
   AVFormatContext* format = nullptr;
@@ -243,7 +240,6 @@ struct VideoRecorder::Impl {
 
   void run_scaling();
   bool scale(const Item& f, Time until);
-  bool start_yuv();
   void run_encoding();
   void handle(Item& item);
   bool fail(const std::string& what, int code = 0) {
@@ -289,18 +285,12 @@ void VideoRecorder::Impl::run_scaling() {
     to_encode.push(std::move(item));
     if (end) break;
   }
-  sws_freeContext(to_yuv);
-  to_yuv = nullptr;
-  av_frame_free(&rgb);
 }
 
 // Into a spare picture of the codec's format, handed to the encoding.
 bool VideoRecorder::Impl::scale(const Item& f, Time until) {
   const int w = options.width, h = options.height;
-  if (!scaler) {
-    scaler = std::make_unique<PictureScaler>(kSourceWidth, kSourceHeight, w, h);
-    if (choice->pixels != AV_PIX_FMT_BGR0 && !start_yuv()) return false;
-  }
+  if (!scaler) scaler = std::make_unique<PictureScaler>(kSourceWidth, kSourceHeight, w, h);
   Item out = spare.pop();  // waits while the encoding is behind
   auto start = std::chrono::steady_clock::now();
   AVFrame* p = out.picture;
@@ -317,40 +307,17 @@ bool VideoRecorder::Impl::scale(const Item& f, Time until) {
     spare.push(std::move(out));
     return fail("out of memory", r);
   }
-  AVFrame* target = to_yuv ? rgb : p;
-  scaler->scale(f.pixels.data(), reinterpret_cast<std::uint32_t*>(target->data[0]), target->linesize[0] / 4);
-  if (to_yuv && (r = sws_scale_frame(to_yuv, p, rgb)) < 0) {
-    spare.push(std::move(out));
-    return fail("cannot convert the picture to YUV", r);
+  if (choice->pixels == AV_PIX_FMT_BGR0) {
+    scaler->scale(f.pixels.data(), reinterpret_cast<std::uint32_t*>(p->data[0]), p->linesize[0] / 4);
+  } else {
+    scaler->scale_yuv420(f.pixels.data(), {{p->data[0], p->data[1], p->data[2]},
+                                           {p->linesize[0], p->linesize[1], p->linesize[2]}});
   }
   stats.scaling += seconds_since(start);
   out.t = f.t;
   out.until = until;
   to_encode.push(std::move(out));
   return true;
-}
-
-// BT.709 4:2:0 from the scaled RGB, in slices on several threads: one
-// alone costs more than the scaling.
-bool VideoRecorder::Impl::start_yuv() {
-  const int w = options.width, h = options.height;
-  to_yuv = sws_alloc_context();
-  const int threads = std::min(usable_cores(), 4);
-  if (!to_yuv || av_opt_set_int(to_yuv, "srcw", w, 0) < 0 || av_opt_set_int(to_yuv, "srch", h, 0) < 0 ||
-      av_opt_set_pixel_fmt(to_yuv, "src_format", AV_PIX_FMT_BGR0, 0) < 0 || av_opt_set_int(to_yuv, "dstw", w, 0) < 0 ||
-      av_opt_set_int(to_yuv, "dsth", h, 0) < 0 || av_opt_set_pixel_fmt(to_yuv, "dst_format", choice->pixels, 0) < 0 ||
-      av_opt_set_int(to_yuv, "sws_flags", SWS_BILINEAR, 0) < 0 || av_opt_set_int(to_yuv, "threads", threads, 0) < 0 ||
-      sws_init_context(to_yuv, nullptr, nullptr) < 0) {
-    return fail("cannot convert the picture to YUV");
-  }
-  sws_setColorspaceDetails(to_yuv, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
-                           1 << 16, 1 << 16);
-  rgb = av_frame_alloc();
-  if (!rgb) return fail("out of memory");
-  rgb->format = AV_PIX_FMT_BGR0;
-  rgb->width = w;
-  rgb->height = h;
-  return av_frame_get_buffer(rgb, 0) >= 0 || fail("out of memory");
 }
 
 void VideoRecorder::Impl::run_encoding() {
