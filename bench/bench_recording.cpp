@@ -1,4 +1,4 @@
-// What a recording costs: one picture scaled to 1440x1080, the recorder fed
+// What a recording costs: one picture scaled to 1440x1080 (RGB and YUV), the recorder fed
 // a second of moving picture and sound per container (its thread's time
 // split into scaling, encoding and writing), and the whole intro recorded
 // against its 76.4 s (next to BM_WholeIntroHeadless, the run alone).
@@ -38,6 +38,18 @@ void BM_ScalePicture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScalePicture)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// The same into 4:2:0 YUV, as the .mp4 and .webm codecs take it.
+void BM_ScalePictureYuv(benchmark::State& state) {
+  const std::vector<std::uint32_t> src = test_picture();
+  vpc::PictureScaler scaler(320, 200, 1440, 1080);
+  std::vector<std::uint8_t> y(1440 * 1080), cb(y.size() / 4), cr(y.size() / 4);
+  for (auto _ : state) {
+    scaler.scale_yuv420(src.data(), {{y.data(), cb.data(), cr.data()}, {1440, 720, 720}});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScalePictureYuv)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // 70 pictures scrolling a line a refresh, with a second of sound.
 void BM_RecordOneSecond(benchmark::State& state, const char* file) {

@@ -532,5 +532,13 @@ TEST(PictureScaler, TheYuvPictureIsTheScaledPictureInBt709LimitedRange) {
     }
     EXPECT_LE(worst, 1.5);
     EXPECT_LT(std::abs(sum) / (1.5 * w * h), 0.05);  // no lean either way
+    // The next picture, some rows changed, as a scaler seeing it first makes it.
+    std::vector<std::uint32_t> next = src;
+    for (std::size_t i = 0; i < next.size(); i += 3 * 320) std::fill_n(&next[i], 320, 0xFF20C040u);
+    scaler.scale_yuv420(next.data(), out.target(w));
+    vpc::PictureScaler fresh(320, 200, w, h);
+    Planes want(w, h);
+    fresh.scale_yuv420(next.data(), want.target(w));
+    EXPECT_TRUE(out.y == want.y && out.cb == want.cb && out.cr == want.cr);
   }
 }

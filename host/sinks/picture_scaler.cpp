@@ -32,6 +32,24 @@ constexpr int kCb[3] = {fixed(-kColour * kKr / (2 * (1 - kKb))), fixed(-kColour 
 constexpr int kCr[3] = {fixed(kColour / 2), fixed(-kColour * kKg / (2 * (1 - kKr))),
                         fixed(-kColour * kKb / (2 * (1 - kKr)))};
 
+// One row of 8-bit levels from two rows in 1/256ths, weighed (w of 256)
+// towards q; and one from the average of two such pairs. Plain loops over
+// pointers that alias nothing, for the compiler to vectorise.
+void blend_rows(const std::uint16_t* __restrict p, const std::uint16_t* __restrict q, std::uint32_t w,
+                std::uint8_t* __restrict out, int n) {
+  const std::uint32_t v = 256 - w;
+  for (int x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((p[x] * v + q[x] * w + 32768) >> 16);
+}
+
+void blend_row_pairs(const std::uint16_t* __restrict p0, const std::uint16_t* __restrict q0, std::uint32_t w0,
+                     const std::uint16_t* __restrict p1, const std::uint16_t* __restrict q1, std::uint32_t w1,
+                     std::uint8_t* __restrict out, int n) {
+  const std::uint32_t v0 = 256 - w0, v1 = 256 - w1;
+  for (int x = 0; x < n; ++x) {
+    out[x] = static_cast<std::uint8_t>((p0[x] * v0 + q0[x] * w0 + p1[x] * v1 + q1[x] * w1 + 65536) >> 17);
+  }
+}
+
 inline std::uint16_t level(int base, const int (&k)[3], int r, int g, int b) {
   return static_cast<std::uint16_t>(base * 256 + ((k[0] * r + k[1] * g + k[2] * b + 128) >> 8));
 }
@@ -47,6 +65,13 @@ PictureScaler::PictureScaler(int src_w, int src_h, int out_w, int out_h)
 
 // Output pixel i samples the prescaled line at its centre, between two of
 // its pixels, which stand for source pixels a and b.
+// Whether two taps give the same value from any source: the same pixel, or
+// the same two pixels weighed alike.
+bool PictureScaler::same_reading(const Tap& x, const Tap& y) {
+  const bool one_x = x.a == x.b || x.w == 0, one_y = y.a == y.b || y.w == 0;
+  return x.a == y.a && one_x == one_y && (one_x || (x.b == y.b && x.w == y.w));
+}
+
 std::vector<PictureScaler::Tap> PictureScaler::taps(int src, int out, int prescale) {
   const int big = src * prescale;
   std::vector<Tap> t(out);
@@ -86,16 +111,22 @@ void PictureScaler::scale_yuv420(const std::uint32_t* src, const Yuv420& out) {
   for (auto& plane : source_) plane.resize(n);
   wide_luma_.resize(static_cast<std::size_t>(src_h_) * out_w_);
   for (auto& plane : wide_colour_) plane.resize(static_cast<std::size_t>(src_h_) * half_w);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int r = src[i] >> 16 & 0xFF, g = src[i] >> 8 & 0xFF, b = src[i] & 0xFF;
-    source_[0][i] = level(16, kY, r, g, b);
-    source_[1][i] = level(128, kCb, r, g, b);
-    source_[2][i] = level(128, kCr, r, g, b);
-  }
+  const bool known = last_source_.size() == n;
+  last_source_.resize(n);
 
-  // Across: each luma pixel from its two source pixels; each colour sample
-  // from the two luma pixels it covers (four source pixels at most).
+  // Across, for the rows that changed since the last picture: each luma
+  // pixel from its two source pixels; each colour sample from the two luma
+  // pixels it covers (four source pixels at most).
   for (int y = 0; y < src_h_; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * src_w_;
+    if (known && std::memcmp(&last_source_[row], src + row, sizeof(std::uint32_t) * src_w_) == 0) continue;
+    std::memcpy(&last_source_[row], src + row, sizeof(std::uint32_t) * src_w_);
+    for (std::size_t i = row; i < row + src_w_; ++i) {
+      const int r = src[i] >> 16 & 0xFF, g = src[i] >> 8 & 0xFF, b = src[i] & 0xFF;
+      source_[0][i] = level(16, kY, r, g, b);
+      source_[1][i] = level(128, kCb, r, g, b);
+      source_[2][i] = level(128, kCr, r, g, b);
+    }
     const std::uint16_t* s = source_[0].data() + static_cast<std::ptrdiff_t>(y) * src_w_;
     std::uint16_t* wide = wide_luma_.data() + static_cast<std::ptrdiff_t>(y) * out_w_;
     for (int x = 0; x < out_w_; ++x) {
@@ -114,36 +145,34 @@ void PictureScaler::scale_yuv420(const std::uint32_t* src, const Yuv420& out) {
     }
   }
 
-  // Down: each luma row from two rows across (rows the prescale repeats
-  // copied); each colour row from the two luma rows it covers.
+  // Down: each luma row from two rows across, each colour row from the two
+  // luma rows it covers; a row that reads what the one above it read (the
+  // prescale repeats most rows) copied.
   const Tap* previous = nullptr;
   for (int y = 0; y < out_h_; ++y) {
     const Tap& r = rows_[y];
     std::uint8_t* line = out.planes[0] + y * out.strides[0];
-    if (previous && previous->a == r.a && previous->b == r.b && previous->w == r.w) {
+    if (previous && same_reading(*previous, r)) {
       std::memcpy(line, line - out.strides[0], static_cast<std::size_t>(out_w_));
       continue;
     }
     previous = &r;
-    const std::uint16_t* p = wide_luma_.data() + static_cast<std::ptrdiff_t>(r.a) * out_w_;
-    const std::uint16_t* q = wide_luma_.data() + static_cast<std::ptrdiff_t>(r.b) * out_w_;
-    const std::uint32_t v = 256 - r.w, w = r.w;
-    for (int x = 0; x < out_w_; ++x) line[x] = static_cast<std::uint8_t>((p[x] * v + q[x] * w + 32768) >> 16);
+    blend_rows(wide_luma_.data() + static_cast<std::ptrdiff_t>(r.a) * out_w_,
+               wide_luma_.data() + static_cast<std::ptrdiff_t>(r.b) * out_w_, r.w, line, out_w_);
   }
   for (int p = 0; p < 2; ++p) {
+    const std::uint16_t* base = wide_colour_[p].data();
     for (int y = 0; y < half_h; ++y) {
       const Tap& r0 = rows_[2 * y];
       const Tap& r1 = rows_[2 * y + 1];
-      const std::uint16_t* base = wide_colour_[p].data();
-      const std::uint16_t* a0 = base + static_cast<std::ptrdiff_t>(r0.a) * half_w;
-      const std::uint16_t* b0 = base + static_cast<std::ptrdiff_t>(r0.b) * half_w;
-      const std::uint16_t* a1 = base + static_cast<std::ptrdiff_t>(r1.a) * half_w;
-      const std::uint16_t* b1 = base + static_cast<std::ptrdiff_t>(r1.b) * half_w;
-      const std::uint32_t va = 256 - r0.w, wa = r0.w, vb = 256 - r1.w, wb = r1.w;
       std::uint8_t* line = out.planes[p + 1] + y * out.strides[p + 1];
-      for (int x = 0; x < half_w; ++x) {
-        line[x] = static_cast<std::uint8_t>((a0[x] * va + b0[x] * wa + a1[x] * vb + b1[x] * wb + 65536) >> 17);
+      if (y > 0 && same_reading(rows_[2 * y - 2], r0) && same_reading(rows_[2 * y - 1], r1)) {
+        std::memcpy(line, line - out.strides[p + 1], static_cast<std::size_t>(half_w));
+        continue;
       }
+      blend_row_pairs(base + static_cast<std::ptrdiff_t>(r0.a) * half_w, base + static_cast<std::ptrdiff_t>(r0.b) * half_w,
+                      r0.w, base + static_cast<std::ptrdiff_t>(r1.a) * half_w,
+                      base + static_cast<std::ptrdiff_t>(r1.b) * half_w, r1.w, line, half_w);
     }
   }
 }

@@ -35,13 +35,16 @@ class PictureScaler {
     std::uint32_t w;
   };
   static std::vector<Tap> taps(int src, int out, int prescale);
+  static bool same_reading(const Tap& x, const Tap& y);
 
   int src_w_, src_h_, out_w_, out_h_, prescale_;
   std::vector<Tap> columns_, rows_;
   std::vector<std::uint32_t> wide_;  // the source rows scaled across
   // For YUV: the source's planes and its rows scaled across (luma at the
-  // full width, colour at half), all in 1/256ths of a level.
+  // full width, colour at half), all in 1/256ths of a level, kept for the
+  // rows of the next picture that are as they were.
   std::vector<std::uint16_t> source_[3], wide_luma_, wide_colour_[2];
+  std::vector<std::uint32_t> last_source_;
 };
 
 }  // namespace vpc

@@ -4,12 +4,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/prctl.h>
 #endif
 
 #include <algorithm>
@@ -60,21 +62,32 @@ struct ContainerChoice {
   std::int64_t audio_bit_rate;  // 0: lossless
   const char* muxer_options;
   AVRational video_time_base;
+  int threads_at_least;  // the video encoder's, whatever the cores
 };
 
+//
+// Lossless H.264 comes out the same whatever x264's thread count (but for
+// the count in its settings text), so it gets four frame threads even on
+// two cores: frames in flight keep both busy while the machine runs.
+// H.264 for MP4 looks 3 frames ahead (each frame it holds is about 4 MB at
+// 1440x1080), in the encoder's own thread: against 10, the file is smaller
+// and the picture within 0.1 dB, in 30 MB less.
 constexpr ContainerChoice kChoices[] = {
-    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:crf=0", AV_PIX_FMT_BGR0, "flac", 0, kClusters, kMicroseconds},
-    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18:bf=0", AV_PIX_FMT_YUV420P, "aac", 192000,
-     "movflags=+faststart:movie_timescale=125875", kScanLine},  // the edit lists in lines too
+    {".mkv", "matroska", "libx264rgb", "preset=ultrafast:crf=0", AV_PIX_FMT_BGR0, "flac", 0, kClusters, kMicroseconds,
+     4},
+    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18:bf=0:rc-lookahead=3:x264-params=sync-lookahead=0",
+     AV_PIX_FMT_YUV420P, "aac", 192000, "movflags=+faststart:movie_timescale=125875",  // the edit lists in lines too
+     kScanLine, 1},
     {".webm", "webm", "libvpx-vp9",
      "crf=20:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:lag-in-frames=0", AV_PIX_FMT_YUV420P,
-     "libopus", 160000, kClusters, kMicroseconds},
+     "libopus", 160000, kClusters, kMicroseconds, 1},
 };
 // What the machine may get ahead of the recording by, in bytes of pictures
-// and sound not yet taken (about 30 pictures), and what the scaled
-// pictures between the scaling and the encoding may take (2 to 4 of them).
-constexpr std::size_t kQueueBytes = 8 << 20;
-constexpr std::size_t kScaledBytes = 32 << 20;
+// and sound not yet taken (16 pictures: the scaling keeps up, the encoding
+// sets the pace), and what the scaled pictures between the scaling and the
+// encoding may take (2 to 4 of them; 2 at 1440x1080).
+constexpr std::size_t kQueueBytes = 4 << 20;
+constexpr std::size_t kScaledBytes = 6 << 20;
 // Encoder threads times picture size, at most: each thread holds frames.
 constexpr std::int64_t kThreadPixels = 8 * 1440 * 1080;
 constexpr int kVariableAudioFrame = 4096;
@@ -102,6 +115,16 @@ int usable_cores() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
 #endif
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// x264 asks for its pictures in 2 MB pages, each picture's buffer rounded
+// up to whole ones and resident at once; in 4 kB pages only what it
+// touches counts (8 MB less at 1440x1080, and no slower). The setting is
+// the process's, from the recording's start on.
+void use_small_pages() {
+#ifdef __linux__
+  prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -190,7 +213,8 @@ std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
 // one encodes the pictures and the sound and writes the file.
 struct VideoRecorder::Impl {
   explicit Impl(RecordOptions o) : options(std::move(o)), choice(choice_for(options.path)) {
-    const std::size_t picture = static_cast<std::size_t>(options.width) * options.height * 4;
+    const int bytes = av_image_get_buffer_size(choice->pixels, options.width, options.height, 1);
+    const std::size_t picture = static_cast<std::size_t>(std::max(bytes, 1));
     const std::size_t pictures = std::clamp<std::size_t>(kScaledBytes / std::max<std::size_t>(picture, 1), 2, 4);
     for (std::size_t i = 0; i < pictures; ++i) spare.push(Item{Item::frame, 0, {}, {}, av_frame_alloc()});
   }
@@ -394,10 +418,11 @@ bool VideoRecorder::Impl::open_video() {
   video->framerate = kRefreshRate;
   // Shown at 4:3 whatever the size.
   av_reduce(&video->sample_aspect_ratio.num, &video->sample_aspect_ratio.den, 4LL * h, 3LL * w, INT_MAX);
-  // One thread a core (a codec's own choice is half as many again, each
-  // holding frames of its own), and a few at most at the larger sizes.
+  // One thread a core, or the container's least (a codec's own choice is
+  // half as many again, each holding frames of its own), and a few at most
+  // at the larger sizes.
   const int most = static_cast<int>(std::clamp<std::int64_t>(kThreadPixels / (std::int64_t(w) * h), 2, 16));
-  video->thread_count = std::min(usable_cores(), most);
+  video->thread_count = std::min(std::max(usable_cores(), choice->threads_at_least), most);
   if (choice->pixels != AV_PIX_FMT_BGR0) {
     video->colorspace = AVCOL_SPC_BT709;
     video->color_primaries = AVCOL_PRI_BT709;
@@ -700,6 +725,7 @@ bool VideoRecorder::Impl::encode_subtitle(const Item& item) {
 
 VideoRecorder::VideoRecorder(RecordOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   av_log_set_level(AV_LOG_FATAL);  // failures are reported once, by finish()
+  use_small_pages();
   impl_->scaling = std::thread([this] { impl_->run_scaling(); });
   impl_->encoding = std::thread([this] { impl_->run_encoding(); });
 }
