@@ -65,13 +65,6 @@ PictureScaler::PictureScaler(int src_w, int src_h, int out_w, int out_h)
 
 // Output pixel i samples the prescaled line at its centre, between two of
 // its pixels, which stand for source pixels a and b.
-// Whether two taps give the same value from any source: the same pixel, or
-// the same two pixels weighed alike.
-bool PictureScaler::same_reading(const Tap& x, const Tap& y) {
-  const bool one_x = x.a == x.b || x.w == 0, one_y = y.a == y.b || y.w == 0;
-  return x.a == y.a && one_x == one_y && (one_x || (x.b == y.b && x.w == y.w));
-}
-
 std::vector<PictureScaler::Tap> PictureScaler::taps(int src, int out, int prescale) {
   const int big = src * prescale;
   std::vector<Tap> t(out);
@@ -82,6 +75,13 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int src, int out, int presca
     if (t[i].w == 256) t[i] = {t[i].b, t[i].b, 0};
   }
   return t;
+}
+
+// Whether two taps give the same value from any source: the same pixel, or
+// the same two pixels weighed alike.
+bool PictureScaler::same_reading(const Tap& x, const Tap& y) {
+  const bool one_x = x.a == x.b || x.w == 0, one_y = y.a == y.b || y.w == 0;
+  return x.a == y.a && one_x == one_y && (one_x || (x.b == y.b && x.w == y.w));
 }
 
 void PictureScaler::scale(const std::uint32_t* src, std::uint32_t* out, std::ptrdiff_t out_stride) {
@@ -103,7 +103,6 @@ void PictureScaler::scale(const std::uint32_t* src, std::uint32_t* out, std::ptr
     for (int x = 0; x < out_w_; ++x) line[x] = blend(p[x], q[x], r.w);
   }
 }
-
 
 void PictureScaler::scale_yuv420(const std::uint32_t* src, const Yuv420& out) {
   const std::size_t n = static_cast<std::size_t>(src_w_) * src_h_;

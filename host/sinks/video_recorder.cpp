@@ -5,7 +5,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -65,7 +64,6 @@ struct ContainerChoice {
   int threads_at_least;  // the video encoder's, whatever the cores
 };
 
-//
 // Lossless H.264 comes out the same whatever x264's thread count (but for
 // the count in its settings text), so it gets four frame threads even on
 // two cores: frames in flight keep both busy while the machine runs.
