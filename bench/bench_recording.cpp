@@ -28,12 +28,21 @@ std::vector<std::uint32_t> test_picture() {
   return rgb;
 }
 
+// The picture and the picture rolled up a row, in turns: every row changes,
+// as while the space picture scrolls.
+std::vector<std::uint32_t> rolled(const std::vector<std::uint32_t>& p) {
+  std::vector<std::uint32_t> r(p.begin() + 320, p.end());
+  r.insert(r.end(), p.begin(), p.begin() + 320);
+  return r;
+}
+
 void BM_ScalePicture(benchmark::State& state) {
-  const std::vector<std::uint32_t> src = test_picture();
+  const std::vector<std::uint32_t> src[2] = {test_picture(), rolled(test_picture())};
   vpc::PictureScaler scaler(320, 200, 1440, 1080);
   std::vector<std::uint32_t> out(1440 * 1080);
+  int turn = 0;
   for (auto _ : state) {
-    scaler.scale(src.data(), out.data(), 1440);
+    scaler.scale(src[turn ^= 1].data(), out.data(), 1440);
     benchmark::ClobberMemory();
   }
 }
@@ -41,11 +50,12 @@ BENCHMARK(BM_ScalePicture)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // The same into 4:2:0 YUV, as the .mp4 and .webm codecs take it.
 void BM_ScalePictureYuv(benchmark::State& state) {
-  const std::vector<std::uint32_t> src = test_picture();
+  const std::vector<std::uint32_t> src[2] = {test_picture(), rolled(test_picture())};
   vpc::PictureScaler scaler(320, 200, 1440, 1080);
   std::vector<std::uint8_t> y(1440 * 1080), cb(y.size() / 4), cr(y.size() / 4);
+  int turn = 0;
   for (auto _ : state) {
-    scaler.scale_yuv420(src.data(), {{y.data(), cb.data(), cr.data()}, {1440, 720, 720}});
+    scaler.scale_yuv420(src[turn ^= 1].data(), {{y.data(), cb.data(), cr.data()}, {1440, 720, 720}});
     benchmark::ClobberMemory();
   }
 }

@@ -449,6 +449,14 @@ TEST(PictureScaler, KeepsEachPixelsBlockAndBlendsOnlyAtItsEdges) {
     if (s.w % 320 == 0 && s.h % 200 == 0) EXPECT_EQ(blended, 0);
     else EXPECT_GT(blended, 0);
     EXPECT_GT(exact, blended);
+    // The next picture, some rows changed, as a scaler seeing it first makes it.
+    std::vector<std::uint32_t> next = src;
+    for (std::size_t i = 0; i < next.size(); i += 3 * 320) std::fill_n(&next[i], 320, 0xFF20C040u);
+    scaler.scale(next.data(), out.data(), s.w);
+    vpc::PictureScaler fresh(320, 200, s.w, s.h);
+    std::vector<std::uint32_t> want(out.size());
+    fresh.scale(next.data(), want.data(), s.w);
+    EXPECT_EQ(out, want);
   }
 }
 

@@ -32,6 +32,13 @@ constexpr int kCb[3] = {fixed(-kColour * kKr / (2 * (1 - kKb))), fixed(-kColour 
 constexpr int kCr[3] = {fixed(kColour / 2), fixed(-kColour * kKg / (2 * (1 - kKr))),
                         fixed(-kColour * kKb / (2 * (1 - kKr)))};
 
+// Bytes weighed w of 256 towards q, each as blend() weighs a channel.
+void blend_bytes(const std::uint8_t* __restrict p, const std::uint8_t* __restrict q, std::uint32_t w,
+                 std::uint8_t* __restrict out, int n) {
+  const std::uint32_t v = 256 - w;
+  for (int x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((p[x] * v + q[x] * w + 128) >> 8);
+}
+
 // One row of 8-bit levels from two rows in 1/256ths, weighed (w of 256)
 // towards q; and one from the average of two such pairs. Plain loops over
 // pointers that alias nothing, for the compiler to vectorise.
@@ -84,9 +91,22 @@ bool PictureScaler::same_reading(const Tap& x, const Tap& y) {
   return x.a == y.a && one_x == one_y && (one_x || (x.b == y.b && x.w == y.w));
 }
 
+// Whether row y of the picture differs from the one `seen` holds, which
+// takes it; with nothing seen yet (`known` false) every row does.
+bool PictureScaler::row_changed(std::vector<std::uint32_t>& seen, bool known, const std::uint32_t* src, int y) const {
+  const std::size_t row = static_cast<std::size_t>(y) * src_w_, bytes = sizeof(std::uint32_t) * src_w_;
+  if (known && std::memcmp(&seen[row], src + row, bytes) == 0) return false;
+  std::memcpy(&seen[row], src + row, bytes);
+  return true;
+}
+
 void PictureScaler::scale(const std::uint32_t* src, std::uint32_t* out, std::ptrdiff_t out_stride) {
+  const std::size_t n = static_cast<std::size_t>(src_w_) * src_h_;
   wide_.resize(static_cast<std::size_t>(src_h_) * out_w_);
+  const bool known = seen_rgb_.size() == n;
+  seen_rgb_.resize(n);
   for (int y = 0; y < src_h_; ++y) {
+    if (!row_changed(seen_rgb_, known, src, y)) continue;
     const std::uint32_t* line = src + static_cast<std::ptrdiff_t>(y) * src_w_;
     std::uint32_t* wide = wide_.data() + static_cast<std::ptrdiff_t>(y) * out_w_;
     for (int x = 0; x < out_w_; ++x) wide[x] = blend(line[columns_[x].a], line[columns_[x].b], columns_[x].w);
@@ -100,7 +120,9 @@ void PictureScaler::scale(const std::uint32_t* src, std::uint32_t* out, std::ptr
       std::memcpy(line, p, sizeof(std::uint32_t) * out_w_);
       continue;
     }
-    for (int x = 0; x < out_w_; ++x) line[x] = blend(p[x], q[x], r.w);
+    // Channel by channel, as blend() weighs them.
+    blend_bytes(reinterpret_cast<const std::uint8_t*>(p), reinterpret_cast<const std::uint8_t*>(q), r.w,
+                reinterpret_cast<std::uint8_t*>(line), 4 * out_w_);
   }
 }
 
@@ -110,16 +132,15 @@ void PictureScaler::scale_yuv420(const std::uint32_t* src, const Yuv420& out) {
   for (auto& plane : source_) plane.resize(n);
   wide_luma_.resize(static_cast<std::size_t>(src_h_) * out_w_);
   for (auto& plane : wide_colour_) plane.resize(static_cast<std::size_t>(src_h_) * half_w);
-  const bool known = last_source_.size() == n;
-  last_source_.resize(n);
+  const bool known = seen_yuv_.size() == n;
+  seen_yuv_.resize(n);
 
   // Across, for the rows that changed since the last picture: each luma
   // pixel from its two source pixels; each colour sample from the two luma
   // pixels it covers (four source pixels at most).
   for (int y = 0; y < src_h_; ++y) {
+    if (!row_changed(seen_yuv_, known, src, y)) continue;
     const std::size_t row = static_cast<std::size_t>(y) * src_w_;
-    if (known && std::memcmp(&last_source_[row], src + row, sizeof(std::uint32_t) * src_w_) == 0) continue;
-    std::memcpy(&last_source_[row], src + row, sizeof(std::uint32_t) * src_w_);
     for (std::size_t i = row; i < row + src_w_; ++i) {
       const int r = src[i] >> 16 & 0xFF, g = src[i] >> 8 & 0xFF, b = src[i] & 0xFF;
       source_[0][i] = level(16, kY, r, g, b);

@@ -36,15 +36,16 @@ class PictureScaler {
   };
   static std::vector<Tap> taps(int src, int out, int prescale);
   static bool same_reading(const Tap& x, const Tap& y);
+  bool row_changed(std::vector<std::uint32_t>& seen, bool known, const std::uint32_t* src, int y) const;
 
   int src_w_, src_h_, out_w_, out_h_, prescale_;
   std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> wide_;  // the source rows scaled across
-  // For YUV: the source's planes and its rows scaled across (luma at the
-  // full width, colour at half), all in 1/256ths of a level, kept for the
-  // rows of the next picture that are as they were.
+  // The source rows scaled across, kept for the rows of the next picture
+  // that are as they were in the last (seen_*). For YUV also the source's
+  // planes; luma at the full width, colour at half, in 1/256ths of a level.
+  std::vector<std::uint32_t> wide_, seen_rgb_;
   std::vector<std::uint16_t> source_[3], wide_luma_, wide_colour_[2];
-  std::vector<std::uint32_t> last_source_;
+  std::vector<std::uint32_t> seen_yuv_;
 };
 
 }  // namespace vpc
