@@ -90,11 +90,17 @@ void Machine::set_opl_card(bool present) {
 
 void Machine::frame_ready(Time t) {
   if (host_) host_->frame_ready(vga, t);
-  pump_audio();
+  if (!sound_ || !host_) return;
+  if (now() - sound_handed_ >= host_->sound_interval()) {
+    pump_audio();
+  } else {
+    sound_->render_to(now());
+  }
 }
 
 void Machine::pump_audio() {
   if (!sound_ || !host_) return;
+  sound_handed_ = now();
   audio_buffer_.clear();
   sound_->render_until(now(), audio_buffer_);
   host_->sound_ready(audio_buffer_, sound_->output_rate(), now());
