@@ -177,6 +177,7 @@ double underruns_of(const D& device) {
   }
 }
 
+
 struct Figures {
   double all_wakeups = 0, main_wakeups = 0, first_late_ms = 0;
   std::vector<double> latencies_ms;
@@ -193,7 +194,14 @@ Figures run_window(double seconds) {
   std::string error;
   auto window = vpc::SdlWindowFrontend::open(machine, keys, options, error);
   if (!window) return f;
+  // The device the session takes: the sound server's own client or SDL's
+  // (older trees: SDL's).
+#if __has_include("host/audio/pulse_output.h")
+  const auto owned = vpc::system_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); }, nullptr);
+  vpc::SoundDevice& device = *owned;
+#else
   vpc::SdlAudioOutput device(kDeviceRate, [&machine] { machine.start_wall_clock(); }, nullptr);
+#endif
   machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, device.rate()));
   machine.sound()->rate_at_first_sound([&device] { return device.open_for_sound(); });
   FirstPicture screen(machine, window.get());
