@@ -29,12 +29,11 @@ class PulseOutput : public SoundDevice {
   int open_for_sound() override;
   std::uint64_t frames_played() const override;
   std::uint64_t frames_queued() const override;
-  std::uint64_t drops() const override { return drops_; }
+  std::uint64_t drops() const override { return drops_.load(std::memory_order_relaxed); }
   std::uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
 
-  struct Connection;
-
  private:
+  struct Connection;
   PulseOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice);
   bool open_stream();
   void follow_the_server();
@@ -45,7 +44,7 @@ class PulseOutput : public SoundDevice {
   bool tried_ = false;
   std::unique_ptr<Connection> c_;
   std::uint64_t written_ = 0;  // the server's count of frames written
-  std::uint64_t drops_ = 0;
+  std::atomic<std::uint64_t> drops_{0};
   std::uint64_t skip_ = 0;  // frames still to pass over
   bool once_read_ = false;  // the server has started reading
   std::atomic<std::uint64_t> underruns_{0};
