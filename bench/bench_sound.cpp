@@ -248,6 +248,7 @@ struct Candidate {
   const char* name;
   int soxr_recipe;    // -1: speex
   int speex_quality;
+  double passband_end = 0;  // soxr's, of the Nyquist frequency (0: the recipe's own)
 };
 const Candidate kCandidates[] = {
     {"soxr MQ", SOXR_MQ, 0},
@@ -260,6 +261,10 @@ const Candidate kCandidates[] = {
     {"soxr 16-bit", SOXR_16_BITQ, 0},
     {"soxr MQ intermediate phase", SOXR_MQ | SOXR_INTERMEDIATE_PHASE, 0},
     {"soxr HQ intermediate phase", SOXR_HQ | SOXR_INTERMEDIATE_PHASE, 0},
+    // A passband only to 20 kHz: a shorter filter, no cheaper (the cost is
+    // in the DFT stage, not the filter's length).
+    {"soxr 16-bit to 20 kHz", SOXR_16_BITQ, 0, 20000.0 / 24000},
+    {"soxr HQ to 20 kHz", SOXR_HQ, 0, 20000.0 / 24000},
 };
 constexpr int kOutRate = 48000;
 
@@ -269,7 +274,8 @@ std::vector<float> resample(const Candidate& c, const std::vector<float>& in) {
   std::vector<float> out;
   if (c.soxr_recipe >= 0) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t q = soxr_quality_spec(static_cast<unsigned long>(c.soxr_recipe), 0);
+    soxr_quality_spec_t q = soxr_quality_spec(static_cast<unsigned long>(c.soxr_recipe), 0);
+    if (c.passband_end > 0) q.passband_end = c.passband_end;
     const soxr_runtime_spec_t rt = soxr_runtime_spec(1);
     soxr_t s = soxr_create(vpc::SoundMixer::kRate, kOutRate, 2, nullptr, &io, &q, &rt);
     std::vector<float> buf(2 * kBlock * 2);
@@ -380,7 +386,7 @@ void BM_ResamplerCandidates(benchmark::State& state) {
   const std::vector<float> high = tone(24400, 2);
   state.counters["alias"] = rms_db_over(resample(c, high), high);
 }
-BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, 9)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, std::size(kCandidates) - 1)->UseManualTime()->Iterations(4)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // --- The window's sound latency: from a note's key-on write to the moment
 // the sound device takes the note's first sample from SDL's queue. The

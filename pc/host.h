@@ -43,6 +43,10 @@ class Host : public WallClock {
   // `rate` frames a second (0 while the output's rate is not known yet),
   // up to machine time t.
   virtual void sound_ready(const std::vector<std::int16_t>&, int /*rate*/, Time) {}
+  // How much machine time of sound may gather before sound_ready hands it
+  // over: a device that plays it wants it at every refresh (0); a file
+  // takes it in larger blocks, which costs the mixer's resampler less.
+  virtual Time sound_interval() const { return 0; }
   // A line for the user (the host puts the program's name in front).
   virtual void say(const std::string& line);
   // The program is about to be replaced by another: give the devices up

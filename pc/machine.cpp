@@ -32,7 +32,7 @@ Machine::Machine(ClockMode clock) : Core(clock) {
   vga.attach();
   // The sound up to a refresh is out before the machine waits for it: the
   // device has it a refresh sooner than the picture.
-  vga.before_refresh_wait = [this](Time) { pump_audio(); };
+  vga.before_refresh_wait = [this](Time) { refresh_sound(); };
   vga.on_refresh = [this](Time t) { frame_ready(t); };
   opl_card.on_write = [this](Time t, std::uint8_t reg, std::uint8_t value) { opl_written(t, reg, value); };
   speaker.on_change = [this](const SpeakerGate::State& s) { speaker_changed(s); };
@@ -95,8 +95,18 @@ void Machine::frame_ready(Time t) {
   if (host_) host_->frame_ready(vga, t);
 }
 
+void Machine::refresh_sound() {
+  if (!sound_ || !host_) return;
+  if (now() - sound_handed_ >= host_->sound_interval()) {
+    pump_audio();
+  } else {
+    sound_->render_to(now());
+  }
+}
+
 void Machine::pump_audio() {
   if (!sound_ || !host_) return;
+  sound_handed_ = now();
   audio_buffer_.clear();
   sound_->render_until(now(), audio_buffer_);
   host_->sound_ready(audio_buffer_, sound_->output_rate(), now());

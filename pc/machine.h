@@ -56,7 +56,8 @@ class Machine : public Core {
   void text_drawn(const TextDrawn& text);
 
   // Sound: the mixer renders what the card and the speaker do; the host
-  // takes it at every refresh. May be absent (no sound is wanted).
+  // takes it at the first refresh after its sound interval. May be absent
+  // (no sound is wanted).
   void install_sound(std::unique_ptr<SoundMixer> mixer);
   SoundMixer* sound() const { return sound_.get(); }
   void set_opl_card(bool present);   // the AdLib card at 0x388 (present at power-on)
@@ -77,6 +78,7 @@ class Machine : public Core {
 
  private:
   void frame_ready(Time t);
+  void refresh_sound();  // at each refresh, before the real clock waits for it
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value);
   void speaker_changed(const SpeakerGate::State& s);
 
@@ -84,6 +86,7 @@ class Machine : public Core {
   Host no_host_;
   std::unique_ptr<SoundMixer> sound_;
   std::vector<std::int16_t> audio_buffer_;
+  Time sound_handed_ = 0;  // when the host last took the sound
   bool failed_ = false;
 };
 

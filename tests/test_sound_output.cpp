@@ -335,3 +335,88 @@ TEST(Resampler, ASineSweepComesThroughWithTHDPlusNoiseUnderMinus95dB) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the hand-overs a sink gets and keeps what they bring.
+class GatherSink : public vpc::Sink {
+ public:
+  explicit GatherSink(vpc::Time interval) : interval_(interval) {}
+  void sound(const std::vector<std::int16_t>& s, int, vpc::Time) override {
+    ++handed;
+    samples.insert(samples.end(), s.begin(), s.end());
+  }
+  vpc::Time sound_interval() const override { return interval_; }
+  int handed = 0;
+  std::vector<std::int16_t> samples;
+
+ private:
+  vpc::Time interval_;
+};
+
+// The register writes of the kit's loudest song (13), 4 s of it.
+struct TimedWrite {
+  vpc::Time t;
+  std::uint8_t reg, value;
+};
+std::vector<TimedWrite> song_writes() {
+  struct Listen : vpc::Host {
+    void opl_written(vpc::Time t, std::uint8_t reg, std::uint8_t value) override { writes.push_back({t, reg, value}); }
+    std::vector<TimedWrite> writes;
+  } host;
+  vpc::Machine machine(vpc::ClockMode::virtual_time);
+  vpc::Machine::set_current(&machine);
+  machine.attach_host(&host);
+  music_running = 0;
+  music_volume = 100;
+  music_enabled = 1;
+  music_init();
+  BlockPtr song = pack_load_entry(QZ_DEMO_DATA "/QZ.MUS", 13);
+  EXPECT_TRUE(song && start_song(std::move(song), 0));
+  while (machine.now() < 4 * vpc::kSecond) cpu_idle();
+  stop_song();
+  music_off();
+  vpc::Machine::set_current(nullptr);
+  return std::move(host.writes);
+}
+
+// Ken's emulator gives other samples when asked in other blocks: a file
+// that takes its sound in blocks of 1/8 s hears exactly what a device fed at
+// every refresh hears, in 9-refresh hand-overs (the first refresh at or
+// past 125 ms) instead of one a refresh. Both play the same writes through
+// the card's ports, from a machine just switched on.
+TEST(SoundHandOver, AFileTakesBlocksADeviceEveryRefreshAndBothHearTheSame) {
+  const std::vector<TimedWrite> writes = song_writes();
+  ASSERT_GT(writes.size(), 100u);
+  struct Run {
+    int handed;
+    std::vector<std::int16_t> samples;
+  };
+  const auto play = [&writes](bool device) {
+    vpc::Machine machine(vpc::ClockMode::virtual_time);
+    vpc::Machine::set_current(&machine);
+    Collect out;
+    GatherSink file(vpc::kSecond / 8);
+    machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::ken, out.rate()));
+    vpc::OutputHost host(nullptr, device ? &out : nullptr);
+    host.add_sink(&file);
+    machine.attach_host(&host);
+    for (const TimedWrite& w : writes) {
+      while (machine.now() < w.t) cpu_idle();
+      machine.out(0x388, w.reg);
+      machine.out(0x389, w.value);
+    }
+    while (machine.now() < 4 * vpc::kSecond) cpu_idle();
+    machine.finish_audio();
+    vpc::Machine::set_current(nullptr);
+    return Run{file.handed, std::move(file.samples)};
+  };
+  const Run device = play(true), file = play(false);
+  const double refresh_s = 800.0 * 449 / 25175000;
+  EXPECT_NEAR(device.handed, 4 / refresh_s, 3);
+  EXPECT_NEAR(file.handed, 4 / (9 * refresh_s), 2);
+  ASSERT_GT(file.samples.size(), 4u * 48000);
+  EXPECT_TRUE(file.samples == device.samples);
+}
+
+}  // namespace

@@ -67,10 +67,14 @@ void blit_translate(BlitSrc src, int sx1, int sy1, int sx2, int sy2, int src_pit
 
 void blit_span_scaled(BlitSrc src_row, int first, int last, BlitDst dst_row, int start, int end) {
   const int n_src = last - first + 1, n_dst = end - start + 1, half = n_dst / 2;
+  // The source's whole steps a pixel at once; the remainder then takes at
+  // most one more (none when the span is empty or reversed).
+  const int whole = n_src > 0 && n_dst > 0 ? n_src / n_dst : 0, rest = n_src - whole * n_dst;
   int acc = 0, i = first;
   for (int d = start; d < end; ++d) {
-    acc += n_src;
-    while (acc > half) {
+    acc += rest;
+    i += whole;
+    if (acc > half) {
       ++i;
       acc -= n_dst;
     }

@@ -1,5 +1,7 @@
 #include "host/session/output_host.h"
 
+#include <algorithm>
+
 #include "host/util/port_clock.h"
 #include "host/util/process.h"
 
@@ -17,6 +19,12 @@ void OutputHost::mode_changed(VideoMode mode) {
 void OutputHost::sound_ready(const std::vector<std::int16_t>& stereo, int rate, Time t) {
   if (audio_) audio_->play(stereo);
   for (Sink* s : sinks_) s->sound(stereo, rate, t);
+}
+
+Time OutputHost::sound_interval() const {
+  Time interval = audio_ ? 0 : kSecond;
+  for (const Sink* s : sinks_) interval = std::min(interval, s->sound_interval());
+  return interval;
 }
 
 void OutputHost::opl_written(Time t, std::uint8_t reg, std::uint8_t value) {

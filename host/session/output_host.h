@@ -30,6 +30,8 @@ class OutputHost : public Host {
   void frame_ready(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
   void sound_ready(const std::vector<std::int16_t>& stereo, int rate, Time t) override;
+  // A sound device wants its sound at every refresh; else the sinks say.
+  Time sound_interval() const override;
   void say(const std::string& line) override;
   void release() override;
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;

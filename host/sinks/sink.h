@@ -26,6 +26,9 @@ class Sink {
   // The mixed sound since the last call: interleaved stereo at `rate`
   // (0 while the output's rate is not known), up to machine time t.
   virtual void sound(const std::vector<std::int16_t>&, int /*rate*/, Time) {}
+  // How long its sound may gather before it is handed over (see
+  // Host::sound_interval); a sink that takes none does not mind a second.
+  virtual Time sound_interval() const { return kSecond; }
   virtual void opl_written(Time, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
   // Text lines are noted for the sinks only while one wants them.
   virtual bool wants_text() const { return false; }

@@ -29,6 +29,8 @@ class WavOutput : public Sink {
   int rate() const { return rate_; }
 
   void sound(const std::vector<std::int16_t>& stereo, int, Time) override { play(stereo); }
+  // A file is written in blocks of about this much sound.
+  Time sound_interval() const override { return kSecond / 8; }
   void release() override { finish(); }
   void finish(Time) override { finish(); }
   bool failed() const { return failed_; }

@@ -42,6 +42,9 @@ class SoundMixer {
   void opl_write(Time t, std::uint8_t reg, std::uint8_t value);
   // The speaker follows PIT channel 2's square wave while `on`.
   void speaker(Time t, bool on, std::uint32_t divisor, Time phase_start);
+  // Renders up to t and keeps it (the emulators are asked at the same
+  // moments whenever the sound is handed over, so they give the same).
+  void render_to(Time t);
   // Renders up to t and hands over what is new (interleaved stereo at the
   // output rate).
   void render_until(Time t, std::vector<std::int16_t>& out);
@@ -55,7 +58,6 @@ class SoundMixer {
   bool has_opl() const { return opl_ != nullptr; }
 
  private:
-  void render_to(Time t);
   void set_output_rate(int rate);
   void hand_over(const std::vector<float>& mixed, std::vector<std::int16_t>& out);
 
