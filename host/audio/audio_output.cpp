@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/util/port_clock.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
