@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/util/port_files.h"
+#include "pc/core/time.h"
 
 namespace vpc {
 
