@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <ctime>
 
 #include "host/util/port_clock.h"
 
@@ -105,7 +104,8 @@ int PulseOutput::open_for_sound() {
   if (!tried_) {
     tried_ = true;
     if (!open_stream()) {
-      if (notice_) notice_(std::string("no sound stream (") + pa_strerror(pa_context_errno(c_->context)) + "); playing silently");
+      const std::string why = pa_strerror(pa_context_errno(c_->context));
+      if (notice_) notice_("no sound stream (" + why + "); playing silently");
       c_->stream = nullptr;
       rate_ = 0;
     }
@@ -158,7 +158,13 @@ void PulseOutput::follow_the_server() {
                        std::memory_order_relaxed);
     read_at_.store(host_now() - (realtime_now() - at), std::memory_order_relaxed);
     reading_.store(t->playing != 0, std::memory_order_relaxed);
-    once_read_ = once_read_ || t->playing != 0;
+    if (!once_read_ && t->playing) {
+      // What was let wait for the start goes after a fifth of a second
+      // (once the sink has taken its first share), not a second.
+      once_read_ = true;
+      least_left_ = ~std::uint64_t{0};
+      watched_ = static_cast<std::uint64_t>(rate_) * 4 / 5;
+    }
   }
   if (pa_operation* o = pa_stream_update_timing_info(c.stream, nullptr, nullptr)) pa_operation_unref(o);
 }
