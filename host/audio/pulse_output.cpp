@@ -17,7 +17,8 @@ namespace {
 // resampler gives none at every sixth) and the sink's own reading ahead,
 // and a note is still taken within 40 ms of its time.
 constexpr Time kServerBuffer = 35 * kMillisecond;
-constexpr Time kSlack = 10 * kMillisecond;  // held over the buffer a second long: passed over
+constexpr Time kSlack = 10 * kMillisecond;      // held over the buffer a second long: passed over
+constexpr Time kStartExtra = 5 * kMillisecond;  // held over it for the sink's first share
 constexpr Time kConnectTimeout = 2 * kSecond;
 
 std::uint64_t frames_in(Time t, int rate) { return t <= 0 ? 0 : static_cast<std::uint64_t>(t * rate / kSecond); }
@@ -194,11 +195,11 @@ void PulseOutput::play(const std::vector<std::int16_t>& stereo) {
   least_left_ = std::min(least_left_, left);
   watched_ += frames;
   std::uint64_t skip = 0;
-  if (!once_read_ && left > frames_in(kServerBuffer + 2 * kSlack, rate_) + skip_) {
+  if (!once_read_ && left > frames_in(kServerBuffer + kSlack, rate_) + skip_) {
     // Not started yet (a sink can take a while to come to a new stream,
     // and takes more than its share when it comes): no more than its
     // buffer and a little waits for it.
-    skip = left - frames_in(kServerBuffer + kSlack, rate_) - skip_;
+    skip = left - frames_in(kServerBuffer + kStartExtra, rate_) - skip_;
   } else if (watched_ >= static_cast<std::uint64_t>(rate_)) {
     const std::uint64_t most = frames_in(kServerBuffer + kSlack, rate_);
     if (least_left_ != ~std::uint64_t{0} && least_left_ > most) skip = least_left_ - frames_in(kServerBuffer, rate_);
