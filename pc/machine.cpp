@@ -30,6 +30,9 @@ Machine::Machine(ClockMode clock) : Core(clock) {
   system_port.attach();
   rtc.attach();
   vga.attach();
+  // The sound up to a refresh is out before the machine waits for it: the
+  // device has it a refresh sooner than the picture.
+  vga.before_refresh_wait = [this](Time) { refresh_sound(); };
   vga.on_refresh = [this](Time t) { frame_ready(t); };
   opl_card.on_write = [this](Time t, std::uint8_t reg, std::uint8_t value) { opl_written(t, reg, value); };
   speaker.on_change = [this](const SpeakerGate::State& s) { speaker_changed(s); };
@@ -90,6 +93,9 @@ void Machine::set_opl_card(bool present) {
 
 void Machine::frame_ready(Time t) {
   if (host_) host_->frame_ready(vga, t);
+}
+
+void Machine::refresh_sound() {
   if (!sound_ || !host_) return;
   if (now() - sound_handed_ >= host_->sound_interval()) {
     pump_audio();

@@ -78,6 +78,7 @@ class Machine : public Core {
 
  private:
   void frame_ready(Time t);
+  void refresh_sound();  // at each refresh, before the real clock waits for it
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value);
   void speaker_changed(const SpeakerGate::State& s);
 

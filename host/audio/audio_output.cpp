@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/util/port_files.h"
+#include "pc/core/time.h"
 
 namespace vpc {
 
@@ -38,10 +39,23 @@ class QuietStderr {
   int saved_;
 };
 
+// A device buffer of 512 frames (some drivers take only powers of two):
+// 10.7 ms at 48 kHz, which the resampler's own holding back (up to 18 ms)
+// and the machine's way to its refresh add to: a note is taken by the
+// device well within 40 ms of its time. A driver whose thread wakes once a
+// buffer wakes 94 times a second for it.
+constexpr int kBufferFrames = 512;
+constexpr Time kLeastLeft = 2 * kMillisecond;  // kept in the ring after a buffer, at the least
+constexpr Time kSlack = 3 * kMillisecond;      // more than that, a second long, is passed over
+constexpr Time kMostKept = 60 * kMillisecond;  // more than that is passed over at once
+constexpr std::size_t kRingFrames = 1 << 14;   // 0.34 s at 48 kHz, far more than is ever kept
+
+std::size_t frames_in(Time t, int rate) { return static_cast<std::size_t>(t * rate / kSecond); }
+
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice)
-    : rate_(rate), on_stall_(std::move(on_stall)), notice_(std::move(notice)) {}
+    : rate_(rate), on_stall_(std::move(on_stall)), notice_(std::move(notice)), ring_(kRingFrames) {}
 
 SdlAudioOutput::~SdlAudioOutput() {
   if (!device_) return;
@@ -52,7 +66,6 @@ SdlAudioOutput::~SdlAudioOutput() {
 bool SdlAudioOutput::open_device() {
   tried_ = true;
   std::string error;
-  int device_frames = 0;
   {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -62,11 +75,12 @@ bool SdlAudioOutput::open_device() {
       want.freq = rate_;
       want.format = AUDIO_S16SYS;
       want.channels = 2;
-      want.samples = 512;
+      want.samples = kBufferFrames;
+      want.callback = [](void* self, Uint8* out, int bytes) { static_cast<SdlAudioOutput*>(self)->fill(out, bytes); };
+      want.userdata = this;
       device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
       if (device_) {
         rate_ = have.freq;
-        device_frames = have.samples;
       } else {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -77,51 +91,69 @@ bool SdlAudioOutput::open_device() {
     if (notice_) notice_("no sound device (" + error + "); playing silently");
     return false;
   }
-  // About 30 ms ahead of the machine: short (a note is heard well within
-  // 50 ms of its key-on), and enough for a device buffer and a late frame.
-  // More than that and a device buffer and a frame behind, the sound
-  // catches up.
-  lead_bytes_ = static_cast<std::uint32_t>(rate_ / 33) * 4;
-  max_queued_bytes_ = lead_bytes_ + static_cast<std::uint32_t>(device_frames + rate_ / 70) * 4;
-  const std::vector<std::uint8_t> lead(lead_bytes_, 0);
-  SDL_QueueAudio(device_, lead.data(), lead_bytes_);
   SDL_PauseAudioDevice(device_, 0);
   if (on_stall_) on_stall_();
   return true;
 }
 
+// The device's thread, for each buffer.
+void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
+  auto* out = reinterpret_cast<std::int16_t*>(bytes);
+  const auto frames = static_cast<std::size_t>(length) / 4;
+  const std::size_t least = frames_in(kLeastLeft, rate_);
+  std::size_t queued = ring_.queued();
+  if (queued > frames + frames_in(kMostKept, rate_)) {  // the device stood still a while
+    ring_.take(nullptr, queued - frames - least);
+    drops_.fetch_add(1, std::memory_order_relaxed);
+    queued = frames + least;
+  }
+  // Silence first: before the first sound, as much as the ring is to keep
+  // after a buffer; later, where the ring would run that low.
+  std::size_t silence = 0;
+  if (!started_) {
+    if (queued == 0) {
+      std::memset(out, 0, frames * 4);
+      return;
+    }
+    started_ = true;
+    silence = least;
+    least_left_ = queued;
+    watched_ = 0;
+  } else if (queued < frames + least) {
+    silence = frames + least - queued;
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+  }
+  silence = std::min(silence, frames);
+  std::memset(out, 0, silence * 4);
+  const std::size_t got = ring_.take(out + 2 * silence, frames - silence);
+  std::memset(out + 2 * (silence + got), 0, (frames - silence - got) * 4);
+  // What the last second never needed goes: the ring keeps only what the
+  // worst moment of that second took, and a little.
+  least_left_ = std::min(least_left_, queued - got);
+  watched_ += frames;
+  if (watched_ >= static_cast<std::size_t>(rate_)) {
+    if (least_left_ > least + frames_in(kSlack, rate_)) {
+      ring_.take(nullptr, least_left_ - least);
+      drops_.fetch_add(1, std::memory_order_relaxed);
+    }
+    least_left_ = ring_.queued();
+    watched_ = 0;
+  }
+}
+
 void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   if (stereo.empty() || !device_) return;  // the mixer opens it at the first sound
-  const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
-  stream_frames_ += bytes / 4;
-  // Too far ahead (a stall, a slow start, a device that drifts): drop the
-  // oldest sound, down to the lead, so that what is late does not stay
-  // late for the rest of the run.
-  std::uint32_t queued = SDL_GetQueuedAudioSize(device_);
-  if (queued + bytes > max_queued_bytes_) {
-    ++drops_;
-    if (queued > lead_bytes_) {
-      SDL_ClearQueuedAudio(device_);
-      queued = 0;
-    }
-    const std::uint32_t drop = std::min(bytes, queued + bytes - lead_bytes_);
-    SDL_QueueAudio(device_, stereo.data() + drop / 2, bytes - drop);
-    return;
+  // What finds no room (the device stopped taking) is passed over.
+  const std::size_t frames = stereo.size() / 2, put = ring_.write(stereo.data(), frames);
+  if (put < frames) {
+    lost_.fetch_add(frames - put, std::memory_order_relaxed);
+    drops_.fetch_add(1, std::memory_order_relaxed);
   }
-  SDL_QueueAudio(device_, stereo.data(), bytes);
 }
 
 int SdlAudioOutput::open_for_sound() {
   if (!tried_) open_device();
   return device_ ? rate_ : 0;
-}
-
-std::uint64_t SdlAudioOutput::frames_queued() const { return device_ ? SDL_GetQueuedAudioSize(device_) / 4 : 0; }
-
-std::uint64_t SdlAudioOutput::frames_played() const {
-  if (!device_) return 0;
-  const std::uint64_t queued = SDL_GetQueuedAudioSize(device_) / 4;
-  return stream_frames_ > queued ? stream_frames_ - queued : 0;
 }
 
 }  // namespace vpc

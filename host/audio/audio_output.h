@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/frame_ring.h"
+
 namespace vpc {
 
 class AudioOutput {
@@ -24,7 +26,35 @@ class AudioOutput {
   virtual int open_for_sound() { return rate(); }
 };
 
-class SdlAudioOutput : public AudioOutput {
+// The host's sound device, opened when the first sound comes; with what it
+// took so far, to measure it.
+class SoundDevice : public AudioOutput {
+ public:
+  bool opens_at_first_sound() const override { return true; }
+  // Frames of what play() was given that the device has taken or passed
+  // over so far.
+  virtual std::uint64_t frames_played() const = 0;
+  // Frames given and not taken yet.
+  virtual std::uint64_t frames_queued() const = 0;
+  // How often sound was passed over: not needed, or no room for it.
+  virtual std::uint64_t drops() const = 0;
+  // How often the device, once playing, found too little (or was given
+  // silence for a queue about to run dry).
+  virtual std::uint64_t underruns() const = 0;
+};
+
+// The device on the host's system: a PulseAudio server's when one answers
+// (and SDL_AUDIODRIVER names no other), else SDL's.
+std::unique_ptr<SoundDevice> system_sound_device(int rate, std::function<void()> on_stall,
+                                                 std::function<void(const std::string&)> notice);
+
+// The device pulls its buffers from a ring the main thread fills: no lock
+// between the two, and neither wakes the other. The ring is kept just full
+// enough: what the device never needed in the last second is passed over
+// (a device slower than the host's clock, a stall caught up with), and a
+// ring about to run dry gets a little silence first (a device faster than
+// the host's clock, a host that stalled).
+class SdlAudioOutput : public SoundDevice {
  public:
   // The device opens when the mixer first has a sound for it
   // (open_for_sound); `on_stall` is told when that took the host a while,
@@ -36,27 +66,27 @@ class SdlAudioOutput : public AudioOutput {
   std::string where() const override { return "the sound device"; }
   int rate() const override { return rate_; }  // the device's once it is open
   // Opens the device if that was not tried yet; its rate, or 0 without one.
-  bool opens_at_first_sound() const override { return true; }
   int open_for_sound() override;
-  // Frames of what play() was given that the device has taken from the
-  // queue so far (to measure latency).
-  std::uint64_t frames_played() const;
-  // Frames waiting in SDL's queue (0 while playing: the device ran dry).
-  std::uint64_t frames_queued() const;
-  // How often sound was dropped for being too far ahead.
-  std::uint64_t drops() const { return drops_; }
+  std::uint64_t frames_played() const override { return ring_.read() + lost_.load(std::memory_order_relaxed); }
+  std::uint64_t frames_queued() const override { return ring_.queued(); }
+  std::uint64_t drops() const override { return drops_.load(std::memory_order_relaxed); }
+  std::uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
 
  private:
+  void fill(std::uint8_t* out, int bytes);
   bool open_device();
   int rate_;
   std::function<void()> on_stall_;
   std::function<void(const std::string&)> notice_;
   std::uint32_t device_ = 0;
   bool tried_ = false;
-  std::uint32_t lead_bytes_ = 0;
-  std::uint32_t max_queued_bytes_ = 0;
-  std::atomic<std::uint64_t> stream_frames_ = 0;
-  std::uint64_t drops_ = 0;  // given to play() so far
+  FrameRing ring_;
+  // The device's thread's: the least left in the ring after a buffer was
+  // taken, since `watched_` frames ago; whether the stream has begun.
+  std::size_t least_left_ = 0;
+  std::size_t watched_ = 0;
+  bool started_ = false;
+  std::atomic<std::uint64_t> lost_{0}, drops_{0}, underruns_{0};
 };
 
 }  // namespace vpc

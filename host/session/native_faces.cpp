@@ -59,10 +59,10 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, bool limi
 }
 
 std::unique_ptr<AudioOutput> NativeFaces::sound_device(Machine& machine) {
-  auto device = std::make_unique<SdlAudioOutput>(kDeviceRate, [&machine] { machine.start_wall_clock(); },
-                                                 [this, &machine](const std::string& line) {
-                                                   if (!probing_sound_) machine.say(line);
-                                                 });
+  auto device = system_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); },
+                                    [this, &machine](const std::string& line) {
+                                      if (!probing_sound_) machine.say(line);
+                                    });
   device_ = device.get();
   return device;
 }

@@ -25,7 +25,7 @@ class NativeFaces : public HostFaces {
   bool output_asked_ = false;  // something of the run is kept beside screen and sound
   std::string chain_;
   Machine* machine_ = nullptr;
-  SdlAudioOutput* device_ = nullptr;
+  SoundDevice* device_ = nullptr;
   bool probing_sound_ = false;  // a device that does not open is then no news
 };
 

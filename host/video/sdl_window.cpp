@@ -532,9 +532,14 @@ void SdlWindowFrontend::mode_changed(VideoMode mode) {
     SDL_RaiseWindow(impl_->window);
     // The first picture drawn on a new window costs most (the driver's
     // textures and buffers are made then): done now, with what is there.
+    // A second draw, timed, tells the real clock from the first refresh
+    // on how long before its wall time a picture must be begun.
     if (!impl_->drawn_once) {
       impl_->drawn_once = true;
       impl_->draw();
+      const Time start = host_now();
+      impl_->draw();
+      impl_->draw_time = std::min<Time>(host_now() - start, 8 * kMillisecond);
     }
   } else {
     SDL_HideWindow(impl_->window);

@@ -127,6 +127,7 @@ void Vga::port_write(std::uint16_t port, std::uint8_t value) {
 }
 
 void Vga::on_event(Time now) {
+  if (before_refresh_wait) before_refresh_wait(now);
   core_.pace_to_wall(now);  // the frame goes out at its wall time
   ++frames_shown;
   if (on_refresh) on_refresh(now);

@@ -26,7 +26,9 @@ class Vga : public PortDevice, public TimedDevice {
   explicit Vga(Core& core);
   void attach();  // ports 0x3C7-0x3C9 and 0x3DA, and the refresh timer
 
-  // Told at the end of the visible part of each frame.
+  // Told at the end of the visible part of each frame: first before the
+  // real clock waits for the refresh's wall time, then at that time.
+  std::function<void(Time)> before_refresh_wait;
   std::function<void(Time)> on_refresh;
 
   // 25.175 MHz dot clock, 800 dots by 449 lines: 70.086 frames a second.

@@ -1,0 +1,313 @@
+// The window's four figures in one real-clock run of the intro with video
+// and sound, as the session sets it up (the sound device asked for 48 kHz,
+// the mixer at the device's rate): wake-ups a second of every thread of the
+// process, the main thread's among them; the latency from each note's
+// key-on (its machine time on the wall clock) to the moment the sound
+// device takes that note's first sample; the moments the device found
+// nothing queued while the music played, and the sound dropped for being
+// too far ahead; and how late the first picture went out after its
+// refresh's wall time.
+//
+// Run under Xvfb, with SDL_AUDIODRIVER naming the driver (pulseaudio with a
+// null sink, or dummy). bench/window_figures.sh builds this file against an
+// older tree as well and takes turns between the two, with cores kept busy.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flow/common/startup.h"
+#include "flow/intro/intro_main.h"
+#include "host/audio/audio_output.h"
+#include "host/input/key_feed.h"
+#include "host/session/output_host.h"
+#include "host/sinks/sink.h"
+#include "host/util/port_clock.h"
+#include "host/video/frame.h"
+#include "host/video/sdl_window.h"
+#include "pc/machine.h"
+#include "pc/sound/mixer.h"
+#include "pc/sound/resampler.h"
+
+namespace {
+
+using vpc::kSecond;
+using vpc::Time;
+
+const std::string kData = QZ_DEMO_DATA;
+constexpr int kDeviceRate = 48000;  // what the session asks of the device
+
+double seconds_per_run() {
+  const char* s = std::getenv("QZ_WINDOW_SECONDS");
+  return s ? std::max(2.0, std::atof(s)) : 8.0;
+}
+
+int repetitions() {
+  const char* n = std::getenv("QZ_WINDOW_REPETITIONS");
+  return n ? std::max(1, std::atoi(n)) : 3;
+}
+
+// Sleeps that ended, of every thread but `skip` (the watch).
+long wakeups_of_threads(long skip) {
+  long n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (std::atol(task.path().filename().c_str()) == skip) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n += std::atol(line.c_str() + 24);
+    }
+  }
+  return n;
+}
+
+long wakeups_of_thread(long tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  }
+  return 0;
+}
+
+long thread_id() { return static_cast<long>(::syscall(SYS_gettid)); }
+
+std::int64_t chip_frame_at(Time t) {
+  return static_cast<std::int64_t>(static_cast<__int128>(t) * vpc::SoundMixer::kRate / kSecond);
+}
+
+// How many output frames the resampler puts a sound behind (a click
+// through it).
+double resampler_delay(int rate) {
+  if (rate == vpc::SoundMixer::kRate) return 0;
+  vpc::Resampler r(vpc::SoundMixer::kRate, rate);
+  std::vector<float> click(2 * 4000, 0.0f), out;
+  click[2 * 1000] = 1;
+  r.process(click.data(), click.size() / 2, out);
+  r.flush(out);
+  std::size_t peak = 0;
+  for (std::size_t i = 0; i < out.size() / 2; ++i) {
+    if (std::abs(out[2 * i]) > std::abs(out[2 * peak])) peak = i;
+  }
+  return double(peak) - 1000.0 * rate / vpc::SoundMixer::kRate;
+}
+
+// The card's key-ons and where the sound stream starts, as a sink sees them.
+class NoteWatch : public vpc::Sink {
+ public:
+  void sound(const std::vector<std::int16_t>& stereo, int, Time t) override {
+    if (frames_ == 0 && stereo.empty()) start_ = t;  // the stream starts after the last silent call
+    frames_ += stereo.size() / 2;
+  }
+  void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override {
+    if (reg < 0xB0 || reg > 0xB8) return;
+    std::uint8_t& was = b0_[reg - 0xB0];
+    if ((value & 0x20) && !(was & 0x20)) key_ons.push_back(t);
+    was = value;
+  }
+  // The output frame that carries machine time t.
+  double position(Time t, int rate, double delay) const {
+    return double(chip_frame_at(t) - chip_frame_at(start_)) * rate / vpc::SoundMixer::kRate + delay;
+  }
+  std::vector<Time> key_ons;
+
+ private:
+  Time start_ = 0;
+  std::uint64_t frames_ = 0;
+  std::uint8_t b0_[9] = {};
+};
+
+// Every picture the window puts out passes here on its way to SDL.
+Time last_present = 0;
+long presents = 0;
+
+}  // namespace
+
+struct SDL_Renderer;
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  using Present = void (*)(SDL_Renderer*);
+  static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  real(renderer);
+  last_present = vpc::host_now();
+  ++presents;
+}
+
+namespace {
+
+// The first picture presented at a refresh is stamped with how long after
+// the refresh's wall time it was out.
+class FirstPicture : public vpc::Frontend {
+ public:
+  FirstPicture(const vpc::Machine& machine, vpc::Frontend* inner) : machine_(machine), inner_(inner) {}
+  void show_frame(const vpc::Vga& vga, Time t) override {
+    const long before = presents;
+    inner_->show_frame(vga, t);
+    if (!seen && presents != before) {
+      seen = true;
+      late_ms = double(last_present - machine_.wall_time_of(t)) / 1e6;
+    }
+  }
+  void mode_changed(vpc::VideoMode mode) override { inner_->mode_changed(mode); }
+  void release() override { inner_->release(); }
+  Time presentation_time() const override { return inner_->presentation_time(); }
+  bool seen = false;
+  double late_ms = 0;
+
+ private:
+  const vpc::Machine& machine_;
+  vpc::Frontend* inner_;
+};
+
+// The device's own count of what it underran, where it keeps one.
+template <class D>
+double underruns_of(const D& device) {
+  if constexpr (requires { device.underruns(); }) {
+    return static_cast<double>(device.underruns());
+  } else {
+    return -1;
+  }
+}
+
+
+struct Figures {
+  double all_wakeups = 0, main_wakeups = 0, first_late_ms = 0;
+  std::vector<double> latencies_ms;
+  double dry = 0, drops = 0, underruns = -1;
+  bool ok = false;
+};
+
+Figures run_window(double seconds) {
+  Figures f;
+  vpc::Machine machine(vpc::ClockMode::real);
+  vpc::KeyFeed keys(machine, false);
+  machine.add_timed(&keys);
+  vpc::WindowOptions options;
+  std::string error;
+  auto window = vpc::SdlWindowFrontend::open(machine, keys, options, error);
+  if (!window) return f;
+  // The device the session takes: the sound server's own client or SDL's
+  // (older trees: SDL's).
+#if __has_include("host/audio/pulse_output.h")
+  const auto owned = vpc::system_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); }, nullptr);
+  vpc::SoundDevice& device = *owned;
+#else
+  vpc::SdlAudioOutput device(kDeviceRate, [&machine] { machine.start_wall_clock(); }, nullptr);
+#endif
+  machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, device.rate()));
+  machine.sound()->rate_at_first_sound([&device] { return device.open_for_sound(); });
+  FirstPicture screen(machine, window.get());
+  vpc::OutputHost host(&screen, &device);
+  NoteWatch notes;
+  host.add_sink(&notes);
+  machine.attach_host(&host);
+  machine.set_time_limit(static_cast<Time>(seconds * kSecond));
+  vpc::Machine::set_current(&machine);
+
+  // The watch: how far the device has taken the stream, every 0.1 ms.
+  std::vector<std::pair<Time, std::uint64_t>> taken;
+  taken.reserve(static_cast<std::size_t>(seconds * 12000));
+  std::atomic<bool> stop = false, playing = false;
+  std::atomic<long> watch_tid = 0;
+  long dry = 0;
+  std::thread watch([&] {
+    watch_tid = thread_id();
+    while (!stop) {
+      const std::uint64_t played = device.frames_played();
+      if (taken.empty() || played != taken.back().second) taken.emplace_back(vpc::host_now(), played);
+      if (playing && device.frames_queued() == 0) ++dry;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  while (watch_tid == 0) std::this_thread::yield();
+
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(kData);
+  std::string arg0 = "intro", arg1 = "QZ";
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  const long main_tid = thread_id();
+  const long all0 = wakeups_of_threads(watch_tid), main0 = wakeups_of_thread(main_tid);
+  const Time t0 = vpc::host_now();
+  // The music plays from its first sound to the end of the run.
+  struct Playing : vpc::Sink {
+    std::atomic<bool>& on;
+    explicit Playing(std::atomic<bool>& o) : on(o) {}
+    void sound(const std::vector<std::int16_t>& stereo, int, Time) override {
+      if (!stereo.empty()) on = true;
+    }
+  } play_watch(playing);
+  host.add_sink(&play_watch);
+  machine.start_wall_clock();
+  try {
+    intro_main(2, argv);
+  } catch (const vpc::QuitRequest&) {
+    quit_program();
+  }
+  playing = false;
+  const double wall = double(vpc::host_now() - t0) / kSecond;
+  f.all_wakeups = double(wakeups_of_threads(watch_tid) - all0) / wall;
+  f.main_wakeups = double(wakeups_of_thread(main_tid) - main0) / wall;
+  std::filesystem::current_path(cwd);
+  stop = true;
+  watch.join();
+  machine.attach_host(nullptr);
+  machine.remove_timed(&keys);
+  vpc::Machine::set_current(nullptr);
+
+  const double delay = resampler_delay(device.rate());
+  for (const Time t : notes.key_ons) {
+    const double at = notes.position(t, device.rate(), delay);
+    const auto it = std::find_if(taken.begin(), taken.end(), [at](const auto& p) { return double(p.second) > at; });
+    if (it != taken.end()) f.latencies_ms.push_back(double(it->first - machine.wall_time_of(t)) / 1e6);
+  }
+  f.first_late_ms = screen.late_ms;
+  f.dry = double(dry);
+  f.drops = double(device.drops());
+  f.underruns = underruns_of(device);
+  f.ok = true;
+  return f;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * double(v.size() - 1) + 0.5)];
+}
+
+// One run of the intro's opening per iteration.
+void BM_WindowFigures(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no DISPLAY: run under Xvfb");
+    return;
+  }
+  for (auto _ : state) {
+    const Figures f = run_window(seconds_per_run());
+    if (!f.ok) {
+      state.SkipWithError("no window");
+      return;
+    }
+    state.counters["all_threads_wakeups_per_s"] = f.all_wakeups;
+    state.counters["main_thread_wakeups_per_s"] = f.main_wakeups;
+    state.counters["note_latency_median_ms"] = percentile(f.latencies_ms, 0.5);
+    state.counters["note_latency_max_ms"] = percentile(f.latencies_ms, 1.0);
+    state.counters["notes"] = double(f.latencies_ms.size());
+    state.counters["dry_moments"] = f.dry;
+    state.counters["drops"] = f.drops;
+    if (f.underruns >= 0) state.counters["underruns"] = f.underruns;
+    state.counters["first_frame_late_ms"] = f.first_late_ms;
+  }
+}
+
+BENCHMARK(BM_WindowFigures)->Iterations(1)->Repetitions(repetitions())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

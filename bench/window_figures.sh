@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The window's figures (bench/bench_window.cpp: wake-ups of every thread,
+# note-on latency to the device, the device's underruns and drops, the first
+# picture's lateness) under Xvfb, with 4 busy cores beside it, on the sound
+# of a PulseAudio null sink (a server of our own) and of SDL's dummy driver:
+# ROUNDS rounds, each one run of each build on each, in turns; prints the
+# median and min..max of every figure. OLD_BUILD (optional) is a build of
+# an older tree: the benchmark is built there too (its source and target
+# copied into that tree when it has none).
+#
+#   bench/window_figures.sh BUILD [ROUNDS] [SECONDS] [OLD_BUILD]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+rounds="${2:-5}"
+seconds="${3:-12}"
+old="${4:-}"
+[ -n "$old" ] && old="$(cd "$old" && pwd)"
+
+bench_in() {  # BUILD: its qz_bench_window, built
+  local tree
+  tree="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")"
+  if [ ! -f "$tree/bench/bench_window.cpp" ]; then
+    cp "$here/bench/bench_window.cpp" "$tree/bench/"
+    sed -n '/^# The window.s wake-ups/,$p' "$here/bench/CMakeLists.txt" >>"$tree/bench/CMakeLists.txt"
+  fi
+  cmake -S "$tree" -B "$1" >/dev/null
+  cmake --build "$1" -j4 --target qz_bench_window >/dev/null
+}
+bench_in "$build"
+[ -n "$old" ] && bench_in "$old"
+
+out="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$out"
+}
+trap cleanup EXIT
+
+# A display, a sound server with nothing but a null sink, and the load.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$out/display")"
+drivers=(dummy)
+if command -v pulseaudio >/dev/null; then
+  mkdir -p "$out/pulse/home"
+  HOME="$out/pulse/home" XDG_RUNTIME_DIR="$out/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    -L "module-native-protocol-unix socket=$out/pulse/native auth-anonymous=1" -L "module-null-sink sink_name=null" \
+    >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -S "$out/pulse/native" ] && break; sleep 0.1; done
+  [ -S "$out/pulse/native" ] && drivers=(pulseaudio dummy)
+fi
+for _ in 1 2 3 4; do
+  yes >/dev/null &
+  pids+=($!)
+done
+
+for r in $(seq "$rounds"); do
+  for driver in "${drivers[@]}"; do
+    for side in after before; do
+      tree="$build"
+      if [ "$side" = before ]; then
+        [ -n "$old" ] || continue
+        tree="$old"
+      fi
+      echo "round $r: $driver, $side" >&2
+      HOME="$out/pulse/home" XDG_RUNTIME_DIR="$out/pulse" PULSE_SERVER="unix:$out/pulse/native" SDL_AUDIODRIVER="$driver" \
+        QZ_WINDOW_REPETITIONS=1 QZ_WINDOW_SECONDS="$seconds" "$tree/bench/qz_bench_window" \
+        --benchmark_out="$out/$driver-$side-$r.json" --benchmark_out_format=json >/dev/null 2>&1 || true
+    done
+  done
+done
+
+python3 - "$out" <<'PY'
+import glob, json, statistics, sys
+from collections import defaultdict
+
+runs = defaultdict(list)  # (driver, side, counter) -> values
+for path in glob.glob(sys.argv[1] + "/*.json"):
+    driver, side, _ = path.rsplit("/", 1)[1].split("-")
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        for k, v in b.items():
+            if k.endswith(("_per_s", "_ms")) and k not in ("real_time", "cpu_time") or k in ("underruns", "drops", "dry_moments", "notes"):
+                runs[(driver, side, k)].append(v)
+
+def cell(key):
+    v = runs.get(key)
+    if not v:
+        return "-"
+    return f"{statistics.median(v):.4g} ({min(v):.4g}..{max(v):.4g})"
+
+counters = ["all_threads_wakeups_per_s", "main_thread_wakeups_per_s", "note_latency_median_ms", "note_latency_max_ms",
+            "underruns", "dry_moments", "drops", "first_frame_late_ms", "notes"]
+for driver in sorted({d for d, _, _ in runs}):
+    n = len(runs.get((driver, "after", "notes"), []))
+    print(f"{driver} (median (min..max) of {n} runs a side, 4 busy cores beside)")
+    print(f"  {'figure':30} {'before':28} {'after':28}")
+    for c in counters:
+        print(f"  {c:30} {cell((driver, 'before', c)):28} {cell((driver, 'after', c)):28}")
+PY
