@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #ifdef __linux__
-#include <sched.h>
 #include <sys/prctl.h>
 #endif
 
@@ -61,12 +60,14 @@ struct ContainerChoice {
   std::int64_t audio_bit_rate;  // 0: lossless
   const char* muxer_options;
   AVRational video_time_base;
-  int threads_at_least;  // the video encoder's, whatever the cores
+  int threads;  // the video encoder's, whatever the cores
 };
 
-// Lossless H.264 comes out the same whatever x264's thread count (but for
-// the count in its settings text), so it gets four frame threads even on
-// two cores: frames in flight keep both busy while the machine runs.
+// The encoders' thread counts are the container's own, not the machine's,
+// so a run gives the same bytes on any machine (the lossy encoders decide
+// by what each thread sees; x264 writes its count into its settings text).
+// Lossless H.264 gets four frame threads even on two cores: frames in
+// flight keep both busy while the machine runs; the lossy ones two.
 // H.264 for MP4 looks 3 frames ahead (each frame it holds is about 4 MB at
 // 1440x1080), in the encoder's own thread: against 10, the file is smaller
 // and the picture within 0.1 dB, in 30 MB less. Its motion search refines
@@ -77,10 +78,10 @@ constexpr ContainerChoice kChoices[] = {
      4},
     {".mp4", "mp4", "libx264", "preset=veryfast:crf=18:bf=0:rc-lookahead=3:subq=1:x264-params=sync-lookahead=0",
      AV_PIX_FMT_YUV420P, "aac", 192000, "movflags=+faststart:movie_timescale=125875",  // the edit lists in lines too
-     kScanLine, 1},
+     kScanLine, 2},
     {".webm", "webm", "libvpx-vp9",
      "crf=20:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:lag-in-frames=0", AV_PIX_FMT_YUV420P,
-     "libopus", 160000, kClusters, kMicroseconds, 1},
+     "libopus", 160000, kClusters, kMicroseconds, 2},
 };
 // What the machine may get ahead of the recording by, in bytes of pictures
 // and sound not yet taken (16 pictures: the scaling keeps up, the encoding
@@ -105,16 +106,6 @@ std::string av_error(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
-}
-
-// The cores this process may run on (taskset, cgroups), not the machine's.
-int usable_cores() {
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // x264 asks for its pictures in 2 MB pages, each picture's buffer rounded
@@ -418,11 +409,10 @@ bool VideoRecorder::Impl::open_video() {
   video->framerate = kRefreshRate;
   // Shown at 4:3 whatever the size.
   av_reduce(&video->sample_aspect_ratio.num, &video->sample_aspect_ratio.den, 4LL * h, 3LL * w, INT_MAX);
-  // One thread a core, or the container's least (a codec's own choice is
-  // half as many again, each holding frames of its own), and a few at most
-  // at the larger sizes.
+  // The container's count (a codec's own choice is one and a half a core,
+  // each holding frames of its own), and a few at most at the larger sizes.
   const int most = static_cast<int>(std::clamp<std::int64_t>(kThreadPixels / (std::int64_t(w) * h), 2, 16));
-  video->thread_count = std::min(std::max(usable_cores(), choice->threads_at_least), most);
+  video->thread_count = std::min(choice->threads, most);
   if (choice->pixels != AV_PIX_FMT_BGR0) {
     video->colorspace = AVCOL_SPC_BT709;
     video->color_primaries = AVCOL_PRI_BT709;
