@@ -34,8 +34,9 @@ class Recording : public Sink {
 
   void frame(const Vga& vga, Time t) override;
   void sound(const std::vector<std::int16_t>& stereo, int rate, Time t) override;
-  // The sound goes into the file beside each frame, as it comes.
-  Time sound_interval() const override { return 0; }
+  // The muxer lays sound and pictures out by their times, so the sound
+  // may come in blocks as to a file (the same bytes, less work).
+  Time sound_interval() const override { return kSecond / 8; }
   void release() override;  // the program is being replaced: the file too is done
   void finish(Time t) override { complete(t); }
   // A subtitle on one of the streams the options asked for.
