@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/resampler_delay.h"
 #include "host/session/output_host.h"
 #include "engine/sound/music.h"
 #include "host/util/port_clock.h"
@@ -397,18 +398,7 @@ BENCHMARK(BM_ResamplerCandidates)->DenseRange(0, std::size(kCandidates) - 1)->Us
 // Where a moment of machine time lands in the output: the chip's frame,
 // at the output rate, behind the resampler's delay (measured on a click).
 double output_position(vpc::Time t, int rate) {
-  static const double delay = [rate] {
-    vpc::Resampler r(vpc::SoundMixer::kRate, rate);
-    std::vector<float> click(2 * 4000, 0.0f), out;
-    click[2 * 1000] = 1;
-    r.process(click.data(), click.size() / 2, out);
-    r.flush(out);
-    std::size_t peak = 0;
-    for (std::size_t i = 0; i < out.size() / 2; ++i) {
-      if (std::abs(out[2 * i]) > std::abs(out[2 * peak])) peak = i;
-    }
-    return double(peak) - 1000.0 * rate / vpc::SoundMixer::kRate;
-  }();
+  static const double delay = resampler_delay(rate);
   return double(frame_at(t)) * rate / vpc::SoundMixer::kRate + delay;
 }
 

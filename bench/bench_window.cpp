@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/resampler_delay.h"
 #include "flow/common/startup.h"
 #include "flow/intro/intro_main.h"
 #include "host/audio/audio_output.h"
@@ -83,22 +84,6 @@ long thread_id() { return static_cast<long>(::syscall(SYS_gettid)); }
 
 std::int64_t chip_frame_at(Time t) {
   return static_cast<std::int64_t>(static_cast<__int128>(t) * vpc::SoundMixer::kRate / kSecond);
-}
-
-// How many output frames the resampler puts a sound behind (a click
-// through it).
-double resampler_delay(int rate) {
-  if (rate == vpc::SoundMixer::kRate) return 0;
-  vpc::Resampler r(vpc::SoundMixer::kRate, rate);
-  std::vector<float> click(2 * 4000, 0.0f), out;
-  click[2 * 1000] = 1;
-  r.process(click.data(), click.size() / 2, out);
-  r.flush(out);
-  std::size_t peak = 0;
-  for (std::size_t i = 0; i < out.size() / 2; ++i) {
-    if (std::abs(out[2 * i]) > std::abs(out[2 * peak])) peak = i;
-  }
-  return double(peak) - 1000.0 * rate / vpc::SoundMixer::kRate;
 }
 
 // The card's key-ons and where the sound stream starts, as a sink sees them.

@@ -21,7 +21,7 @@ bench_in() {  # BUILD: its qz_bench_window, built
   local tree
   tree="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")"
   if [ ! -f "$tree/bench/bench_window.cpp" ]; then
-    cp "$here/bench/bench_window.cpp" "$tree/bench/"
+    cp "$here/bench/bench_window.cpp" "$here/bench/resampler_delay.h" "$tree/bench/"
     sed -n '/^# The window.s wake-ups/,$p' "$here/bench/CMakeLists.txt" >>"$tree/bench/CMakeLists.txt"
   fi
   cmake -S "$tree" -B "$1" >/dev/null
