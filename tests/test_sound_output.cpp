@@ -385,7 +385,7 @@ std::vector<TimedWrite> song_writes() {
 // every refresh hears, in 9-refresh hand-overs (the first refresh at or
 // past 125 ms) instead of one a refresh. Both play the same writes through
 // the card's ports, from a machine just switched on.
-TEST(SoundHandOver, AFileTakesBlocksADeviceEveryRefreshAndBothHearTheSame) {
+TEST(SoundHandover, AFileTakesBlocksADeviceEveryRefreshAndBothHearTheSame) {
   const std::vector<TimedWrite> writes = song_writes();
   ASSERT_GT(writes.size(), 100u);
   struct Run {
