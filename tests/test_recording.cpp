@@ -50,6 +50,15 @@ class RecordingTest : public ::testing::Test {
     if (err) *err = slurp("stderr.txt");
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
+  // Starts `cmd` through the shell without waiting for it; its process.
+  static pid_t start(const std::string& cmd) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  }
   std::string slurp(const std::string& name) const {
     std::ifstream in(at(name), std::ios::binary);
     std::stringstream ss;
@@ -182,11 +191,7 @@ TEST_F(RecordingTest, EveryWayARunEndsLeavesAPlayableFileAsLongAsTheRun) {
       // the signal lands somewhere on the way.
       const std::string cmd = "exec " + kEnding + " --video=headless --data=" QZ_DEMO_DATA " --hash-log=" +
                               at("hash.log") + " --record=" + file + " QZ >/dev/null 2>&1";
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
+      const pid_t pid = start(cmd);
       int st = 0;
       while (hash_log().size() < 200 && ::waitpid(pid, &st, WNOHANG) == 0) std::this_thread::yield();
       ::kill(pid, SIGINT);
@@ -238,11 +243,7 @@ TEST_F(RecordingTest, AKilledRealClockRecordingPlaysUpToShortlyBeforeTheKill) {
     std::filesystem::remove(at("hash.log"));
     const std::string cmd = "exec " + kIntro + " --video=headless --clock=real --data=" QZ_DEMO_DATA " --hash-log=" +
                             at("hash.log") + " --record=" + file + " QZ >/dev/null 2>&1";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    const pid_t pid = start(cmd);
     int st = 0;
     // About three and a half seconds of the intro (the log as it grows).
     while (hash_log().size() < 250 && ::waitpid(pid, &st, WNOHANG) == 0) {
@@ -278,11 +279,7 @@ TEST_F(RecordingTest, TheLargestSizeIsRefusedOrBoundedInMemory) {
                             std::to_string(vpc::VideoRecorder::kMaxWidth) + "x" +
                             std::to_string(vpc::VideoRecorder::kMaxHeight) + " --record=" + at(file) +
                             " QZ >/dev/null 2>&1";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    const pid_t pid = start("exec " + cmd);
     int st = 0;
     struct rusage usage{};
     ASSERT_EQ(::wait4(pid, &st, 0, &usage), pid);

@@ -26,28 +26,16 @@ frame="headless/frame-001752.png"
 # program found for the later ones).
 cat >run.sh <<RUN
 #!/usr/bin/env bash
+. "$here/window_steps.sh"
 # Headless: ESC in the crawl; at 25 s the closing picture stands faded in.
 $(printf '%q ' "${runner[@]}" "$ending") --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
 [ -f "$frame" ] || { echo "no headless frame"; exit 1; }
 $start --clock=virtual --scale=1 --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
-for i in \$(seq 150); do xdotool search --name '^ending( |\$)' >/dev/null 2>&1 && break; sleep 0.2; done
-win=\$(xdotool search --name '^ending( |\$)' | head -1)
-[ -n "\$win" ] || { kill \$pid 2>/dev/null; echo "no window: \$(cat ending.err)"; exit 1; }
-xdotool windowfocus --sync "\$win" 2>/dev/null || true
-# F12 until the window shows the closing picture standing (a loaded
-# machine takes longer to get there); then the wait is on.
-shown=no
-for i in \$(seq 30); do
-  rm -f qz-shot-*.png
-  xdotool key --window "\$win" F12
-  sleep 0.5
-  if [ -f qz-shot-0001.png ] && [ "\$(compare -metric AE qz-shot-0001.png $frame null: 2>&1)" = "0" ]; then
-    shown=yes
-    break
-  fi
-done
-[ \$shown = yes ] || { kill \$pid; echo "the window never showed the headless frame"; cat ending.err; exit 1; }
+win=\$(find_window '^ending( |\$)' \$pid ending.err) || exit 1
+# F12 until the window shows the closing picture standing; then the wait
+# is on.
+shot_until F12 "\$win" $frame || { kill \$pid; echo "the window never showed the headless frame"; cat ending.err; exit 1; }
 xdotool key --window "\$win" Escape
 sleep 1
 xdotool key --window "\$win" Escape

@@ -22,23 +22,11 @@ frame="headless/frame-001752.png"
 
 cat >run.sh <<RUN
 #!/usr/bin/env bash
+. "$here/window_steps.sh"
 SDL_VIDEODRIVER=x11 "$ending" --clock=virtual --scale=2 --subtitles --caption-language=en --screenshots=. --keys='3 tap esc' QZ >/dev/null 2>ending.err &
 pid=\$!
-for i in \$(seq 150); do xdotool search --name '^ending\$' >/dev/null 2>&1 && break; sleep 0.2; done
-win=\$(xdotool search --name '^ending\$' | head -1)
-[ -n "\$win" ] || { kill \$pid 2>/dev/null; echo "no window: \$(cat ending.err)"; exit 1; }
-xdotool windowfocus --sync "\$win" 2>/dev/null || true
-shown=no
-for i in \$(seq 30); do
-  rm -f qz-shot-*.png
-  xdotool key --window "\$win" shift+F12
-  sleep 0.5
-  if [ -f qz-shot-0001.png ] && [ "\$(compare -metric AE qz-shot-0001.png $frame null: 2>&1)" = "0" ]; then
-    shown=yes
-    break
-  fi
-done
-[ \$shown = yes ] || { kill \$pid; echo "the window never showed the headless frame"; cat ending.err; exit 1; }
+win=\$(find_window '^ending\$' \$pid ending.err) || exit 1
+shot_until shift+F12 "\$win" $frame || { kill \$pid; echo "the window never showed the headless frame"; cat ending.err; exit 1; }
 mv qz-shot-0001.png on.png
 mv qz-shot-0001-window.png on-window.png
 xdotool key --window "\$win" F9

@@ -116,8 +116,8 @@ int PulseOutput::open_for_sound() {
 
 bool PulseOutput::open_stream() {
   Connection& c = *c_;
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate_), 2};
-  c.stream = pa_stream_new(c.context, "sound", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate_), 2};
+  c.stream = pa_stream_new(c.context, "sound", &format, nullptr);
   if (!c.stream) return false;
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
