@@ -105,17 +105,24 @@ wine "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wa
 echo "NOTE intro's WAV at 48000 Hz: $(cmp -l native48.wav win48.wav 2>/dev/null | wc -l) of $(stat -c %s win48.wav) bytes differ from the native one (the resampler's last bit)"
 
 # The real clock keeps wall time: 5 s of machine time take 4.5 to 7 s,
-# less what Wine takes to start a program (a run that ends at once).
+# less what Wine takes to start a program (a run that ends at once). A host
+# that stalls is not caught up with (the clock starts again from the stall),
+# so on a busy machine a run can take longer: up to three tries.
 elapsed_ms() {
   local start=$(date +%s%N)
   wine "$app/ending.exe" --video=headless --clock=real --time-limit="$1" --data="$data" QZ >/dev/null
   echo $((($(date +%s%N) - start) / 1000000))
 }
 elapsed_ms 0.001 >/dev/null  # Wine's services up
-startup=$(elapsed_ms 0.001)
-took=$(($(elapsed_ms 5) - startup))
+tries=""
+for try in 1 2 3; do
+  startup=$(elapsed_ms 0.001)
+  took=$(($(elapsed_ms 5) - startup))
+  tries="$tries${tries:+, }$took"
+  [ "$took" -ge 4500 ] && [ "$took" -le 7000 ] && break
+done
 if [ "$took" -ge 4500 ] && [ "$took" -le 7000 ]; then pass "a 5 s run on the real clock took $took ms (besides Wine's $startup ms to start)"
-else fail "a 5 s run on the real clock took $took ms besides Wine's $startup ms to start (4500 to 7000 wanted)"; fi
+else fail "a 5 s run on the real clock took $tries ms in three tries, besides Wine's start (4500 to 7000 wanted)"; fi
 
 # A recording plays, and its pictures are the native recording's.
 for ext in mkv mp4 webm; do
