@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,8 @@ class NoteWatch : public vpc::Sink {
     if ((value & 0x20) && !(was & 0x20)) key_ons.push_back(t);
     was = value;
   }
+  // Whether the stream's first frame is later than machine time t.
+  bool before_start(Time t) const { return t < start_; }
   // The output frame that carries machine time t.
   double position(Time t, int rate, double delay) const {
     return double(chip_frame_at(t) - chip_frame_at(start_)) * rate / vpc::SoundMixer::kRate + delay;
@@ -249,9 +252,14 @@ Figures run_window(double seconds) {
 
   const double delay = resampler_delay(device.rate());
   for (const Time t : notes.key_ons) {
+    // A note keyed before the stream's first frame (its first sound opened
+    // the device) has no frame of its own, and its wall time is from before
+    // the clock was set again at the opening: it is not counted.
+    if (notes.before_start(t)) continue;
     const double at = notes.position(t, device.rate(), delay);
     const auto it = std::find_if(taken.begin(), taken.end(), [at](const auto& p) { return double(p.second) > at; });
     if (it != taken.end()) f.latencies_ms.push_back(double(it->first - machine.wall_time_of(t)) / 1e6);
+    if (std::getenv("QZ_PULSE_TRACE") && it != taken.end()) std::fprintf(stderr, "NOTE %.2f lat=%.2f\n", double(machine.wall_time_of(t)) / 1e6, f.latencies_ms.back());
   }
   f.first_late_ms = screen.late_ms;
   f.dry = double(dry);

@@ -5,8 +5,9 @@
 # of a PulseAudio null sink (a server of our own) and of SDL's dummy driver:
 # ROUNDS rounds, each one run of each build on each, in turns; prints the
 # median and min..max of every figure. OLD_BUILD (optional) is a build of
-# an older tree: the benchmark is built there too (its source and target
-# copied into that tree when it has none).
+# an older tree: the benchmark is built there too, from this source (copied
+# into that tree, and its target added when it has none), so that both
+# sides are measured alike.
 #
 #   bench/window_figures.sh BUILD [ROUNDS] [SECONDS] [OLD_BUILD]
 set -euo pipefail
@@ -21,8 +22,10 @@ bench_in() {  # BUILD: its qz_bench_window, built
   local tree
   tree="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")"
   if [ ! -f "$tree/bench/bench_window.cpp" ]; then
-    cp "$here/bench/bench_window.cpp" "$here/bench/resampler_delay.h" "$tree/bench/"
     sed -n '/^# The window.s wake-ups/,$p' "$here/bench/CMakeLists.txt" >>"$tree/bench/CMakeLists.txt"
+  fi
+  if ! cmp -s "$here/bench/bench_window.cpp" "$tree/bench/bench_window.cpp"; then
+    cp "$here/bench/bench_window.cpp" "$here/bench/resampler_delay.h" "$tree/bench/"
   fi
   cmake -S "$tree" -B "$1" >/dev/null
   cmake --build "$1" -j4 --target qz_bench_window >/dev/null

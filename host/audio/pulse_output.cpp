@@ -12,13 +12,21 @@ namespace vpc {
 
 namespace {
 
-// The server starts the stream (and starts it again after it ran dry) once
-// it holds this much: enough for two refreshes without sound (the
-// resampler gives none at every sixth) and the sink's own reading ahead,
-// and a note is still taken within 40 ms of its time.
+// The server's buffer (it starts the stream, and starts it again after it
+// ran dry, at half of it; the sink reads a quarter of it at a time).
 constexpr Time kServerBuffer = 35 * kMillisecond;
-constexpr Time kSlack = 10 * kMillisecond;      // held over the buffer a second long: passed over
-constexpr Time kStartExtra = 5 * kMillisecond;  // held over it for the sink's first share
+// The least the server holds at a refresh, kept: what the sink reads ahead,
+// a refresh without sound (the resampler gives none at every sixth or so),
+// and a little; a note is still taken within 40 ms of its time.
+constexpr Time kLevel = 20 * kMillisecond;
+constexpr Time kSlack = 10 * kMillisecond;       // held over the level a second long: passed over
+constexpr Time kStartSlack = 2 * kMillisecond;   // held over it in the stream's first 0.2 s: passed over
+// At the sink's first reading: the level and half the rise of a refresh's
+// sound over what the sink reads meanwhile.
+constexpr Time kStartAim = kLevel + 6 * kMillisecond;
+// Held for the sink while it comes: a refresh's sound more than the start.
+constexpr Time kHeld = kStartAim + 15 * kMillisecond;
+constexpr Time kLongestWait = 3 * kSecond;  // for a sink to come (its buffer holds 2 s at most)
 constexpr Time kConnectTimeout = 2 * kSecond;
 
 std::uint64_t frames_in(Time t, int rate) { return t <= 0 ? 0 : static_cast<std::uint64_t>(t * rate / kSecond); }
@@ -144,6 +152,7 @@ bool PulseOutput::open_stream() {
     pa_stream_unref(c.stream);
     return false;
   }
+  opened_at_ = host_now();
   if (on_stall_) on_stall_();
   return true;
 }
@@ -159,10 +168,13 @@ void PulseOutput::follow_the_server() {
                        std::memory_order_relaxed);
     read_at_.store(host_now() - (realtime_now() - at), std::memory_order_relaxed);
     reading_.store(t->playing != 0, std::memory_order_relaxed);
+    arrival_.heard(static_cast<Time>(t->sink_usec) * kMicrosecond, at, realtime_now());
     if (!once_read_ && t->playing) {
-      // What was let wait for the start goes after a fifth of a second
-      // (once the sink has taken its first share), not a second.
+      // The stream keeps the level it starts at: it is set at once, then
+      // as closely as it goes a fifth of a second after.
       once_read_ = true;
+      first_read_ = true;
+      first_watch_ = true;
       least_left_ = ~std::uint64_t{0};
       watched_ = static_cast<std::uint64_t>(rate_) * 4 / 5;
     }
@@ -179,30 +191,91 @@ std::uint64_t PulseOutput::server_read() const {
   return std::min(read, written_seen_.load(std::memory_order_relaxed));
 }
 
-std::uint64_t PulseOutput::frames_played() const { return server_read() + passed_.load(std::memory_order_relaxed); }
+// Of the silence put in at the start, what the server has read by `read`.
+std::uint64_t PulseOutput::padding_read(std::uint64_t read) const {
+  const std::uint64_t at = pad_at_.load(std::memory_order_relaxed);
+  return read <= at ? 0 : std::min(read - at, padded_.load(std::memory_order_relaxed));
+}
 
-std::uint64_t PulseOutput::frames_queued() const { return written_seen_.load(std::memory_order_relaxed) - server_read(); }
+std::uint64_t PulseOutput::frames_played() const {
+  const std::uint64_t read = server_read();
+  return read - padding_read(read) + passed_.load(std::memory_order_relaxed);
+}
+
+std::uint64_t PulseOutput::frames_queued() const {
+  const std::uint64_t read = server_read();
+  const std::uint64_t padding_left = padded_.load(std::memory_order_relaxed) - padding_read(read);
+  return written_seen_.load(std::memory_order_relaxed) - read - padding_left + held_seen_.load(std::memory_order_relaxed);
+}
 
 void PulseOutput::play(const std::vector<std::int16_t>& stereo) {
   if (!c_->stream) return;
   follow_the_server();
+  given_ += stereo.size() / 2;
+  if (writing_) {
+    write_on(stereo);
+  } else {
+    hold_newest(stereo);
+  }
+  passed_.store(given_ + padded_.load(std::memory_order_relaxed) - written_ - held_.size() / 2,
+                std::memory_order_relaxed);
+  held_seen_.store(held_.size() / 2, std::memory_order_relaxed);
+  written_seen_.store(written_, std::memory_order_relaxed);
+  // The library sends what was written (and the question on the timing)
+  // from its loop: now, not a refresh late.
+  c_->dispatch();
+}
+
+// Until the sink comes to the stream the newest frames given wait here, and
+// the server gets them then: the first sound heard is the newest, and the
+// stream starts near its level (not a second and more of sound behind).
+void PulseOutput::hold_newest(const std::vector<std::int16_t>& stereo) {
+  held_.insert(held_.end(), stereo.begin(), stereo.end());
+  const std::size_t most = 2 * frames_in(kHeld, rate_);
+  if (held_.size() > most) {
+    held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(most));
+    ++drops_;
+  }
+  if (!arrival_.come() && host_now() - opened_at_ <= kLongestWait) return;
+  if (held_.empty()) return;
+  const std::uint64_t frames = held_.size() / 2;
+  if (pa_stream_write(c_->stream, held_.data(), frames * 4, nullptr, 0, PA_SEEK_RELATIVE) == 0) written_ += frames;
+  std::vector<std::int16_t>().swap(held_);
+  writing_ = true;
+}
+
+// Silence ahead of what comes next, once: a stream that started low (the
+// sink came as a refresh brought no sound) starts at its level.
+void PulseOutput::put_silence(std::uint64_t frames) {
+  const std::vector<std::int16_t> silence(2 * frames, 0);
+  if (pa_stream_write(c_->stream, silence.data(), frames * 4, nullptr, 0, PA_SEEK_RELATIVE) != 0) return;
+  pad_at_.store(written_, std::memory_order_relaxed);
+  padded_.store(frames, std::memory_order_relaxed);
+  written_ += frames;
+}
+
+void PulseOutput::write_on(const std::vector<std::int16_t>& stereo) {
   const std::uint64_t frames = stereo.size() / 2;
-  // The server starts (and starts again after it ran dry) once it holds
-  // its buffer's worth; a server that held far more, a second long (a
-  // device slower than the host's clock, a stall caught up with), has the
-  // excess passed over.
-  const std::uint64_t left = frames_queued();
+  // The server keeps its level: at the sink's first reading what it holds
+  // over that (the sink may have come a refresh or two after it said) is
+  // passed over at once, and what it held over that a fifth of a second,
+  // then a second, long (a device slower than the host's clock, a stall
+  // caught up with). It starts again by itself after it ran dry.
+  std::uint64_t left = written_ - server_read();
+  std::uint64_t skip = 0;
+  if (first_read_) {
+    first_read_ = false;
+    const std::uint64_t aim = frames_in(kStartAim, rate_);
+    if (left > aim) skip = left - aim;
+    if (left < aim) put_silence(aim - left);
+    left = aim;
+  }
   least_left_ = std::min(least_left_, left);
   watched_ += frames;
-  std::uint64_t skip = 0;
-  if (!once_read_ && left > frames_in(kServerBuffer + kSlack, rate_) + skip_) {
-    // Not started yet (a sink can take a while to come to a new stream,
-    // and takes more than its share when it comes): no more than its
-    // buffer and a little waits for it.
-    skip = left - frames_in(kServerBuffer + kStartExtra, rate_) - skip_;
-  } else if (watched_ >= static_cast<std::uint64_t>(rate_)) {
-    const std::uint64_t most = frames_in(kServerBuffer + kSlack, rate_);
-    if (least_left_ != ~std::uint64_t{0} && least_left_ > most) skip = least_left_ - frames_in(kServerBuffer, rate_);
+  if (watched_ >= static_cast<std::uint64_t>(rate_)) {
+    const std::uint64_t most = frames_in(kLevel + (first_watch_ ? kStartSlack : kSlack), rate_);
+    if (skip_ == 0 && least_left_ != ~std::uint64_t{0} && least_left_ > most) skip = least_left_ - frames_in(kLevel, rate_);
+    first_watch_ = false;
     least_left_ = ~std::uint64_t{0};
     watched_ = 0;
   }
@@ -213,16 +286,10 @@ void PulseOutput::play(const std::vector<std::int16_t>& stereo) {
   const std::uint64_t passed = std::min(skip_, frames);
   skip_ -= passed;
   if (skip > 0) ++drops_;
-  passed_.fetch_add(passed, std::memory_order_relaxed);
-  if (passed < frames) {
-    const std::uint64_t bytes = (frames - passed) * 4;
-    if (pa_stream_write(c_->stream, stereo.data() + 2 * passed, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
-      written_ += frames - passed;
-    } else {
-      passed_.fetch_add(frames - passed, std::memory_order_relaxed);
-    }
+  if (passed < frames &&
+      pa_stream_write(c_->stream, stereo.data() + 2 * passed, (frames - passed) * 4, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+    written_ += frames - passed;
   }
-  written_seen_.store(written_, std::memory_order_relaxed);
 }
 
 }  // namespace vpc

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/audio/audio_output.h"
+#include "host/audio/sink_arrival.h"
 
 namespace vpc {
 
@@ -37,23 +38,37 @@ class PulseOutput : public SoundDevice {
   PulseOutput(int rate, std::function<void()> on_stall, std::function<void(const std::string&)> notice);
   bool open_stream();
   void follow_the_server();
+  void hold_newest(const std::vector<std::int16_t>& stereo);
+  void write_on(const std::vector<std::int16_t>& stereo);
+  void put_silence(std::uint64_t frames);
+  std::uint64_t padding_read(std::uint64_t read) const;
   std::uint64_t server_read() const;
   int rate_;
   std::function<void()> on_stall_;
   std::function<void(const std::string&)> notice_;
   bool tried_ = false;
   std::unique_ptr<Connection> c_;
+  std::uint64_t given_ = 0;    // frames play() was given
   std::uint64_t written_ = 0;  // the server's count of frames written
+  // Until the sink comes to the stream: the newest frames given.
+  std::vector<std::int16_t> held_;
+  SinkArrival arrival_;
+  Time opened_at_ = 0;
+  bool writing_ = false;  // the sink has come: what is given is written on
   std::atomic<std::uint64_t> drops_{0};
   std::uint64_t skip_ = 0;  // frames still to pass over
   bool once_read_ = false;  // the server has started reading
+  bool first_read_ = false;   // the refresh after that
+  bool first_watch_ = false;  // the first watch after that
   std::atomic<std::uint64_t> underruns_{0};
   // Where the server's reading was at a host time, for frames_played().
   std::atomic<std::uint64_t> read_frames_{0};
   std::atomic<std::int64_t> read_at_{0};
   std::atomic<bool> reading_{false};
   std::atomic<std::uint64_t> written_seen_{0};  // written_, for the other threads
-  std::atomic<std::uint64_t> passed_{0};        // frames given and passed over
+  std::atomic<std::uint64_t> held_seen_{0};     // frames held, for the other threads
+  std::atomic<std::uint64_t> pad_at_{0}, padded_{0};  // the silence put in at the start: where, how much
+  std::atomic<std::uint64_t> passed_{0};        // frames given and passed over (not written, not held)
   // The least left in the server's buffer at a refresh, this second.
   std::uint64_t least_left_ = ~std::uint64_t{0};
   std::uint64_t watched_ = 0;
