@@ -217,10 +217,12 @@ void PulseOutput::play(const std::vector<std::int16_t>& stereo) {
   } else {
     hold_newest(stereo);
   }
+  // (the written count first: frames going from held to written are
+  // counted twice for a moment, never missed)
+  written_seen_.store(written_, std::memory_order_relaxed);
+  held_seen_.store(held_.size() / 2, std::memory_order_relaxed);
   passed_.store(given_ + padded_.load(std::memory_order_relaxed) - written_ - held_.size() / 2,
                 std::memory_order_relaxed);
-  held_seen_.store(held_.size() / 2, std::memory_order_relaxed);
-  written_seen_.store(written_, std::memory_order_relaxed);
   // The library sends what was written (and the question on the timing)
   // from its loop: now, not a refresh late.
   c_->dispatch();
