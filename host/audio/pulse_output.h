@@ -2,7 +2,9 @@
 // the main thread at each refresh: no thread of ours, and the server's own
 // buffer is the queue. SDL's PulseAudio driver wakes its thread four times
 // a device buffer (the server asks for a quarter buffer at a time); this
-// wakes nothing but the main thread's refreshes.
+// wakes nothing but the main thread's refreshes. A sink that comes late to
+// a new stream (see sink_arrival.h) is given the newest sound when it comes,
+// and the stream starts at the level it keeps.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -49,7 +51,7 @@ class PulseOutput : public SoundDevice {
   bool tried_ = false;
   std::unique_ptr<Connection> c_;
   std::uint64_t given_ = 0;    // frames play() was given
-  std::uint64_t written_ = 0;  // the server's count of frames written
+  std::uint64_t written_ = 0;  // the server's count of frames written (the silence put in too)
   // Until the sink comes to the stream: the newest frames given.
   std::vector<std::int16_t> held_;
   SinkArrival arrival_;
