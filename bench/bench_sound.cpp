@@ -242,16 +242,17 @@ void BM_AudioPathOverBareNuked(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioPathOverBareNuked)->UseManualTime()->Iterations(9)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// --- The resamplers: soxr (which the mixer uses) and speexdsp, at their
-// quality settings, from the chip's rate to 48000 Hz.
+// --- The resamplers: the mixer's own, soxr and speexdsp at their quality
+// settings, from the chip's rate to 48000 Hz.
 
 struct Candidate {
   const char* name;
-  int soxr_recipe;    // -1: speex
+  int soxr_recipe;    // -1: speex, -2: the mixer's own
   int speex_quality;
   double passband_end = 0;  // soxr's, of the Nyquist frequency (0: the recipe's own)
 };
 const Candidate kCandidates[] = {
+    {"own", -2, 0},
     {"soxr MQ", SOXR_MQ, 0},
     {"soxr HQ", SOXR_HQ, 0},
     {"soxr VHQ", SOXR_VHQ, 0},
@@ -273,7 +274,10 @@ constexpr int kOutRate = 48000;
 std::vector<float> resample(const Candidate& c, const std::vector<float>& in) {
   constexpr std::size_t kBlock = vpc::SoundMixer::kRate / 70;
   std::vector<float> out;
-  if (c.soxr_recipe >= 0) {
+  if (c.soxr_recipe == -2) {
+    vpc::Resampler r(vpc::SoundMixer::kRate, kOutRate);
+    for (std::size_t at = 0; at < in.size() / 2; at += kBlock) r.process(in.data() + 2 * at, std::min(kBlock, in.size() / 2 - at), out);
+  } else if (c.soxr_recipe >= 0) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t q = soxr_quality_spec(static_cast<unsigned long>(c.soxr_recipe), 0);
     if (c.passband_end > 0) q.passband_end = c.passband_end;
