@@ -338,14 +338,17 @@ TEST(Resampler, ASineSweepComesThroughWithTHDPlusNoiseUnderMinus95dB) {
   }
 }
 
-// A click stays where it was in time (the filter's delay is taken out),
-// in each channel, whatever blocks the input comes in: the same frames
-// from one block as from blocks of 1 to 700 frames.
+// A click over faint noise stays where it was in time (the filter's delay
+// is taken out), in each channel, whatever blocks the input comes in: the same frames
+// from one block as from blocks of 1 to 700 frames, and from four lanes at
+// a time as from eight.
 TEST(Resampler, AClickComesOutAtItsTimeAndBlocksDoNotChangeTheOutput) {
   constexpr int kIn = vpc::SoundMixer::kRate;
   for (int rate : {48000, 96000, 8000}) {
     SCOPED_TRACE(rate);
-    std::vector<float> in(2 * 9000, 0.0f);
+    std::vector<float> in(2 * 9000);
+    std::uint32_t noise = 1;
+    for (float& s : in) s = float((noise = noise * 1103515245u + 12345u) >> 16) / 65536.0f * 0.02f - 0.01f;
     in[2 * 4000] = 1;       // left, at frame 4000
     in[2 * 6000 + 1] = 1;   // right, at frame 6000
     const auto loudest = [](const std::vector<float>& out, int channel) {
@@ -369,6 +372,12 @@ TEST(Resampler, AClickComesOutAtItsTimeAndBlocksDoNotChangeTheOutput) {
     }
     pieces.flush(many);
     EXPECT_EQ(many, one);
+
+    vpc::Resampler plain(kIn, rate, true);
+    std::vector<float> four;
+    plain.process(in.data(), in.size() / 2, four);
+    plain.flush(four);
+    EXPECT_EQ(four, one);
   }
 }
 

@@ -12,7 +12,7 @@ namespace vpc {
 
 namespace {
 
-constexpr double kStopBandDb = 100;
+constexpr double kStopBandDb = 96;  // at least
 constexpr double kPassbandEnd = 20000;  // Hz
 constexpr std::int64_t kBlendedRows = 1024;
 constexpr std::int64_t kMostRows = 4096, kMostTableFloats = std::int64_t(1) << 19;  // 2 MB
@@ -77,7 +77,7 @@ Float4 load4(const float* p) {
 
 float sum4(Float4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
-Resampler::Frame apply_row4(const float* row, const float* left, const float* right, int taps) {
+inline Resampler::Frame apply_row4(const float* row, const float* left, const float* right, int taps) {
   Float4 l0 = {}, l1 = {}, r0 = {}, r1 = {};
   for (int m = 0; m < taps; m += 8) {
     const Float4 c0 = load4(row + m), c1 = load4(row + m + 4);
@@ -94,7 +94,7 @@ Resampler::Frame apply_row4(const float* row, const float* left, const float* ri
 // additions apart, as above: no fused ones, which round otherwise).
 using Float8 = float __attribute__((vector_size(32)));
 
-__attribute__((target("avx"))) Resampler::Frame apply_row8(const float* row, const float* left, const float* right,
+__attribute__((target("avx"))) inline Resampler::Frame apply_row8(const float* row, const float* left, const float* right,
                                                            int taps) {
   Float8 l = {}, r = {};
   for (int m = 0; m < taps; m += 8) {
@@ -110,14 +110,11 @@ __attribute__((target("avx"))) Resampler::Frame apply_row8(const float* row, con
   return {sum4(l_low + l_high), sum4(r_low + r_high)};
 }
 
-Resampler::ApplyRow best_apply_row() { return __builtin_cpu_supports("avx") ? apply_row8 : apply_row4; }
-#else
-Resampler::ApplyRow best_apply_row() { return apply_row4; }
 #endif
 
 }  // namespace
 
-Resampler::Resampler(int from_rate, int to_rate) {
+Resampler::Resampler(int from_rate, int to_rate, bool plain) {
   const std::int64_t g = std::gcd(from_rate, to_rate);
   up_ = to_rate / g;
   down_ = from_rate / g;
@@ -130,7 +127,9 @@ Resampler::Resampler(int from_rate, int to_rate) {
   const double transition = 2 * std::numbers::pi * (stop - edge) / from_rate;
   const int needed = static_cast<int>(std::ceil((kStopBandDb - 7.95) / (2.285 * transition))) + 1;
   taps_ = std::max(8, (needed + 7) / 8 * 8);
-  const double beta = 0.1102 * (kStopBandDb - 8.7);
+  // The window as narrow as the length, rounded up, allows: a deeper stop band.
+  const double attenuation = 7.95 + 2.285 * transition * (taps_ - 1);
+  const double beta = 0.1102 * (attenuation - 8.7);
   const double cut = 2 * nyquist / from_rate;  // of the input's sampling rate, up to 1
 
   // Every position's row when there are few, in the order the outputs
@@ -171,10 +170,60 @@ Resampler::Resampler(int from_rate, int to_rate) {
   }
   whole_step_ = down_ / up_;
   step_rest_ = down_ % up_;
-  apply_row_ = best_apply_row();
+#if defined(__x86_64__) || defined(__i386__)
+  produce_ = !plain && __builtin_cpu_supports("avx") ? produce_wide : produce_plain;
+#else
+  (void)plain;
+  produce_ = produce_plain;
+#endif
   left_.assign(static_cast<std::size_t>(taps_ / 2 - 1), 0.0f);  // before the first frame
   right_ = left_;
 }
+
+template <Resampler::ApplyRow Apply>
+__attribute__((always_inline)) inline void Resampler::produce(Resampler& r, float* to, std::int64_t count) {
+  const float* const table = r.table_.data();
+  const int taps = r.taps_;
+  const std::int64_t up = r.up_;
+  std::int64_t start = r.start_, phase = r.phase_, next_row = r.next_row_;
+  for (std::int64_t n = 0; n < count; ++n, to += 2) {
+    const float* left = r.left_.data() + start;
+    const float* right = r.right_.data() + start;
+    Frame f;
+    if (r.exact_) {
+      f = Apply(table + next_row * taps, left, right, taps);
+      if (++next_row == up) next_row = 0;
+    } else {  // between two rows of the table
+      const double at = double(phase) * kBlendedRows / double(up);
+      const auto row = static_cast<std::int64_t>(at);
+      const auto b = static_cast<float>(at - double(row));
+      f = Apply(table + row * taps, left, right, taps);
+      const Frame g = Apply(table + (row + 1) * taps, left, right, taps);
+      f = {f.left + b * (g.left - f.left), f.right + b * (g.right - f.right)};
+    }
+    to[0] = f.left;
+    to[1] = f.right;
+    start += r.whole_step_;
+    phase += r.step_rest_;
+    if (phase >= up) {
+      phase -= up;
+      ++start;
+    }
+  }
+  r.start_ = start;
+  r.phase_ = phase;
+  r.next_row_ = next_row;
+}
+
+void Resampler::produce_plain(Resampler& r, float* to, std::int64_t count) { produce<apply_row4>(r, to, count); }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void Resampler::produce_wide(Resampler& r, float* to, std::int64_t count) {
+  produce<apply_row8>(r, to, count);
+}
+#else
+void Resampler::produce_wide(Resampler& r, float* to, std::int64_t count) { produce<apply_row4>(r, to, count); }
+#endif
 
 void Resampler::run(std::vector<float>& out) {
   // The outputs whose windows the input holds, up to the input's end.
@@ -185,31 +234,7 @@ void Resampler::run(std::vector<float>& out) {
   if (count <= 0) return;
   const std::size_t base = out.size();
   out.resize(base + 2 * static_cast<std::size_t>(count));
-  float* to = out.data() + base;
-  for (std::int64_t n = 0; n < count; ++n, to += 2) {
-    const float* l = left_.data() + start_;
-    const float* r = right_.data() + start_;
-    Frame f;
-    if (exact_) {
-      f = apply_row_(table_.data() + next_row_ * taps_, l, r, taps_);
-      if (++next_row_ == up_) next_row_ = 0;
-    } else {  // between two rows of the table
-      const double at = double(phase_) * kBlendedRows / double(up_);
-      const auto row = static_cast<std::int64_t>(at);
-      const auto b = static_cast<float>(at - double(row));
-      f = apply_row_(table_.data() + row * taps_, l, r, taps_);
-      const Frame g = apply_row_(table_.data() + (row + 1) * taps_, l, r, taps_);
-      f = {f.left + b * (g.left - f.left), f.right + b * (g.right - f.right)};
-    }
-    to[0] = f.left;
-    to[1] = f.right;
-    start_ += whole_step_;
-    phase_ += step_rest_;
-    if (phase_ >= up_) {
-      phase_ -= up_;
-      ++start_;
-    }
-  }
+  produce_(*this, out.data() + base, count);
   made_ += count;
   const auto used = static_cast<std::ptrdiff_t>(std::min(start_, held));
   left_.erase(left_.begin(), left_.begin() + used);

@@ -1,7 +1,8 @@
 // One rate to another for interleaved stereo: a windowed-sinc (Kaiser)
 // polyphase filter of its own, flat to 20 kHz (or 91 % of the lower
 // Nyquist frequency when that is lower), its stop band from the lower
-// Nyquist frequency's mirror of that edge, at least 110 dB down. What lies
+// Nyquist frequency's mirror of that edge, at least 96 dB down (98 dB at
+// 48000 Hz, its length rounded up to a multiple of 8 taps). What lies
 // between the edge and the Nyquist frequency may fold back there, above
 // what anyone hears; nothing folds into the passband. Linear phase, the
 // same output for the same input, in any blocks.
@@ -19,7 +20,9 @@ namespace vpc {
 
 class Resampler {
  public:
-  Resampler(int from_rate, int to_rate);
+  // `plain`: four lanes at a time even where the processor has AVX (the
+  // same bytes either way, more slowly).
+  Resampler(int from_rate, int to_rate, bool plain = false);
 
   // Appends what `frames` frames of input give to `out`.
   void process(const float* in, std::size_t frames, std::vector<float>& out);
@@ -36,6 +39,12 @@ class Resampler {
 
  private:
   void run(std::vector<float>& out);
+  // `count` output frames to `to`, each row applied as Apply does; the
+  // second on processors with AVX.
+  template <ApplyRow Apply>
+  static void produce(Resampler& r, float* to, std::int64_t count);
+  static void produce_plain(Resampler& r, float* to, std::int64_t count);
+  static void produce_wide(Resampler& r, float* to, std::int64_t count);
 
   int taps_ = 0;         // a row's length, a multiple of 8
   std::int64_t up_ = 0;  // an output frame is down_ / up_ input frames on
@@ -44,7 +53,7 @@ class Resampler {
   std::int64_t step_rest_ = 0;   // and the rest, in 1/up_
   bool exact_ = false;           // a row for every position
   std::vector<float> table_;
-  ApplyRow apply_row_ = nullptr;     // the best the processor has
+  void (*produce_)(Resampler&, float*, std::int64_t) = nullptr;  // the best the processor has
   std::vector<float> left_, right_;  // input not yet passed, from the next window's start
   std::int64_t start_ = 0;     // the next output's window, an index into left_/right_
   std::int64_t phase_ = 0;     // and its position past the window's middle, in 1/up_
