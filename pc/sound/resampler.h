@@ -30,8 +30,6 @@ class Resampler {
   // filter still held back.
   void flush(std::vector<float>& out);
 
-  int taps() const { return taps_; }
-
   struct Frame {
     float left, right;
   };
@@ -56,7 +54,7 @@ class Resampler {
   void (*produce_)(Resampler&, float*, std::int64_t) = nullptr;  // the best the processor has
   std::vector<float> left_, right_;  // input not yet passed, from the next window's start
   std::int64_t start_ = 0;     // the next output's window, an index into left_/right_
-  std::int64_t phase_ = 0;     // and its position past the window's middle, in 1/up_
+  std::int64_t phase_ = 0;     // and how far past a whole frame it falls, in 1/up_
   std::int64_t next_row_ = 0;  // and its row, when every position has one
   std::int64_t taken_ = 0;     // input frames, in all
   std::int64_t made_ = 0;      // output frames, in all
