@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -242,16 +243,17 @@ void BM_AudioPathOverBareNuked(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioPathOverBareNuked)->UseManualTime()->Iterations(9)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// --- The resamplers: soxr (which the mixer uses) and speexdsp, at their
-// quality settings, from the chip's rate to 48000 Hz.
+// --- The resamplers: the mixer's own, soxr and speexdsp at their quality
+// settings, from the chip's rate to 48000 Hz.
 
 struct Candidate {
   const char* name;
-  int soxr_recipe;    // -1: speex
+  int soxr_recipe;    // -1: speex, -2: the mixer's own
   int speex_quality;
   double passband_end = 0;  // soxr's, of the Nyquist frequency (0: the recipe's own)
 };
 const Candidate kCandidates[] = {
+    {"own", -2, 0},
     {"soxr MQ", SOXR_MQ, 0},
     {"soxr HQ", SOXR_HQ, 0},
     {"soxr VHQ", SOXR_VHQ, 0},
@@ -269,38 +271,48 @@ const Candidate kCandidates[] = {
 };
 constexpr int kOutRate = 48000;
 
-// Resamples interleaved stereo in blocks of one refresh, as the mixer does.
-std::vector<float> resample(const Candidate& c, const std::vector<float>& in) {
-  constexpr std::size_t kBlock = vpc::SoundMixer::kRate / 70;
-  std::vector<float> out;
+// A candidate made ready: takes one block of interleaved stereo and
+// appends what it gives.
+using ReadyResampler = std::function<void(const float* in, std::size_t frames, std::vector<float>& out)>;
+
+ReadyResampler make_candidate(const Candidate& c) {
+  if (c.soxr_recipe == -2) {
+    auto r = std::make_shared<vpc::Resampler>(vpc::SoundMixer::kRate, kOutRate);
+    return [r](const float* in, std::size_t n, std::vector<float>& out) { r->process(in, n, out); };
+  }
   if (c.soxr_recipe >= 0) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t q = soxr_quality_spec(static_cast<unsigned long>(c.soxr_recipe), 0);
     if (c.passband_end > 0) q.passband_end = c.passband_end;
     const soxr_runtime_spec_t rt = soxr_runtime_spec(1);
-    soxr_t s = soxr_create(vpc::SoundMixer::kRate, kOutRate, 2, nullptr, &io, &q, &rt);
-    std::vector<float> buf(2 * kBlock * 2);
-    for (std::size_t at = 0; at < in.size() / 2; at += kBlock) {
-      const std::size_t n = std::min(kBlock, in.size() / 2 - at);
+    std::shared_ptr<soxr> s(soxr_create(vpc::SoundMixer::kRate, kOutRate, 2, nullptr, &io, &q, &rt), soxr_delete);
+    return [s, buf = std::vector<float>()](const float* in, std::size_t n, std::vector<float>& out) mutable {
+      buf.resize(2 * n * 2 + 128);
       std::size_t used = 0, made = 0;
-      soxr_process(s, in.data() + 2 * at, n, &used, buf.data(), buf.size() / 2, &made);
+      soxr_process(s.get(), in, n, &used, buf.data(), buf.size() / 2, &made);
       out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(2 * made));
-    }
-    soxr_delete(s);
-  } else {
-    int error = 0;
-    SpeexResamplerState* s = speex_resampler_init(2, vpc::SoundMixer::kRate, kOutRate, c.speex_quality, &error);
-    std::vector<float> buf(2 * kBlock * 2);
-    for (std::size_t at = 0; at < in.size() / 2; at += kBlock) {
-      spx_uint32_t n = static_cast<spx_uint32_t>(std::min(kBlock, in.size() / 2 - at));
-      spx_uint32_t made = static_cast<spx_uint32_t>(buf.size() / 2);
-      speex_resampler_process_interleaved_float(s, in.data() + 2 * at, &n, buf.data(), &made);
-      out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(2 * made));
-    }
-    speex_resampler_destroy(s);
+    };
   }
+  int error = 0;
+  std::shared_ptr<SpeexResamplerState> s(
+      speex_resampler_init(2, vpc::SoundMixer::kRate, kOutRate, c.speex_quality, &error), speex_resampler_destroy);
+  return [s, buf = std::vector<float>()](const float* in, std::size_t n, std::vector<float>& out) mutable {
+    buf.resize(2 * n * 2 + 128);
+    auto frames = static_cast<spx_uint32_t>(n), made = static_cast<spx_uint32_t>(buf.size() / 2);
+    speex_resampler_process_interleaved_float(s.get(), in, &frames, buf.data(), &made);
+    out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(2 * made));
+  };
+}
+
+// Resamples interleaved stereo in blocks of one refresh, as the mixer does.
+std::vector<float> resample(const ReadyResampler& block, const std::vector<float>& in) {
+  constexpr std::size_t kBlock = vpc::SoundMixer::kRate / 70;
+  std::vector<float> out;
+  for (std::size_t at = 0; at < in.size() / 2; at += kBlock) block(in.data() + 2 * at, std::min(kBlock, in.size() / 2 - at), out);
   return out;
 }
+
+std::vector<float> resample(const Candidate& c, const std::vector<float>& in) { return resample(make_candidate(c), in); }
 
 std::vector<float> tone(double hz, double seconds) {
   std::vector<float> s(static_cast<std::size_t>(2 * seconds * vpc::SoundMixer::kRate));
@@ -344,7 +356,8 @@ double rms_db_over(const std::vector<float>& out, const std::vector<float>& in) 
 }
 
 // Cost per iteration: bare Nuked on the stream and the candidate on what
-// Nuked made, in turn; cost_over_nuked is the second over the first.
+// Nuked made, in turn; cost_over_nuked is the second over the first (the
+// candidate made before, as a run makes it once).
 // Quality: thd_n (dB under a 1 kHz tone), at_20k (gain of a 20 kHz tone,
 // dB), alias (a 24.4 kHz tone, above 48000 Hz's Nyquist frequency, dB).
 void BM_ResamplerCandidates(benchmark::State& state) {
@@ -358,7 +371,8 @@ void BM_ResamplerCandidates(benchmark::State& state) {
   bool nuked_first = true;
   for (auto _ : state) {
     const auto nuked = [&] { render_bare(vpc::OplKind::nuked, kRatioSeconds, chip); };
-    const auto resampler = [&] { benchmark::DoNotOptimize(resample(c, in).data()); };
+    const ReadyResampler ready = make_candidate(c);  // made outside the time: once a run
+    const auto resampler = [&] { benchmark::DoNotOptimize(resample(ready, in).data()); };
     double tn, tr;
     if (nuked_first) {
       tn = time_of(nuked);

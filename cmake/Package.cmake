@@ -30,7 +30,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME tolvane-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # What the installed QzEngineConfig.cmake finds (the package test checks
 # that each of them is here).
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "pkg-config, libadplug-dev, libsoxr-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "pkg-config, libadplug-dev")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "engine and virtual PC of Tolvane's intro and ending (development files)
 The library that Tolvane's intro and ending are built on: the engine
 (resource packs, VGA pages, palette and fades, drawing, PCX pictures, the

@@ -308,29 +308,76 @@ double thd_n_db(const std::vector<float>& out, double hz, int rate) {
   return 10 * std::log10(rest / sine);
 }
 
-// A sine sweep at -6 dBFS in third-octave steps from 20 Hz to 20 kHz,
-// from the chip's rate to a WAV's 48000 Hz in the mixer's blocks (one a
-// refresh): every tone comes through at its level with its distortion and
-// noise under -95 dB, below a 16-bit file's own floor.
+// A sine sweep at -6 dBFS in third-octave steps from 20 Hz to 20 kHz (or
+// to 90 % of a lower output's Nyquist frequency), from the chip's rate to
+// other rates in the mixer's blocks (one a refresh): every tone comes
+// through at its level with its distortion and noise under -95 dB, below a
+// 16-bit file's own floor. 48000 and 44100 Hz have a row of the filter for
+// every position between two input frames; 96000 and 44101 Hz blend rows.
 TEST(Resampler, ASineSweepComesThroughWithTHDPlusNoiseUnderMinus95dB) {
-  constexpr int kIn = vpc::SoundMixer::kRate, kOut = 48000;
-  for (double hz = 20; hz < 20001; hz *= std::pow(2.0, 1.0 / 3)) {
-    SCOPED_TRACE(hz);
-    std::vector<float> in(2 * kIn * 3 / 2);
-    for (std::size_t i = 0; i < in.size() / 2; ++i) {
-      in[2 * i] = in[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / kIn));
+  constexpr int kIn = vpc::SoundMixer::kRate;
+  for (int rate : {48000, 44100, 22050, 96000, 44101}) {
+    for (double hz = 20; hz < std::min(20001.0, 0.45 * rate); hz *= std::pow(2.0, 1.0 / 3)) {
+      SCOPED_TRACE(testing::Message() << rate << " Hz, a tone of " << hz << " Hz");
+      std::vector<float> in(2 * kIn * 3 / 2);
+      for (std::size_t i = 0; i < in.size() / 2; ++i) {
+        in[2 * i] = in[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / kIn));
+      }
+      vpc::Resampler r(kIn, rate);
+      std::vector<float> out;
+      for (std::size_t at = 0; at < in.size() / 2; at += kIn / 70) {
+        r.process(in.data() + 2 * at, std::min<std::size_t>(kIn / 70, in.size() / 2 - at), out);
+      }
+      r.flush(out);
+      ASSERT_NEAR(double(out.size()), double(in.size()) * rate / kIn, 2);
+      EXPECT_LT(thd_n_db(out, hz, rate), -95);
+      double peak = 0;
+      for (std::size_t i = rate / 4; i < out.size() / 2 - rate / 4; ++i) peak = std::max(peak, double(std::abs(out[2 * i])));
+      EXPECT_NEAR(20 * std::log10(peak / 0.5), 0, 0.1);  // flat to 20 kHz
     }
-    vpc::Resampler r(kIn, kOut);
-    std::vector<float> out;
-    for (std::size_t at = 0; at < in.size() / 2; at += kIn / 70) {
-      r.process(in.data() + 2 * at, std::min<std::size_t>(kIn / 70, in.size() / 2 - at), out);
+  }
+}
+
+// A click over faint noise stays where it was in time (the filter's delay
+// is taken out), in each channel, whatever blocks the input comes in: the same frames
+// from one block as from blocks of 1 to 700 frames, and from four lanes at
+// a time as from eight.
+TEST(Resampler, AClickComesOutAtItsTimeAndBlocksDoNotChangeTheOutput) {
+  constexpr int kIn = vpc::SoundMixer::kRate;
+  for (int rate : {48000, 96000, 8000}) {
+    SCOPED_TRACE(rate);
+    std::vector<float> in(2 * 9000);
+    std::uint32_t noise = 1;
+    for (float& s : in) s = float((noise = noise * 1103515245u + 12345u) >> 16) / 65536.0f * 0.02f - 0.01f;
+    in[2 * 4000] = 1;       // left, at frame 4000
+    in[2 * 6000 + 1] = 1;   // right, at frame 6000
+    const auto loudest = [](const std::vector<float>& out, int channel) {
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < out.size() / 2; ++i) {
+        if (std::abs(out[2 * i + channel]) > std::abs(out[2 * at + channel])) at = i;
+      }
+      return double(at);
+    };
+    vpc::Resampler whole(kIn, rate);
+    std::vector<float> one;
+    whole.process(in.data(), in.size() / 2, one);
+    whole.flush(one);
+    EXPECT_NEAR(loudest(one, 0), 4000.0 * rate / kIn, 0.6);
+    EXPECT_NEAR(loudest(one, 1), 6000.0 * rate / kIn, 0.6);
+
+    vpc::Resampler pieces(kIn, rate);
+    std::vector<float> many;
+    for (std::size_t at = 0, n = 1; at < in.size() / 2; at += n, n = n * 7 % 701 + 1) {
+      pieces.process(in.data() + 2 * at, std::min(n, in.size() / 2 - at), many);
     }
-    r.flush(out);
-    ASSERT_NEAR(double(out.size()), double(in.size()) * kOut / kIn, 4);
-    EXPECT_LT(thd_n_db(out, hz, kOut), -95);
-    double peak = 0;
-    for (std::size_t i = kOut / 4; i < out.size() / 2 - kOut / 4; ++i) peak = std::max(peak, double(std::abs(out[2 * i])));
-    EXPECT_NEAR(20 * std::log10(peak / 0.5), 0, 0.1);  // flat to 20 kHz
+    pieces.flush(many);
+    EXPECT_EQ(many, one);
+
+    vpc::Resampler plain(kIn, rate, true);
+    std::vector<float> four;
+    plain.process(in.data(), in.size() / 2, four);
+    plain.flush(four);
+    EXPECT_EQ(four, one);
   }
 }
 

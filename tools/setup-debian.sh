@@ -9,11 +9,11 @@ set -euo pipefail
 
 play_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev libsoxr-dev zlib1g-dev libpulse-dev
+  libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev zlib1g-dev libpulse-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libspeexdsp-dev libsoxr-dev
   xvfb xauth xdotool sox imagemagick netpbm time ffmpeg pulseaudio
   freedoom  # songs for the sequencer's check against npm's midi-file (with Node and npm, below)
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk xfonts-terminus

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows build's libraries with MinGW-w64 from Debian's
 # source packages (apt-get source; tools/setup-debian.sh adds the deb-src
-# entry): SDL2, libpng, libbinio, AdPlug, libsoxr, x264, libvpx, opus and
+# entry): SDL2, libpng, libbinio, AdPlug, x264, libvpx, opus and
 # FFmpeg (only what the recorder uses); zlib is Debian's libz-mingw-w64-dev.
 # Everything lands in a cache outside the clone,
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tolvane-win64/<key>/
@@ -22,7 +22,7 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/tolvane-win64"
 sources="$cache/src"
 mkdir -p "$sources"
 
-packages=(libsdl2 libpng1.6 libbinio adplug libsoxr x264 libvpx opus ffmpeg)
+packages=(libsdl2 libpng1.6 libbinio adplug x264 libvpx opus ffmpeg)
 
 # Every source version Debian offers for a package, newest first.
 versions_of() {
@@ -109,25 +109,6 @@ build_adplug() {
   autoreconf -fi
   ./configure "${autotools[@]}" --disable-shared --enable-static
   make -j"$jobs" && make install
-}
-
-# libsoxr writes no soxr.pc on WIN32: one is written here.
-build_libsoxr() {
-  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DWITH_OPENMP=OFF \
-    -DWITH_LSR_BINDINGS=OFF
-  cmake --build build-win -j"$jobs" && cmake --install build-win
-  cat >"$prefix/lib/pkgconfig/soxr.pc" <<EOF
-prefix=$prefix
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-Name: soxr
-Description: High quality, one-dimensional sample-rate conversion library
-Version: 0.1.3
-Libs: -L\${libdir} -lsoxr
-Libs.private: -lm
-Cflags: -I\${includedir}
-EOF
 }
 
 build_x264() {

@@ -102,7 +102,7 @@ for opl in mame woody ken; do
 done
 "$build/intro" --video=headless --data="$build/demo-data" --time-limit=30 --audio=wav:native48.wav QZ >/dev/null 2>&1
 wine "$app/intro.exe" --video=headless --data="$data" --time-limit=30 --audio=wav:win48.wav QZ >/dev/null
-echo "NOTE intro's WAV at 48000 Hz: $(cmp -l native48.wav win48.wav 2>/dev/null | wc -l) of $(stat -c %s win48.wav) bytes differ from the native one (the resampler's last bit)"
+same "intro's WAV at 48000 Hz (resampled) equals the native one" native48.wav win48.wav
 
 # The real clock keeps wall time: 5 s of machine time take 4.5 to 7 s,
 # less what Wine takes to start a program (a run that ends at once). A host
