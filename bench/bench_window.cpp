@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,7 +258,6 @@ Figures run_window(double seconds) {
     const double at = notes.position(t, device.rate(), delay);
     const auto it = std::find_if(taken.begin(), taken.end(), [at](const auto& p) { return double(p.second) > at; });
     if (it != taken.end()) f.latencies_ms.push_back(double(it->first - machine.wall_time_of(t)) / 1e6);
-    if (std::getenv("QZ_PULSE_TRACE") && it != taken.end()) std::fprintf(stderr, "NOTE %.2f lat=%.2f\n", double(machine.wall_time_of(t)) / 1e6, f.latencies_ms.back());
   }
   f.first_late_ms = screen.late_ms;
   f.dry = double(dry);
