@@ -178,25 +178,42 @@ TEST(SpeakerSound, Note69HasNoAliasLinesWithin60dBOfItsTone) {
 }
 
 // The sound device opens at the first sound and plays at its own rate: the
-// mixer asks for the rate then, once, and drops the silence before.
+// mixer asks for the rate then, once, and drops the silence before, whether
+// the device gives the rate it was made for (its resampler made before) or
+// another. A run that never sounds asks nothing and hands over nothing.
 TEST(SoundOutputRate, AskedOnceAtTheFirstSoundWithTheSilenceBeforeDropped) {
-  vpc::SoundMixer mixer(vpc::OplKind::none);
-  int asked = 0;
-  mixer.rate_at_first_sound([&asked] {
-    ++asked;
-    return 44100;
-  });
+  struct Case {
+    int made_for, opened_at;
+  };
+  for (const Case c : {Case{vpc::SoundMixer::kRate, 44100}, Case{48000, 48000}, Case{48000, 44100}}) {
+    SCOPED_TRACE(testing::Message() << c.made_for << " -> " << c.opened_at);
+    vpc::SoundMixer mixer(vpc::OplKind::none, c.made_for);
+    int asked = 0;
+    mixer.rate_at_first_sound([&asked, &c] {
+      ++asked;
+      return c.opened_at;
+    });
+    std::vector<std::int16_t> s;
+    mixer.render_until(vpc::kSecond / 2, s);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(mixer.output_rate(), 0);
+    EXPECT_TRUE(s.empty());
+    mixer.speaker(vpc::kSecond / 2, true, 1356, vpc::kSecond / 2);
+    mixer.render_until(vpc::kSecond, s);
+    mixer.render_until(2 * vpc::kSecond, s);
+    mixer.finish(s);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mixer.output_rate(), c.opened_at);
+    EXPECT_NEAR(double(s.size()), 1.5 * c.opened_at * 2, 2 * 10.0);  // from the sound's first sample on
+  }
+  vpc::SoundMixer silent(vpc::OplKind::none, 48000);
+  bool asked = false;
+  silent.rate_at_first_sound([&asked] { return asked = true, 48000; });
   std::vector<std::int16_t> s;
-  mixer.render_until(vpc::kSecond / 2, s);
-  EXPECT_EQ(asked, 0);
+  silent.render_until(vpc::kSecond, s);
+  silent.finish(s);
+  EXPECT_FALSE(asked);
   EXPECT_TRUE(s.empty());
-  mixer.speaker(vpc::kSecond / 2, true, 1356, vpc::kSecond / 2);
-  mixer.render_until(vpc::kSecond, s);
-  mixer.render_until(2 * vpc::kSecond, s);
-  mixer.finish(s);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(mixer.output_rate(), 44100);
-  EXPECT_NEAR(double(s.size()), 1.5 * 44100 * 2, 2 * 10.0);  // from the sound's first sample on
 }
 
 // The speaker's steps start at the moment it is switched on, not a sample

@@ -38,7 +38,11 @@ void SoundMixer::set_output_rate(int rate) {
 
 void SoundMixer::rate_at_first_sound(std::function<int()> ask) {
   ask_rate_ = std::move(ask);
-  set_output_rate(0);
+  // The resampler for the rate asked for is made now, not at the first
+  // sound, where the output has just set the wall clock going again: it
+  // serves if the output opens at that rate.
+  prepared_rate_ = output_rate_;
+  output_rate_ = 0;
 }
 
 void SoundMixer::set_master_volume(int percent) {
@@ -95,7 +99,12 @@ void SoundMixer::render_until(Time t, std::vector<std::int16_t>& out) {
       mixed_.clear();
       return;
     }
-    set_output_rate(std::exchange(ask_rate_, nullptr)());
+    const int rate = std::exchange(ask_rate_, nullptr)();
+    if (rate == prepared_rate_) {
+      output_rate_ = rate;
+    } else {
+      set_output_rate(rate);
+    }
   }
   if (output_rate_ == 0) {  // none opened
     mixed_.clear();
@@ -112,7 +121,7 @@ void SoundMixer::render_until(Time t, std::vector<std::int16_t>& out) {
 }
 
 void SoundMixer::finish(std::vector<std::int16_t>& out) {
-  if (!resampler_) return;
+  if (!resampler_ || output_rate_ == 0) return;
   resampled_.clear();
   resampler_->flush(resampled_);
   hand_over(resampled_, out);

@@ -68,6 +68,7 @@ class SoundMixer {
   float speaker_gain_ = 0;
   int output_rate_ = kRate;
   std::function<int()> ask_rate_;
+  int prepared_rate_ = 0;  // the resampler's, before the output opens
   std::unique_ptr<Resampler> resampler_;  // none when the output runs at the chip's rate
   SpeakerWave speaker_;
   DcBlocker dc_[2] = {DcBlocker(kRate), DcBlocker(kRate)};
