@@ -121,7 +121,7 @@ void SoundMixer::render_until(Time t, std::vector<std::int16_t>& out) {
 }
 
 void SoundMixer::finish(std::vector<std::int16_t>& out) {
-  if (!resampler_ || output_rate_ == 0) return;
+  if (!resampler_) return;
   resampled_.clear();
   resampler_->flush(resampled_);
   hand_over(resampled_, out);
