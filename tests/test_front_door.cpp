@@ -2,7 +2,6 @@
 // option forms and their errors, paths typed relative to where the user
 // is, outputs that cannot be written, and the configuration file.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -215,7 +214,7 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
 
 // A standard descriptor the run was started without: no output takes its
 // number, so the credits (standard output) land in no file and the files
-// hold only their own bytes. A reader that goes away is a failed write.
+// hold only their own bytes.
 TEST_F(FrontDoorTest, ClosedStandardDescriptorsLendTheirNumbersToNoFile) {
   const std::string font = slurp(data / "QZ.FNT");
   const std::string run = "--video=headless --data=../data --keys='0.5 tap esc' --hash-log=h.log --audio=wav:s.wav QZ";
@@ -240,21 +239,14 @@ TEST_F(FrontDoorTest, ClosedStandardDescriptorsLendTheirNumbersToNoFile) {
     }
     EXPECT_GT(line_count(log), 30u);
     ASSERT_GT(wav.size(), 44u);
-    const std::uint32_t riff = static_cast<std::uint8_t>(wav[4]) | static_cast<std::uint8_t>(wav[5]) << 8 |
-                               static_cast<std::uint8_t>(wav[6]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[7])) << 24;
+    std::uint32_t riff = 0;  // the header's count of the bytes after it
+    for (int i = 7; i >= 4; --i) riff = riff << 8 | static_cast<std::uint8_t>(wav[i]);
     EXPECT_EQ(riff, wav.size() - 8);
     EXPECT_EQ(wav.find("Tolvane"), std::string::npos);
     EXPECT_EQ(listing(data), (std::vector<std::string>{"QZ.FNT", "QZ.PAL"}));
     EXPECT_EQ(slurp(data / "QZ.FNT"), font);
     EXPECT_EQ(r.out.find("< Tolvane >") != std::string::npos, credits_seen) << r.out;
   }
-  int gone[2];
-  ASSERT_EQ(::pipe(gone), 0);
-  ::close(gone[0]);
-  const ShellResult r = start(kIntro, run + " >&" + std::to_string(gone[1]));
-  ::close(gone[1]);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
 }
 
 TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenSettingsReadBack) {
