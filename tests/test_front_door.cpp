@@ -125,6 +125,8 @@ TEST_F(FrontDoorTest, OptionFormsAndErrors) {
       {"--keys=@/dev/zero QZ", "not a file"},
       {"--keys=@/ QZ", "not a file"},
       {"--data=" + (dir.path() / "none").string() + " QZ", "cannot change to the data folder"},
+      {"--frame-every=2 QZ", "--frame-every requires --frames"},  // would do nothing
+      {"--record-size=native QZ", "--record-size requires --record"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
@@ -351,6 +353,18 @@ TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
                                               : "\nvideo="),
               std::string::npos);
   }
+  // Every problem at once, in the order of the lines, whatever each is.
+  std::ofstream(conf) << "video=headless\nscale=0\n\nbogus\n[x]\nchain=\"a\nwhat=1\nvolume=5\n";
+  const ShellResult many = start(kIntro, run);
+  EXPECT_EQ(many.status, 2);
+  EXPECT_EQ(many.err, "intro: " + conf.string() + ":2: scale: must be a whole number from 1 to 16, not '0'\n"
+                      "intro: " + conf.string() + ":4: not NAME=VALUE: bogus\n"
+                      "intro: " + conf.string() + ":5: the file has no sections ([x]); each line is NAME=VALUE\n"
+                      "intro: " + conf.string() + ":6: chain: a \" is not closed\n"
+                      "intro: " + conf.string() + ":7: no setting called what\n");
+  // A lasting setting that serves another is kept for when that comes.
+  std::ofstream(conf) << "caption-table=/nowhere.tsv\n";
+  EXPECT_EQ(start(kIntro, run).status, 0);
   std::ofstream(conf) << "volume=50\n";
   const ShellResult missing = start(kIntro, "--config=nofile " + run);
   EXPECT_EQ(missing.status, 2);

@@ -90,6 +90,18 @@ CLI::Validator picture_size() {
   });
 }
 
+CLI::Validator one_line_text() {
+  return check([](std::string& s) -> std::string {
+    for (const char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f) {
+        return "must be one line of text, without a newline, tab or other control character";
+      }
+    }
+    return {};
+  });
+}
+
 std::string plain_error(const CLI::ParseError& e) {
   std::string what = e.what();
   const auto mentions = [&](const char* s) { return what.find(s) != std::string::npos; };

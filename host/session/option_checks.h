@@ -17,6 +17,9 @@ CLI::Validator seconds();
 CLI::Validator audio_choice();
 // WxH, even numbers a recording can have.
 CLI::Validator picture_size();
+// Text that fits on one line of the configuration file: no newline, nor
+// another control character (a tab included) that the line would not keep.
+CLI::Validator one_line_text();
 
 // CLI11's words for an error, made into one plain line.
 std::string plain_error(const CLI::ParseError& e);

@@ -23,8 +23,12 @@ namespace vpc {
 namespace {
 
 // A setting lasts: it may stand in the configuration file and is written
-// by --write-config. An output or a choice of one run is not.
-CLI::Option* lasting(CLI::Option* opt) { return opt->configurable(true); }
+// by --write-config, so its value must fit on one line of it. An output or
+// a choice of one run is not.
+CLI::Option* lasting(CLI::Option* opt) {
+  if (opt->get_expected_max() != 0) opt->check(one_line_text());
+  return opt->configurable(true);
+}
 CLI::Option* one_run(CLI::Option* opt) { return opt->configurable(false); }
 
 // A path as the user typed it (after `prefix`), made absolute from where
@@ -121,10 +125,13 @@ void add_options(CLI::App& app, SoundOptions& o) {
 
 void add_options(CLI::App& app, HeadlessOptions& o) {
   const char* group = "Outputs of one run";
-  one_run(path(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR")))
-      ->type_name("DIR")
-      ->group(group);
+  CLI::Option* frames =
+      one_run(path(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR")))
+          ->type_name("DIR")
+          ->group(group);
+  // Without the frames it chooses from it would do nothing, unseen.
   one_run(app.add_option("--frame-every", o.frame_every, "with --frames: every Nth frame (0: each frame that changed)"))
+      ->needs(frames)
       ->check(whole_number(0, 1000000000))
       ->capture_default_str()
       ->type_name("N")
@@ -150,11 +157,12 @@ void add_options(CLI::App& app, KeyOptions& o) {
 
 void add_options(CLI::App& app, RecordOptions& o) {
   const char* group = "Recording";
-  one_run(path(app.add_option("--record", o.path,
-                              "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
-                              "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
-      ->type_name("FILE")
-      ->group(group);
+  CLI::Option* record =
+      one_run(path(app.add_option("--record", o.path,
+                                  "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
+                                  "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
+          ->type_name("FILE")
+          ->group(group);
   one_run(app.add_option_function<std::string>(
               "--record-size",
               [&o](const std::string& v) {
@@ -167,6 +175,7 @@ void add_options(CLI::App& app, RecordOptions& o) {
               },
               "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, each 5:6 "
               "wide"))
+      ->needs(record)
       ->check(picture_size())
       ->default_str(std::to_string(o.width) + "x" + std::to_string(o.height))
       ->type_name("WxH|native")
@@ -397,7 +406,8 @@ struct FileSettings {
 };
 
 // The configuration file, each line tried alone so a problem names its
-// line; the command line (`given`) wins over the file.
+// line, and the problems in the order of the lines; the command line
+// (`given`) wins over the file.
 FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
   FileSettings out;
   std::string why;
@@ -408,11 +418,10 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
     }
     return out;
   }
-  ConfigText file = parse_config_text(*text, path);
-  out.problems = file.problems;
   std::map<std::string, std::string> last;  // a setting given twice: the later line
-  for (const ConfigEntry& e : file.entries) {
-    if (auto problem = entry_problem(e, context)) {
+  for (const ConfigEntry& e : parse_config_text(*text).entries) {
+    const Problem problem = e.problem.empty() ? entry_problem(e, context) : e.problem;
+    if (problem) {
       out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
     } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
       last[e.name] = e.value;
@@ -462,8 +471,8 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   if (!line.write_to && !launched) return {std::nullopt, 0};
 
   FileSettings file = settings_from_file(*app, config_path, context);
-  if (!file.problems.empty() && !line.write_to) {
-    say(file.problems.front());
+  if (!file.problems.empty() && !line.write_to) {  // all of them, so one edit mends the file
+    for (const std::string& p : file.problems) say(p);
     return {std::nullopt, 2};
   }
   PortOptions o;
@@ -484,6 +493,8 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
     std::printf("%s: settings written to %s\n", program, line.write_to->c_str());
     return {std::nullopt, 0};
   }
+  // A table the file keeps waits for a language; one given now needs it.
+  if (o.captions.language.empty() && app->get_option("--caption-table")->count() == 0) o.captions.table.clear();
   if (auto problem = caption_option_problem(o.captions)) return usage_error(*problem);
   o.video.window.title = program;
   o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
