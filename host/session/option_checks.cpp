@@ -95,7 +95,7 @@ CLI::Validator one_line_text() {
     for (const char c : s) {
       const auto u = static_cast<unsigned char>(c);
       if (u < 0x20 || u == 0x7f) {
-        return "must be one line of text, without a newline, tab or other control character";
+        return "must be one line of text, without a newline, tab or other control character, not '" + s + "'";
       }
     }
     return {};
