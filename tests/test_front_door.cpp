@@ -212,6 +212,43 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
   }
 }
 
+// A standard descriptor the run was started without: no output takes its
+// number, so the credits (standard output) land in no file and the files
+// hold only their own bytes.
+TEST_F(FrontDoorTest, ClosedStandardDescriptorsLendTheirNumbersToNoFile) {
+  const std::string font = slurp(data / "QZ.FNT");
+  const std::string run = "--video=headless --data=../data --keys='0.5 tap esc' --hash-log=h.log --audio=wav:s.wav QZ";
+  struct Row {
+    std::string closed;
+    bool credits_seen;  // standard output still open
+  };
+  for (const auto& [closed, credits_seen] : {Row{"<&-", true}, Row{">&-", false}, Row{"2>&-", true},
+                                             Row{"<&- >&- 2>&-", false}}) {
+    SCOPED_TRACE(closed);
+    fs::remove_all(here);
+    fs::create_directories(here);
+    const ShellResult r = start(kIntro, run + " " + closed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = slurp(here / "h.log"), wav = slurp(here / "s.wav");
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned long frame = 0, time = 0;
+      char hash[17] = {};
+      EXPECT_EQ(std::sscanf(line.c_str(), "%lu %lu %16[0-9a-f]", &frame, &time, hash), 3) << line;
+    }
+    EXPECT_GT(line_count(log), 30u);
+    ASSERT_GT(wav.size(), 44u);
+    std::uint32_t riff = 0;  // the header's count of the bytes after it
+    for (int i = 7; i >= 4; --i) riff = riff << 8 | static_cast<std::uint8_t>(wav[i]);
+    EXPECT_EQ(riff, wav.size() - 8);
+    EXPECT_EQ(wav.find("Tolvane"), std::string::npos);
+    EXPECT_EQ(listing(data), (std::vector<std::string>{"QZ.FNT", "QZ.PAL"}));
+    EXPECT_EQ(slurp(data / "QZ.FNT"), font);
+    EXPECT_EQ(r.out.find("< Tolvane >") != std::string::npos, credits_seen) << r.out;
+  }
+}
+
 TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenSettingsReadBack) {
   const fs::path conf = dir.path() / "my.conf";
   std::ofstream(conf) << "video = \"headless\"\nscale=2\n";

@@ -9,6 +9,7 @@
 #include "host/session/chain_command.h"
 #include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 #include "host/util/process.h"
 #include "host/video/lazy_window.h"
 #include "pc/machine.h"
@@ -113,6 +114,7 @@ bool is_dos_executable(const std::string& path) {
 }
 
 int native_main(int argc, char** argv, const ProgramInfo& program) {
+  open_closed_standard_descriptors();  // before any file takes their numbers
   note_start_signals();  // before the session catches any
   NativeFaces faces;
   return run_session(argc, argv, program, faces);
