@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/session/chain_command.h"
+#include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/process.h"
@@ -31,7 +32,7 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   machine_ = &machine;
   chain_ = o.chain.command;
   if (o.video.video != VideoChoice::window) return nullptr;
-  frames_dir_ = o.outputs.frames_dir;
+  frames_dir_ = o.outputs.get<FramesChoice>().folder;
   output_asked_ = !run_outputs(o).empty();
   const bool limited = o.run.time_limit.has_value();
   return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limited](const std::string& why) {
