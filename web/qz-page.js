@@ -193,6 +193,7 @@
   // first sound wakes it. The engine's blocks of that time are not kept,
   // so the sound after the wake is as late as before the sleep.
   const kQuietMs = 1000;
+  const kQuietLevel = 32;  // -60 dB: the chip's residue of a few steps is silence
   let lastSoundAt = 0;
   function followQuiet() {
     if (!sound || page.paused) return;
@@ -503,7 +504,7 @@
       },
       qzSound: (samples) => {
         if (!sound || !sound.node) return;
-        if (samples.some((v) => v !== 0)) lastSoundAt = performance.now();
+        if (samples.some((v) => v > kQuietLevel || v < -kQuietLevel)) lastSoundAt = performance.now();
         followQuiet();
         if (page.soundSuspended) return;
         const block = new Float32Array(samples.length);
