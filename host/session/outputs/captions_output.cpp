@@ -24,7 +24,7 @@ class CaptionsOutput final : public OutputKind {
     Machine& machine = run.machine;
     std::string error;
     auto captions = Captions::make(o.captions, [&machine](const std::string& why) { machine.fail(why); }, error);
-    if (!captions) return Refusal{error, 1};
+    if (!captions) return Refusal{error};
     const Captions* shown = captions.get();
     o.video.window.subtitles = o.captions.subtitles;
     o.video.window.captions = [shown] { return shown->showing(); };
