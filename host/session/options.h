@@ -61,6 +61,12 @@ struct ChainOptions {
   std::string command;
 };
 
+// The edition of the programs' texts: "ko", the Korean original, or "en",
+// our English one drawn in the same places.
+struct EditionOptions {
+  std::string language = "ko";
+};
+
 // The run itself: where, on which clock, for how long.
 struct RunOptions {
   std::optional<ClockMode> clock;      // default: real in a window, virtual headless
@@ -74,6 +80,7 @@ struct PortOptions {
   HeadlessOptions outputs;             // PNG frames and the hash log
   KeyOptions keys;
   RecordOptions record;                // a video of the run
+  EditionOptions edition;              // the language the programs draw their texts in
   CaptionOptions captions;             // the texts the programs show, as captions
   ChainOptions chain;
   RunOptions run;
@@ -90,6 +97,7 @@ void add_options(CLI::App& app, KeyOptions& o);
 void add_options(CLI::App& app, RecordOptions& o);
 void add_options(CLI::App& app, ChainOptions& o);
 void add_options(CLI::App& app, RunOptions& o);
+void add_options(CLI::App& app, EditionOptions& o);
 void add_options(CLI::App& app, CaptionOptions& o);
 
 // A file or folder the user named for one run's outputs.

@@ -12,6 +12,7 @@
 #include "host/input/key_script.h"
 #include "host/session/output_host.h"
 #include "host/sinks/captions/captions.h"
+#include "host/sinks/captions/johab_unicode.h"
 #include "host/sinks/hash_log.h"
 #include "host/sinks/png_frames.h"
 #include "host/sinks/recording.h"
@@ -98,6 +99,19 @@ class SessionHost : public OutputHost {
   bool touched_ = false;
 };
 
+// The program's texts set to the edition asked for, and what the captions
+// need to know of it.
+CaptionEdition choose_edition(const ProgramInfo& program, const EditionOptions& o) {
+  CaptionEdition edition;
+  edition.language = iso639_2(o.language);
+  std::vector<std::pair<std::string, std::string>> to_original;
+  for (const EditionLine& line : program.use_edition(o.language)) {
+    to_original.emplace_back(johab_to_utf8(line.drawn), johab_to_utf8(line.original));
+  }
+  edition.to_original = CaptionTable::of_pairs(to_original);
+  return edition;
+}
+
 }  // namespace
 
 int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& faces) {
@@ -145,10 +159,12 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   KeyFeed feed(machine, o.keys.exact);
 
   // Captions: when asked for, and where a window is, whose key shows them.
+  CaptionEdition edition = choose_edition(program, o.edition);
   std::unique_ptr<Captions> captions;
   if (o.captions.on() || o.video.video == VideoChoice::window) {
     std::string error;
-    captions = Captions::make(o.captions, [&machine](const std::string& why) { machine.fail(why); }, error);
+    captions = Captions::make(o.captions, std::move(edition), [&machine](const std::string& why) { machine.fail(why); },
+                              error);
     if (!captions) {
       say(error);
       return 1;

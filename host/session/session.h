@@ -18,6 +18,13 @@ namespace vpc {
 class KeyFeed;
 class Machine;
 
+// A line of a program's texts as its renderers take it (Johab; English is
+// plain ASCII), beside the original's line in the same slot.
+struct EditionLine {
+  std::string drawn;
+  std::string original;
+};
+
 struct ProgramInfo {
   const char* name;                     // "intro"
   int (*entry)(int argc, char** argv);  // the DOS program's main, launch arguments only
@@ -25,6 +32,10 @@ struct ProgramInfo {
   const char* usage;                    // the launch arguments, for --help
   int launch_count;                     // how many launch arguments it runs with
   const char* files;                    // the data files it reads, for --help
+  // Sets the program's texts to the edition of `language` ("ko", the
+  // original, or "en") before the run, and gives that edition's lines
+  // beside the original's: how captions in the original read what is drawn.
+  std::vector<EditionLine> (*use_edition)(const std::string& language);
 };
 
 // Thrown by a host's replace_program that cannot replace the process (the
