@@ -18,13 +18,6 @@ namespace vpc {
 class KeyFeed;
 class Machine;
 
-// A line of a program's texts as its renderers take it (Johab; English is
-// plain ASCII), beside the original's line in the same slot.
-struct EditionLine {
-  std::string drawn;
-  std::string original;
-};
-
 struct ProgramInfo {
   const char* name;                     // "intro"
   int (*entry)(int argc, char** argv);  // the DOS program's main, launch arguments only
