@@ -34,6 +34,11 @@ CLI::Validator check(std::function<std::string(std::string&)> f) { return CLI::V
 
 }  // namespace
 
+CLI::Option* lasting(CLI::Option* opt) {
+  if (opt->get_expected_max() != 0) opt->check(one_line_text());
+  return opt->configurable(true);
+}
+
 CLI::Option* path(CLI::Option* opt, std::string prefix) {
   return opt->transform(CLI::Validator(
       [prefix](std::string& s) -> std::string {
@@ -97,6 +102,18 @@ CLI::Validator picture_size() {
     if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !record_size_fits(w, h)) {
       return "must be native or WxH, even, from 320x200 to " + std::to_string(kRecordMaxWidth) + "x" +
              std::to_string(kRecordMaxHeight) + ", not '" + s + "'";
+    }
+    return {};
+  });
+}
+
+CLI::Validator one_line_text() {
+  return check([](std::string& s) -> std::string {
+    for (const char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f) {
+        return "must be one line of text, without a newline, tab or other control character, not '" + s + "'";
+      }
     }
     return {};
   });

@@ -17,10 +17,13 @@ class FramesOutput final : public OutputKind {
   void add_options(CLI::App& app, OutputChoices& choices) const override {
     FramesChoice& o = choices.get<FramesChoice>();
     const char* group = "Outputs of one run";
-    one_run(path(app.add_option("--frames", o.folder, "write the displayed frames as PNG files into DIR")))
-        ->type_name("DIR")
-        ->group(group);
+    CLI::Option* folder =
+        one_run(path(app.add_option("--frames", o.folder, "write the displayed frames as PNG files into DIR")))
+            ->type_name("DIR")
+            ->group(group);
+    // Without the frames it chooses from it would do nothing, unseen.
     one_run(app.add_option("--frame-every", o.every, "with --frames: every Nth frame (0: each frame that changed)"))
+        ->needs(folder)
         ->check(whole_number(0, 1000000000))
         ->capture_default_str()
         ->type_name("N")

@@ -18,11 +18,12 @@ class RecordingOutput final : public OutputKind {
   void add_options(CLI::App& app, OutputChoices& choices) const override {
     RecordOptions& o = choices.get<RecordOptions>();
     const char* group = "Recording";
-    one_run(path(app.add_option("--record", o.path,
-                                "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
-                                "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
-        ->type_name("FILE")
-        ->group(group);
+    CLI::Option* file =
+        one_run(path(app.add_option("--record", o.path,
+                                    "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
+                                    "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
+            ->type_name("FILE")
+            ->group(group);
     one_run(app.add_option_function<std::string>(
                 "--record-size",
                 [&o](const std::string& v) {
@@ -35,6 +36,7 @@ class RecordingOutput final : public OutputKind {
                 },
                 "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, each 5:6 "
                 "wide"))
+        ->needs(file)  // alone it would do nothing, unseen
         ->check(picture_size())
         ->default_str(std::to_string(o.width) + "x" + std::to_string(o.height))
         ->type_name("WxH|native")
