@@ -5,5 +5,5 @@
 int main(int argc, char** argv) {
   return vpc::native_main(argc, argv,
                           {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount,
-                           "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX"});
+                           "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX", 0});  // the closing picture waits for keys
 }

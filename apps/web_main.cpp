@@ -32,8 +32,8 @@ EM_JS(void, qz_page_end, (int status), {
 });
 
 const vpc::ProgramInfo kPrograms[] = {
-    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
-    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
+    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", 0},
+    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", 0},
 };
 
 class PageFaces : public vpc::HostFaces {

@@ -26,6 +26,7 @@ struct ProgramInfo {
   const char* usage;                    // the launch arguments, for --help
   int launch_count;                     // how many launch arguments it runs with
   const char* files;                    // the data files it reads, for --help
+  double plays_for;                     // seconds of machine time it runs by itself; 0: until a key ends it
 };
 
 // Thrown by a host's replace_program that cannot replace the process (the
