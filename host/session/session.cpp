@@ -154,7 +154,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
       return 1;
     }
     o.video.window.subtitles = o.captions.subtitles;
-    o.video.window.captions = [&captions] { return captions->showing(); };
+    o.video.window.captions = [&captions] { return captions->now(); };
     host.add_sink(captions.get());  // before the recording, which it feeds
   }
   // The screen the user watches, and the files asked for, with either.
@@ -195,7 +195,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
     if (subtitled) o.record.subtitle_languages = captions->recording_languages();
     recording = std::make_unique<Recording>(machine, o.record);
     host.add_sink(recording.get());
-    if (subtitled) captions->record_into(recording.get(), record_subtitles_overlap(o.record.path));
+    if (subtitled) captions->record_into(recording.get());
   }
   if (device || wav || recording) {
     const int rate = device ? device->rate() : wav ? wav->rate() : Recording::kSoundRate;
