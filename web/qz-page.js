@@ -71,15 +71,15 @@
 
   function say(line) { $('message').textContent = line; }
 
-  // Captions: the newest line the program shows, in the line under the
-  // picture while CC is on, in English or Korean. Each caption is an
-  // element of its own in the aria-live region, so a screen reader reads
-  // the new ones only.
+  // Captions: the caption frame the program shows (a crawl's three newest
+  // lines, or a still screen's block), under the picture while CC is on,
+  // in English or Korean. Each line is an element of its own in the
+  // aria-live region, so a screen reader reads the new ones only.
   const caption = { ko: [], en: [] };
   function showCaptions() {
     const on = $('cc').getAttribute('aria-pressed') === 'true';
     const language = $('caption-language').value;
-    const newest = on ? caption[language].slice(-1) : [];
+    const newest = on ? caption[language] : [];
     const region = $('captions');
     region.lang = language;
     for (const div of [...region.children]) {

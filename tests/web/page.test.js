@@ -425,20 +425,23 @@ function readCues(file) {
   const ms = (s) => { const [h, m, rest] = s.split(':'); return ((Number(h) * 60 + Number(m)) * 60 + Number(rest)) * 1000; };
   for (let i = 0; i < lines.length; ++i) {
     const m = /^(\S+) --> (\S+)$/.exec(lines[i]);
-    if (m) cues.push({ start: Math.round(ms(m[1])), end: Math.round(ms(m[2])), text: lines[i + 1] });
+    if (!m) continue;
+    const text = [];
+    for (let k = i + 1; k < lines.length && lines[k]; ++k) text.push(lines[k]);
+    cues.push({ start: Math.round(ms(m[1])), end: Math.round(ms(m[2])), lines: text });
   }
   return cues;
 }
 
-test('captions on the page: the newest line on screen under the picture, aria-live, CC and the language', async () => {
+test('captions on the page: the caption frame under the picture, aria-live, CC and the language', async () => {
   const frame = 700;  // 10 s into the prologue
   const dir = nativeDataDir('captions');
   runNative('intro', ['--hash-log=native.log', '--caption-language=en', '--captions=en.vtt', '--time-limit=12'], dir);
   runNative('intro', ['--captions=ko.vtt', '--time-limit=12'], dir);
   const t = Number(fs.readFileSync(path.join(dir, 'native.log'), 'utf8').split('\n')[frame].split(' ')[1]) / 1000;
-  const newest = (cues) => cues.filter((c) => c.start <= t && t < c.end).map((c) => c.text).slice(-1);
-  const english = newest(readCues(path.join(dir, 'en.vtt'))), korean = newest(readCues(path.join(dir, 'ko.vtt')));
-  assert.equal(english.length, 1);
+  const now = (cues) => cues.filter((c) => c.start <= t && t < c.end).flatMap((c) => c.lines);
+  const english = now(readCues(path.join(dir, 'en.vtt'))), korean = now(readCues(path.join(dir, 'ko.vtt')));
+  assert.equal(english.length, 3);
 
   const page = await openPage(`program=intro&clock=virtual&captions=en&hold=${frame}`);
   assert.equal(await page.$eval('#captions', (e) => e.getAttribute('aria-live')), 'polite');
@@ -456,7 +459,7 @@ test('captions on the page: the newest line on screen under the picture, aria-li
   assert.deepEqual(await shown(), korean);
   // Every Korean line the page was handed so far is the native run's, in order.
   const seen = await page.evaluate(() => window.qzPage.captions);
-  const native = readCues(path.join(dir, 'ko.vtt')).filter((c) => c.start <= t).map((c) => c.text);
+  const native = [...new Set(readCues(path.join(dir, 'ko.vtt')).filter((c) => c.start <= t).flatMap((c) => c.lines))];
   assert.deepEqual(seen, native);
   await page.close();
 });
