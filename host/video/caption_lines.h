@@ -9,7 +9,7 @@ namespace vpc {
 
 struct CaptionLine {
   std::string text;      // in the language asked for
-  std::string original;  // the programs' own
+  std::string original;  // the Korean original's
 };
 
 struct CaptionView {

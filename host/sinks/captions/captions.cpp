@@ -4,8 +4,8 @@
 
 namespace vpc {
 
-Captions::Captions(CaptionOptions options, OutputFailure failed)
-    : options_(std::move(options)), failed_(std::move(failed)) {
+Captions::Captions(CaptionOptions options, CaptionEdition edition, OutputFailure failed)
+    : options_(std::move(options)), failed_(std::move(failed)), edition_(std::move(edition)) {
   if (!options_.file.empty()) file_ = std::make_unique<CaptionFile>(options_.file, *caption_format_of(options_.file));
   track_.changed = [this](Time t) { frames_.update(track_, t); };
 }
@@ -32,19 +32,23 @@ void Captions::frame(const Vga& vga, Time t) {
   cues_.update(frames_, t);
 }
 
-std::vector<std::string> Captions::recording_languages() const {
-  return {"kor", translation_ ? language_ : std::string("eng")};
+std::string Captions::second_language() const {
+  if (language_ != edition_.language) return language_;
+  return edition_.language == "kor" ? "eng" : "kor";
 }
 
+std::vector<std::string> Captions::recording_languages() const { return {edition_.language, second_language()}; }
+
 // One cue of a frame for every output that shows them: the file in the
-// language asked for, a recording's streams in the programs' own and the
-// translation.
+// captions' language, a recording's streams in the one drawn and the
+// second.
 void Captions::cue(const CaptionFrame& frame, Time start, Time end) {
-  std::vector<std::string> original, translated, asked;
+  std::vector<std::string> drawn, second, asked;
+  const std::string second_lang = recording_ ? second_language() : std::string();
   for (std::size_t i : frame.lines) {
     const std::string& line = track_.captions()[i].text;
-    original.push_back(line);
-    if (recording_) translated.push_back(recording_table().translate(line));
+    drawn.push_back(line);
+    if (recording_) second.push_back(in_language(line, second_lang));
     if (file_) asked.push_back(text(line));
   }
   if (file_) said(file_->add(start, end, asked));
@@ -54,35 +58,37 @@ void Captions::cue(const CaptionFrame& frame, Time start, Time end) {
       for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
       return out;
     };
-    recording_->add_subtitle(0, joined(original), start, end);
-    recording_->add_subtitle(1, joined(translated), start, end);
+    recording_->add_subtitle(0, joined(drawn), start, end);
+    recording_->add_subtitle(1, joined(second), start, end);
   }
 }
 
-std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, OutputFailure failed, std::string& error) {
-  std::unique_ptr<Captions> c(new Captions(options, std::move(failed)));
+std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed,
+                                         std::string& error) {
+  std::unique_ptr<Captions> c(new Captions(options, std::move(edition), std::move(failed)));
   if (!options.table.empty()) {
     c->own_table_ = CaptionTable::load(options.table, error);
     if (!c->own_table_) return nullptr;
-    c->translation_ = &*c->own_table_;
-  } else if (!options.language.empty() && iso639_2(options.language) == "eng") {
-    c->translation_ = &CaptionTable::english();
   }
-  if (c->translation_) c->language_ = iso639_2(options.language);
+  c->language_ = options.language.empty() ? c->edition_.language : iso639_2(options.language);
   return c;
 }
 
-std::string Captions::text(const std::string& original) const {
-  return translation_ ? translation_->translate(original) : original;
+std::string Captions::in_language(const std::string& drawn, const std::string& language) const {
+  if (language == edition_.language) return drawn;
+  const std::string original = edition_.language == "kor" ? drawn : edition_.to_original.translate(drawn);
+  return language == "kor" ? original : translation().translate(original);
 }
+
+std::string Captions::text(const std::string& drawn) const { return in_language(drawn, language_); }
 
 CaptionView Captions::now() const {
   CaptionView view;
   if (const CaptionFrame* f = frames_.current()) {
     view.block = f->block;
     for (std::size_t i : f->lines) {
-      const std::string& original = track_.captions()[i].text;
-      view.lines.push_back({text(original), original});
+      const std::string& drawn = track_.captions()[i].text;
+      view.lines.push_back({text(drawn), in_language(drawn, "kor")});
     }
   }
   return view;
