@@ -151,6 +151,16 @@ void add_options(CLI::App& app, RunOptions& o) {
       ->group(group);
 }
 
+void add_options(CLI::App& app, EditionOptions& o) {
+  lasting(app.add_option("--language", o.language,
+                         "the programs' texts: ko (the Korean original) or en (the English edition, in the same "
+                         "places and times)"))
+      ->check(one_of({"ko", "en"}))
+      ->capture_default_str()
+      ->type_name("ko|en")
+      ->group("Texts");
+}
+
 void add_options(CLI::App& app, CaptionOptions& o) {
   const char* group = "Captions";
   one_run(path(app.add_option("--captions", o.file,
@@ -159,8 +169,8 @@ void add_options(CLI::App& app, CaptionOptions& o) {
       ->type_name("FILE")
       ->group(group);
   lasting(app.add_option("--caption-language", o.language,
-                         "captions in LANG (en: the English that comes along; another with --caption-table); "
-                         "default: the programs' Korean"))
+                         "captions in LANG (ko: the Korean original's lines; en: the English that comes along; "
+                         "another with --caption-table); default: the language the programs draw"))
       ->type_name("LANG")
       ->group(group);
   lasting(path(app.add_option("--caption-table", o.table,
@@ -239,6 +249,7 @@ std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context,
   add_options(*app, o.chain);
   add_options(*app, o.run);
   for (const OutputKind* kind : output_family()) kind->add_options(*app, o.outputs);
+  add_options(*app, o.edition);
   add_options(*app, o.captions);
   app->add_option("arguments", o.program_args,
                   std::string("the launch arguments: ") + context.usage + " (after -- they may begin with -)")
@@ -327,6 +338,7 @@ CommandLine take_write_config(int argc, char** argv) {
 struct FileSettings {
   std::vector<std::string> args;      // "--name=value" for what the command line leaves open
   std::vector<std::string> problems;  // "FILE:LINE: what is wrong"
+  bool read = false;                  // the file was there and read
 };
 
 // The configuration file, each line tried alone so a problem names its
@@ -342,6 +354,7 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
     }
     return out;
   }
+  out.read = true;
   std::map<std::string, std::string> last;  // a setting given twice: the later line
   for (const ConfigEntry& e : parse_config_text(*text).entries) {
     const Problem problem = e.problem.empty() ? entry_problem(e, context) : e.problem;
@@ -420,6 +433,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   // A table the file keeps waits for a language; one given now needs it.
   if (o.captions.language.empty() && app->get_option("--caption-table")->count() == 0) o.captions.table.clear();
   if (auto problem = caption_option_problem(o.captions)) return usage_error(*problem);
+  if (file.read) o.run.config_file = absolute_path(config_path);
   o.video.window.title = program;
   o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
   return {std::move(o), 0};
