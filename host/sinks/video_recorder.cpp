@@ -27,7 +27,7 @@ extern "C" {
 #include <vector>
 
 #include "host/audio/fade_out.h"
-#include "host/util/paths.h"
+#include "host/sinks/mp4_text_tracks.h"
 #include "host/sinks/picture_scaler.h"
 
 namespace vpc {
@@ -383,7 +383,6 @@ bool VideoRecorder::Impl::open() {
   format->flags |= AVFMT_FLAG_BITEXACT;  // the same run, the same file
   format->flush_packets = 1;              // each finished cluster onto the disk
   if (!open_video() || !open_audio() || !open_subtitles()) return false;
-  if (auto problem = make_parent_folders(path)) return fail("cannot write " + path + ": " + *problem);
   if ((r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("cannot write " + path, r);
   AVDictionary* muxer_options = nullptr;
   av_dict_parse_string(&muxer_options, choice->muxer_options, "=", ":", 0);
@@ -587,8 +586,12 @@ bool VideoRecorder::Impl::complete() {
   sound_tail.clear();
   if (!queue_sound(nullptr, 0) || !encode_sound(true)) return false;
   if (!send(video, video_stream, nullptr) || !send(audio, audio_stream, nullptr)) return false;
-  const int r = av_write_trailer(format);
+  int r = av_write_trailer(format);
   if (r < 0) return fail("cannot finish " + options.path, r);
+  if (!subtitle_streams.empty() && std::strcmp(choice->muxer, "mp4") == 0) {
+    if ((r = avio_closep(&format->pb)) < 0) return fail("cannot finish " + options.path, r);
+    if (auto problem = disable_mp4_text_tracks(options.path)) return fail(*problem);
+  }
   return true;
 }
 
