@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "host/session/chain_command.h"
 #include "host/util/paths.h"
+#include "host/util/port_console.h"
+#include "host/util/port_files.h"
 #include "host/util/process.h"
 #include "host/video/lazy_window.h"
 #include "pc/machine.h"
@@ -54,7 +57,7 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, bool limi
   }
   machine.say("no display (" + why + "); running headless" +
               (frames_dir_.empty() ? std::string(" (--frames=DIR writes the frames)")
-                                   : ", frames go to " + frames_dir_ + "/"));
+                                   : ", frames go to " + frames_dir_ + path_separator()));
   if (!limited) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
 }
 
@@ -91,7 +94,7 @@ std::string NativeFaces::replace_program(const std::string& path, const std::vec
 
 void NativeFaces::after_run(Machine& machine, std::uint64_t frames_written) {
   if (fell_back_ && frames_written > 0) {
-    machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + "/");
+    machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + path_separator());
   }
 }
 
@@ -112,9 +115,15 @@ bool is_dos_executable(const std::string& path) {
 }
 
 int native_main(int argc, char** argv, const ProgramInfo& program) {
+  if (auto problem = prepare_console(true)) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem->c_str());
+    return 1;
+  }
   note_start_signals();  // before the session catches any
   NativeFaces faces;
-  return run_session(argc, argv, program, faces);
+  const int status = run_session(argc, argv, program, faces);
+  console_finished(program.name, status);
+  return status;
 }
 
 }  // namespace vpc
