@@ -251,7 +251,7 @@ rm "$app/order.bat"
 # A message names a path with one kind of separator (no display here, so
 # the window falls back to headless and says where the frames go).
 out="$(cd "$work" && wine "$app/ending.exe" --data="$data" --frames=shots --time-limit=1 QZ 2>&1 >/dev/null | tr -d '\r')"
-if echo "$out" | grep -q 'frames go to .*\\shots\\$' && ! echo "$out" | grep -q '/'; then
+if echo "$out" | grep -q 'frames go to .*\\shots\\,' && ! echo "$out" | grep -q '/'; then
   pass "messages show paths with backslashes only: $(echo "$out" | head -1)"
 else
   fail "messages show paths with backslashes only" "$out"
