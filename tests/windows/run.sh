@@ -288,7 +288,7 @@ status=$?
 wine cmd /c "$bat" "$(winpath "$work/no data")" --video=headless --time-limit=1 >/dev/null 2>empty.err
 empty=$?
 [ $status -eq 0 ] && [ -s dropped.log ] && [ $empty -eq 1 ] && grep -q QZ.FNT empty.err &&
-  pass "a folder dropped on play-ending.bat is the data folder (a full one plays, an empty one: $(tr -d '\r' <empty.err))" ||
+  pass "a folder dropped on play-ending.bat is the data folder (a full one plays, an empty one: $(head -1 empty.err | tr -d '\r'))" ||
   fail "a folder dropped on play-ending.bat is the data folder" "status $status and $empty: $(cat empty.err)"
 wine cmd /c "$bat" --data="$(winpath "$work/no data")" --video=headless --time-limit=1 >/dev/null 2>data.err
 status=$?
