@@ -145,6 +145,11 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   try {
     try {
       status = program.entry(static_cast<int>(o.program_args.size()), args.data());
+      // Failed before it showed anything: its data files are not here, and
+      // where the host looked is what the user asks next.
+      if (status != 0 && !host.touched() && !machine.failed()) {
+        if (auto note = faces.missing_data_note()) say(*note);
+      }
     } catch (const QuitRequest&) {
       program.on_quit();
     }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ class HostFaces {
   virtual std::string replace_program(const std::string& path, const std::vector<std::string>& args) = 0;
   // Just before the program's entry runs, in its data folder.
   virtual void before_run(Machine&) {}
+  // The program ended, failed, before it set a video mode: what to say of
+  // the folder its data files were looked for in.
+  virtual std::optional<std::string> missing_data_note() const { return std::nullopt; }
   // After the program's end, with every output finished.
   virtual void after_run(Machine&, std::uint64_t /*frames_written*/) {}
 };
