@@ -106,6 +106,8 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   machine.attach_host(&host);
   KeyFeed feed(machine, o.keys.exact);
 
+  // The program's texts in the edition asked for; the captions learn its lines.
+  o.edition.lines = program.use_edition(o.edition.language);
   // The outputs asked for, then the screen the user watches with them.
   RunOutputs outputs(machine, o, host);
   for (const OutputKind* kind : output_family()) {

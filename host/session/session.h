@@ -26,6 +26,10 @@ struct ProgramInfo {
   const char* usage;                    // the launch arguments, for --help
   int launch_count;                     // how many launch arguments it runs with
   const char* files;                    // the data files it reads, for --help
+  // Sets the program's texts to the edition of `language` ("ko", the
+  // original, or "en") before the run, and gives that edition's lines
+  // beside the original's: how captions in the original read what is drawn.
+  std::vector<EditionLine> (*use_edition)(const std::string& language);
 };
 
 // Thrown by a host's replace_program that cannot replace the process (the

@@ -10,8 +10,8 @@
 
 namespace vpc {
 
-Captions::Captions(CaptionOptions options, OutputFailure failed)
-    : options_(std::move(options)), failed_(std::move(failed)) {}
+Captions::Captions(CaptionOptions options, CaptionEdition edition, OutputFailure failed)
+    : options_(std::move(options)), failed_(std::move(failed)), edition_(std::move(edition)) {}
 
 void Captions::release() { finish(track_.last_refresh()); }
 
@@ -24,9 +24,12 @@ void Captions::frame(const Vga& vga, Time t) {
   if (cues_) cues_->update(track_, t);
 }
 
-std::vector<std::string> Captions::recording_languages() const {
-  return {"kor", translation_ ? language_ : std::string("eng")};
+std::string Captions::second_language() const {
+  if (language_ != edition_.language) return language_;
+  return edition_.language == "kor" ? "eng" : "kor";
 }
+
+std::vector<std::string> Captions::recording_languages() const { return {edition_.language, second_language()}; }
 
 // Lines shown together are one cue, a line a row, where the stream's cues
 // cannot overlap.
@@ -34,33 +37,36 @@ void Captions::record_into(Recording* recording, bool overlapping) {
   recording_ = recording;
   const auto kind = overlapping ? CaptionCues::Kind::per_caption : CaptionCues::Kind::per_stretch;
   cues_ = std::make_unique<CaptionCues>(kind, [this](const std::vector<std::size_t>& shown, Time start, Time end) {
+    const std::string second = second_language();
     std::string original, translated;
     for (std::size_t i : shown) {
       const std::string& text = track_.captions()[i].text;
       original += (original.empty() ? "" : "\n") + text;
-      translated += (translated.empty() ? "" : "\n") + recording_table().translate(text);
+      translated += (translated.empty() ? "" : "\n") + in_language(text, second);
     }
     recording_->add_subtitle(0, original, start, end);
     recording_->add_subtitle(1, translated, start, end);
   });
 }
 
-std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, OutputFailure failed, std::string& error) {
-  std::unique_ptr<Captions> c(new Captions(options, std::move(failed)));
+std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed,
+                                         std::string& error) {
+  std::unique_ptr<Captions> c(new Captions(options, std::move(edition), std::move(failed)));
   if (!options.table.empty()) {
     c->own_table_ = CaptionTable::load(options.table, error);
     if (!c->own_table_) return nullptr;
-    c->translation_ = &*c->own_table_;
-  } else if (!options.language.empty() && iso639_2(options.language) == "eng") {
-    c->translation_ = &CaptionTable::english();
   }
-  if (c->translation_) c->language_ = iso639_2(options.language);
+  c->language_ = options.language.empty() ? c->edition_.language : iso639_2(options.language);
   return c;
 }
 
-std::string Captions::text(const std::string& original) const {
-  return translation_ ? translation_->translate(original) : original;
+std::string Captions::in_language(const std::string& drawn, const std::string& language) const {
+  if (language == edition_.language) return drawn;
+  const std::string original = edition_.language == "kor" ? drawn : edition_.to_original.translate(drawn);
+  return language == "kor" ? original : translation().translate(original);
 }
+
+std::string Captions::text(const std::string& drawn) const { return in_language(drawn, language_); }
 
 std::vector<CaptionLine> Captions::showing() const {
   std::vector<CaptionLine> lines;

@@ -17,15 +17,24 @@ namespace vpc {
 
 class Recording;
 
+// What the programs draw: their edition's language (ISO 639-2) and, for an
+// edition other than the Korean original, its lines each with the
+// original's line they stand for.
+struct CaptionEdition {
+  std::string language = "kor";
+  CaptionTable to_original;
+};
+
 // One of the run's sinks: it follows every refresh and every text line.
 class Captions : public Sink {
  public:
   // Nothing, and `error` says why, when the translation cannot be read.
   // A file that cannot be written at the end goes to `failed`.
-  static std::unique_ptr<Captions> make(const CaptionOptions& options, OutputFailure failed, std::string& error);
+  static std::unique_ptr<Captions> make(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed,
+                                        std::string& error);
 
-  // A caption in the language asked for (the programs' own without one).
-  std::string text(const std::string& original) const;
+  // A caption in the language asked for (without one, as drawn).
+  std::string text(const std::string& drawn) const;
   // The captions on the screen now, first shown first.
   std::vector<CaptionLine> showing() const;
 
@@ -35,8 +44,9 @@ class Captions : public Sink {
   void release() override;  // the program is being replaced: the file is written
   void finish(Time end) override;
 
-  // The languages of a recording's subtitle streams: the programs' own,
-  // then the translation (English when none was asked for).
+  // The languages of a recording's subtitle streams: the one drawn, then
+  // the captions' (when that is the one drawn: English beside the Korean
+  // original, the Korean original beside the English edition).
   std::vector<std::string> recording_languages() const;
   // Hands the captions to `recording`'s streams, in those languages: one
   // cue a caption where cues may overlap, else one a stretch of time.
@@ -47,15 +57,19 @@ class Captions : public Sink {
   std::optional<std::string> complete(Time end);
 
  private:
-  Captions(CaptionOptions options, OutputFailure failed);
-  const CaptionTable& recording_table() const { return translation_ ? *translation_ : CaptionTable::english(); }
+  Captions(CaptionOptions options, CaptionEdition edition, OutputFailure failed);
+  // A drawn line in `language`: as drawn in the edition's own, else the
+  // original's line, translated unless Korean is asked for.
+  std::string in_language(const std::string& drawn, const std::string& language) const;
+  const CaptionTable& translation() const { return own_table_ ? *own_table_ : CaptionTable::english(); }
+  std::string second_language() const;
 
   CaptionOptions options_;
   OutputFailure failed_;
   CaptionTrack track_;
-  std::optional<CaptionTable> own_table_;
-  const CaptionTable* translation_ = nullptr;
-  std::string language_ = "kor";
+  CaptionEdition edition_;
+  std::optional<CaptionTable> own_table_;  // --caption-table: the original's lines translated
+  std::string language_;                   // the captions', ISO 639-2
   Recording* recording_ = nullptr;
   bool completed_ = false;
   std::unique_ptr<CaptionCues> cues_;
