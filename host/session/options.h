@@ -97,6 +97,7 @@ struct RunOptions {
   std::optional<ClockMode> clock;      // default: real in a window, virtual headless
   std::optional<double> time_limit;    // seconds of machine time
   std::string data_dir;
+  std::string config_file;             // the configuration file the settings were read from; empty: none
 };
 
 struct PortOptions {
