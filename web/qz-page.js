@@ -473,7 +473,12 @@
         page.output.push(line);
         if (textMode) textScreen.write(line);  // as DOS puts standard output on the screen
       },
-      printErr: (line) => { page.errors.push(line); say(line); },
+      // The first line says what is wrong; the next ones (where the
+      // program looked, in the module's own folders) mean little here.
+      printErr: (line) => {
+        page.errors.push(line);
+        if (page.errors.length === 1) say(line);
+      },
       qzRefresh: (rgba, number) => {
         ++page.refreshes;
         if (rgba) {
