@@ -154,13 +154,14 @@ TEST_F(EditionRun, TheIntroCaptionsTheEnglishPrologueOrOnRequestTheKoreanLinesIt
   EXPECT_NE(bad.err.find("--language"), std::string::npos) << bad.err;
 }
 
-TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {
-  ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=35 --keys='10 tap esc' --captions=" + at("en.vtt")).status,
+// Every line once, in reading order: a crawl line is not taken for a sliver
+// of another (plain letters share the shapes of their rows).
+TEST_F(EditionRun, TheEndingCaptionsEachEnglishLineOnceInOrder) {
+  ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=110 --keys='100 tap esc' --captions=" + at("en.vtt")).status,
             0);
-  const auto cues = read_vtt(dir / "en.vtt");
-  const std::vector<std::string> closing = non_blank(kClosingEnglish);
-  ASSERT_GE(cues.size(), closing.size());
-  EXPECT_EQ(texts({cues.end() - static_cast<long>(closing.size()), cues.end()}), closing);
+  std::vector<std::string> expected = non_blank(kCrawlEnglish);
+  for (const std::string& s : non_blank(kClosingEnglish)) expected.push_back(s);
+  EXPECT_EQ(texts(read_vtt(dir / "en.vtt")), expected);
 }
 
 // A recording's subtitle streams say which language each holds: the

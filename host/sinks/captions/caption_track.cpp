@@ -103,6 +103,37 @@ Seen in_band(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int s
   return seen;
 }
 
+// Where a line is first found in the band, its rows there hold no text
+// ink of its colours that is not its own, within its columns: a line that
+// has only a row or two in the band would otherwise be "found" inside
+// another line whose denser rows hold every pixel of that sliver (plain
+// ASCII letters share their rows' shapes). Stars and sprites have other
+// colours; the line is then found where it really enters.
+bool alone_in_its_rows(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int shift) {
+  int left = kWidth, right = -1;
+  std::array<bool, 256> colour{};
+  for (const InkPixel& p : ink) {
+    left = std::min<int>(left, p.x);
+    right = std::max<int>(right, p.x);
+    if (p.colour != 0) colour[p.colour] = true;
+  }
+  for (std::size_t i = 0; i < ink.size();) {  // row by row: the ink is sorted by row, then column
+    const int y = ink[i].y + shift;
+    std::size_t next = i;
+    while (next < ink.size() && ink[next].y == ink[i].y) ++next;
+    if (y >= kBandTop && y <= kBandBottom) {
+      std::size_t k = i;
+      for (int x = left; x <= right; ++x) {
+        while (k < next && ink[k].x < x) ++k;
+        const bool own = k < next && ink[k].x == x && ink[k].colour != 0;
+        if (!own && colour[screen[y * kWidth + x]]) return false;
+      }
+    }
+    i = next;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string caption_text(const std::string& johab) { return collapse_blanks(johab_to_utf8(johab)); }
@@ -132,8 +163,10 @@ bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) const {
   if (s.ink.empty()) return false;
   if (s.page == 0 || s.page == 1) return as_it_stands(s.ink, screen).shown();
   if (s.page >= 2) return through_trapezoid(s.ink, screen).shown();
-  // Moved inside the band: near where it was last, else anywhere, the
-  // lowest place first (lines come into the band from below).
+  // Moved inside the band: near where it was last, else anywhere its top
+  // row is in the band, the lowest place first (lines come into the band
+  // from below; the last rows of a line leaving at the top are no place to
+  // find one first).
   if (s.have_shift) {
     for (int d : {0, -1, 1}) {
       if (in_band(s.ink, screen, s.shift + d).shown()) {
@@ -142,9 +175,9 @@ bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) const {
       }
     }
   }
-  const int top = s.ink.front().y, bottom = s.ink.back().y;
-  for (int shift = kBandBottom - top; shift >= kBandTop - bottom; --shift) {
-    if (in_band(s.ink, screen, shift).shown()) {
+  const int top = s.ink.front().y;
+  for (int shift = kBandBottom - top; shift >= kBandTop - top; --shift) {
+    if (in_band(s.ink, screen, shift).shown() && alone_in_its_rows(s.ink, screen, shift)) {
       s.shift = shift;
       s.have_shift = true;
       return true;
