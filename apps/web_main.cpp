@@ -33,8 +33,8 @@ EM_JS(void, qz_page_end, (int status), {
 });
 
 const vpc::ProgramInfo kPrograms[] = {
-    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", intro_edition},
-    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", ending_edition},
+    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", intro_edition, 0},
+    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", ending_edition, 0},
 };
 
 class PageFaces : public vpc::HostFaces {

@@ -234,6 +234,9 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
       {no_sound + kEnding + " --video=headless --clock=real", ""},
       {no_sound + kEnding + " --hash-log=h.log", "running headless"},
       {"SDL_AUDIODRIVER=dummy " + kEnding, "running headless"},  // a device to hear
+      // Without a window the window's clock stays: how long that takes, and the way round it.
+      {"SDL_AUDIODRIVER=dummy " + kIntro, "on the real clock for 0.5 s at most, the time limit; --frames=DIR writes "
+                                          "the frames, --video=headless runs it in seconds"},
   };
   for (const Row& row : goes_on) {
     SCOPED_TRACE(row.env_args);
@@ -245,6 +248,11 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
       EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
     }
   }
+  // With no limit the intro's own length (76 s) is the run's; a quit ends it sooner.
+  const ShellResult whole = start("SDL_AUDIODRIVER=dummy " + kIntro, "--data=../data --keys='0.3 quit' --frames=f QZ");
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.err.find("on the real clock for 76.5 s, the whole intro; frames go to " + (here / "f").string() + "/"),
+            std::string::npos) << whole.err;
 }
 
 // A standard descriptor the run was started without: no output takes its

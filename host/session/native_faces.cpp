@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,15 +70,15 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   if (o.video.video != VideoChoice::window) return nullptr;
   frames_dir_ = o.outputs.get<FramesChoice>().folder;
   output_asked_ = !run_outputs(o).empty();
-  const bool limited = o.run.time_limit.has_value();
-  return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limited](const std::string& why) {
-    no_display(machine, why, limited);
+  const std::optional<double> limit = o.run.time_limit;
+  return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limit](const std::string& why) {
+    no_display(machine, why, limit);
   });
 }
 
 // No window: the run goes on headless, unless nothing of it could be seen,
 // heard or kept.
-void NativeFaces::no_display(Machine& machine, const std::string& why, bool limited) {
+void NativeFaces::no_display(Machine& machine, const std::string& why, std::optional<double> limit) {
   fell_back_ = true;
   if (!output_asked_) {
     probing_sound_ = true;
@@ -89,10 +90,19 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, bool limi
       return;
     }
   }
-  machine.say("no display (" + why + "); running headless" +
-              (frames_dir_.empty() ? std::string(" (--frames=DIR writes the frames)")
-                                   : ", frames go to " + frames_dir_ + "/"));
-  if (!limited) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
+  if (!limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
+  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + "/";
+  if (machine.clock_mode() != ClockMode::real) {
+    machine.say("no display (" + why + "); running headless, " + frames);
+    return;
+  }
+  // A window's run keeps the window's clock: say how long it will take.
+  const bool whole = plays_for_ > 0 && plays_for_ <= limit.value_or(kHeadlessTimeLimit);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g s", whole ? plays_for_ : limit.value_or(kHeadlessTimeLimit));
+  machine.say("no display (" + why + "); running headless on the real clock for " + seconds +
+              (whole ? ", the whole " + name_ : std::string(" at most, the time limit")) + "; " + frames +
+              ", --video=headless runs it in seconds");
 }
 
 std::unique_ptr<AudioOutput> NativeFaces::sound_device(Machine& machine) {
@@ -167,7 +177,7 @@ bool is_dos_executable(const std::string& path) {
 int native_main(int argc, char** argv, const ProgramInfo& program) {
   open_closed_standard_descriptors();  // before any file takes their numbers
   note_start_signals();  // before the session catches any
-  NativeFaces faces(program.files);
+  NativeFaces faces(program);
   return run_session(argc, argv, program, faces);
 }
 

@@ -30,6 +30,7 @@ struct ProgramInfo {
   // original, or "en") before the run, and gives that edition's lines
   // beside the original's: how captions in the original read what is drawn.
   std::vector<EditionLine> (*use_edition)(const std::string& language);
+  double plays_for;                     // seconds of machine time it runs by itself; 0: until a key ends it
 };
 
 // Thrown by a host's replace_program that cannot replace the process (the
