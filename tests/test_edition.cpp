@@ -1,6 +1,7 @@
 // The English edition: the programs' texts drawn in English in the Korean
 // original's places, the captions each edition gives, and the English of
 // the captions' table.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -99,7 +100,8 @@ TEST(EnglishTexts, NameThePeopleAsTheCreditsDo) {
 }
 
 struct Cue {
-  std::string times, text;
+  std::string times;
+  std::vector<std::string> lines;
 };
 
 std::vector<Cue> read_vtt(const fs::path& path) {
@@ -108,15 +110,20 @@ std::vector<Cue> read_vtt(const fs::path& path) {
   for (std::string line; std::getline(in, line);) {
     if (line.find(" --> ") == std::string::npos) continue;
     Cue c{line, {}};
-    std::getline(in, c.text);
+    for (std::string text; std::getline(in, text) && !text.empty();) c.lines.push_back(text);
     cues.push_back(c);
   }
   return cues;
 }
 
+// Every line the cues show, once, in the order they first show it.
 std::vector<std::string> texts(const std::vector<Cue>& cues) {
   std::vector<std::string> out;
-  for (const Cue& c : cues) out.push_back(c.text);
+  for (const Cue& c : cues) {
+    for (const std::string& line : c.lines) {
+      if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
+    }
+  }
   return out;
 }
 
@@ -162,6 +169,14 @@ TEST_F(EditionRun, TheEndingCaptionsEachEnglishLineOnceInOrder) {
   std::vector<std::string> expected = non_blank(kCrawlEnglish);
   for (const std::string& s : non_blank(kClosingEnglish)) expected.push_back(s);
   EXPECT_EQ(texts(read_vtt(dir / "en.vtt")), expected);
+}
+
+TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {
+  ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=35 --keys='10 tap esc' --captions=" + at("en.vtt")).status,
+            0);
+  const auto cues = read_vtt(dir / "en.vtt");
+  ASSERT_FALSE(cues.empty());
+  EXPECT_EQ(cues.back().lines, non_blank(kClosingEnglish));  // one block
 }
 
 // A recording's subtitle streams say which language each holds: the

@@ -30,11 +30,11 @@ EM_ASYNC_JS(int, qz_page_wait, (), {
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
 });
-// The captions on screen now, a line each, in the programs' Korean and in
-// the language asked for; `block` for a still screen of text shown whole,
-// else a roll-up crawl.
+// The caption frame shown now, its lines in reading order joined by new
+// lines, in the programs' Korean and in the language asked for; `block`:
+// a still screen's lines, to be shown whole (else a crawl's newest three).
 EM_JS(void, qz_page_captions, (const char* original, const char* text, int block), {
-  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text), block !== 0);
+  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text), !!block);
 });
 
 // A browser key (KeyboardEvent.code) by the PC's name for it.
@@ -173,14 +173,14 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
     }
   }
   if (captions_) {
-    std::string original, text;
-    for (const CaptionLine& line : captions_()) {
-      original += line.original + "\n";
-      text += line.text + "\n";
-    }
-    if (original + text != shown_captions_) {
-      shown_captions_ = original + text;
-      qz_page_captions(original.c_str(), text.c_str(), 0);
+    if (CaptionView view = captions_(); view != shown_captions_) {
+      std::string original, text;
+      for (const CaptionLine& line : view.lines) {
+        original += (original.empty() ? "" : "\n") + line.original;
+        text += (text.empty() ? "" : "\n") + line.text;
+      }
+      qz_page_captions(original.c_str(), text.c_str(), view.block);
+      shown_captions_ = std::move(view);
     }
   }
   int answer = qz_page_refresh(rgba, static_cast<double>(frames_++));

@@ -55,7 +55,7 @@ class WebCanvasFrontend : public Frontend {
   double last_yield_ms_ = 0;
   std::uint64_t frames_ = 0;
   CaptionSource captions_;
-  std::string shown_captions_;  // as last handed to the page
+  CaptionView shown_captions_;  // as last handed to the page
 };
 
 }  // namespace vpc

@@ -40,7 +40,7 @@ class CaptionsOutput final : public OutputKind {
     if (!captions) return Refusal{error, 1};
     const Captions* shown = captions.get();
     o.video.window.subtitles = o.captions.subtitles;
-    o.video.window.captions = [shown] { return shown->showing(); };
+    o.video.window.captions = [shown] { return shown->now(); };
     run.add(std::move(captions));
     return std::nullopt;
   }
