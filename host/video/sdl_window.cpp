@@ -142,8 +142,9 @@ SDL_Renderer* open_renderer(SDL_Window* window, bool& software) {
 std::string next_screenshot_name(const std::string& dir) {
   for (int n = 1;; ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, "/qz-shot-%04d", n);
-    if (!std::filesystem::exists(path_from_utf8(dir + name + ".png"))) return dir + name;
+    std::snprintf(name, sizeof name, "qz-shot-%04d", n);
+    const std::string base = dir + path_separator() + name;
+    if (!std::filesystem::exists(path_from_utf8(base + ".png"))) return base;
   }
 }
 
