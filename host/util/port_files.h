@@ -16,6 +16,10 @@ namespace vpc {
 std::FILE* open_output_file(const std::string& path);
 // The host's null device: /dev/null, or NUL on Windows.
 const char* null_device();
+// What the host writes between a folder and a name: /, or \ on Windows,
+// where the paths the user typed are made absolute with it, so a message
+// shows one kind.
+const char* path_separator();
 // An absolute path: /x on POSIX; C:\x, C:/x or \\server\share on Windows.
 bool is_absolute_path(std::string_view path);
 // 0 when a file can be written at `path` (a folder: into it), else an

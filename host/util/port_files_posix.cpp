@@ -12,6 +12,8 @@ std::FILE* open_output_file(const std::string& path) { return std::fopen(path.c_
 
 const char* null_device() { return "/dev/null"; }
 
+const char* path_separator() { return "/"; }
+
 bool is_absolute_path(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
 namespace {

@@ -14,6 +14,8 @@ std::FILE* open_output_file(const std::string& path) { return _wfopen(wide_from_
 
 const char* null_device() { return "NUL"; }
 
+const char* path_separator() { return "\\"; }
+
 bool is_absolute_path(std::string_view path) {
   const auto slash = [](char c) { return c == '/' || c == '\\'; };
   if (path.size() >= 2 && slash(path[0]) && slash(path[1])) return true;  // \\server\share
