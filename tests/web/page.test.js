@@ -107,8 +107,9 @@ test("the user's own files without QZ.FNT: the program's message on the page", a
   fs.rmSync(path.join(dir, 'QZ.FNT'));
   const reference = runNative('intro', [], dir);
   assert.equal(reference.status, 1);
-  const line = reference.stderr.split('\n')[0];  // what is wrong; then where it looked
-  assert.match(line, /QZ\.FNT/);
+  // What is missing, in one line (a second says where it was looked for).
+  const line = reference.stderr.trim().split('\n')[0];
+  assert.match(line, /QZ\.FNT is missing/);
 
   const page = await openPage('program=intro&clock=virtual');
   const input = await page.$('#files-input');
