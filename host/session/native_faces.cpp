@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/devices/device_module.h"
 #include "host/session/chain_command.h"
 #include "host/util/paths.h"
 #include "host/util/process.h"
@@ -33,7 +34,11 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   frames_dir_ = o.outputs.frames_dir;
   output_asked_ = !run_outputs(o).empty();
   const bool limited = o.run.time_limit.has_value();
-  return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limited](const std::string& why) {
+  const WindowOptions options = o.video.window;
+  auto open = [&machine, &keys, options](std::string& error) {
+    return open_module_window(machine, keys, options, error);
+  };
+  return std::make_unique<LazyWindow>(machine, open, [this, &machine, limited](const std::string& why) {
     no_display(machine, why, limited);
   });
 }
@@ -59,7 +64,7 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, bool limi
 }
 
 std::unique_ptr<AudioOutput> NativeFaces::sound_device(Machine& machine) {
-  auto device = system_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); },
+  auto device = module_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); },
                                     [this, &machine](const std::string& line) {
                                       if (!probing_sound_) machine.say(line);
                                     });

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "host/video/frontend.h"
-#include "host/video/sdl_window.h"
 
 namespace vpc {
 
+class Machine;
+
 class LazyWindow : public Frontend {
  public:
+  // Opens the window; nothing when no display can be had, with the reason.
+  using Opener = std::function<std::unique_ptr<Frontend>(std::string& error)>;
   // `no_display` is told why, once, when no window can be opened.
-  LazyWindow(Machine& machine, KeyFeed& keys, WindowOptions options, std::function<void(const std::string&)> no_display);
+  LazyWindow(Machine& machine, Opener open, std::function<void(const std::string&)> no_display);
 
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
@@ -25,10 +28,9 @@ class LazyWindow : public Frontend {
 
  private:
   Machine& machine_;
-  KeyFeed& keys_;
-  WindowOptions options_;
+  Opener open_;
   std::function<void(const std::string&)> no_display_;
-  std::unique_ptr<SdlWindowFrontend> window_;
+  std::unique_ptr<Frontend> window_;
   bool tried_ = false;
 };
 
