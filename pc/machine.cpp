@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
 #include "pc/sound/mixer.h"
 
 namespace vpc {
@@ -21,7 +22,8 @@ Machine* Machine::current() { return g_current; }
 void Machine::set_current(Machine* m) { g_current = m; }
 
 // Power-on: each device claims its ports and timers; the BIOS sets up its
-// vectors and data area.
+// vectors and data area, then DOS (loaded by the BIOS, so it may use it)
+// its own vector.
 Machine::Machine(ClockMode clock) : Core(clock) {
   set_interrupt_source(&pic);
   pic.attach(*this);
@@ -38,6 +40,7 @@ Machine::Machine(ClockMode clock) : Core(clock) {
   speaker.on_change = [this](const SpeakerGate::State& s) { speaker_changed(s); };
   set_opl_card(true);
   bios_install(*this);
+  dos_install(*this);
 }
 
 Machine::~Machine() {

@@ -125,6 +125,8 @@ TEST_F(FrontDoorTest, OptionFormsAndErrors) {
       {"--keys=@/dev/zero QZ", "not a file"},
       {"--keys=@/ QZ", "not a file"},
       {"--data=" + (dir.path() / "none").string() + " QZ", "cannot change to the data folder"},
+      {"--frame-every=2 QZ", "--frame-every requires --frames"},  // would do nothing
+      {"--record-size=native QZ", "--record-size requires --record"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
@@ -209,6 +211,43 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
     } else {
       EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
     }
+  }
+}
+
+// A standard descriptor the run was started without: no output takes its
+// number, so the credits (standard output) land in no file and the files
+// hold only their own bytes.
+TEST_F(FrontDoorTest, ClosedStandardDescriptorsLendTheirNumbersToNoFile) {
+  const std::string font = slurp(data / "QZ.FNT");
+  const std::string run = "--video=headless --data=../data --keys='0.5 tap esc' --hash-log=h.log --audio=wav:s.wav QZ";
+  struct Row {
+    std::string closed;
+    bool credits_seen;  // standard output still open
+  };
+  for (const auto& [closed, credits_seen] : {Row{"<&-", true}, Row{">&-", false}, Row{"2>&-", true},
+                                             Row{"<&- >&- 2>&-", false}}) {
+    SCOPED_TRACE(closed);
+    fs::remove_all(here);
+    fs::create_directories(here);
+    const ShellResult r = start(kIntro, run + " " + closed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = slurp(here / "h.log"), wav = slurp(here / "s.wav");
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned long frame = 0, time = 0;
+      char hash[17] = {};
+      EXPECT_EQ(std::sscanf(line.c_str(), "%lu %lu %16[0-9a-f]", &frame, &time, hash), 3) << line;
+    }
+    EXPECT_GT(line_count(log), 30u);
+    ASSERT_GT(wav.size(), 44u);
+    std::uint32_t riff = 0;  // the header's count of the bytes after it
+    for (int i = 7; i >= 4; --i) riff = riff << 8 | static_cast<std::uint8_t>(wav[i]);
+    EXPECT_EQ(riff, wav.size() - 8);
+    EXPECT_EQ(wav.find("Tolvane"), std::string::npos);
+    EXPECT_EQ(listing(data), (std::vector<std::string>{"QZ.FNT", "QZ.PAL"}));
+    EXPECT_EQ(slurp(data / "QZ.FNT"), font);
+    EXPECT_EQ(r.out.find("< Tolvane >") != std::string::npos, credits_seen) << r.out;
   }
 }
 
@@ -314,6 +353,18 @@ TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
                                               : "\nvideo="),
               std::string::npos);
   }
+  // Every problem at once, in the order of the lines, whatever each is.
+  std::ofstream(conf) << "video=headless\nscale=0\n\nbogus\n[x]\nchain=\"a\nwhat=1\nvolume=5\n";
+  const ShellResult many = start(kIntro, run);
+  EXPECT_EQ(many.status, 2);
+  EXPECT_EQ(many.err, "intro: " + conf.string() + ":2: scale: must be a whole number from 1 to 16, not '0'\n"
+                      "intro: " + conf.string() + ":4: not NAME=VALUE: bogus\n"
+                      "intro: " + conf.string() + ":5: the file has no sections ([x]); each line is NAME=VALUE\n"
+                      "intro: " + conf.string() + ":6: chain: a \" is not closed\n"
+                      "intro: " + conf.string() + ":7: no setting called what\n");
+  // A lasting setting that serves another is kept for when that comes.
+  std::ofstream(conf) << "caption-table=/nowhere.tsv\n";
+  EXPECT_EQ(start(kIntro, run).status, 0);
   std::ofstream(conf) << "volume=50\n";
   const ShellResult missing = start(kIntro, "--config=nofile " + run);
   EXPECT_EQ(missing.status, 2);

@@ -8,7 +8,9 @@
 
 #include "host/devices/device_module.h"
 #include "host/session/chain_command.h"
+#include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 #include "host/util/process.h"
 #include "host/video/lazy_window.h"
 #include "pc/machine.h"
@@ -31,7 +33,7 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   machine_ = &machine;
   chain_ = o.chain.command;
   if (o.video.video != VideoChoice::window) return nullptr;
-  frames_dir_ = o.outputs.frames_dir;
+  frames_dir_ = o.outputs.get<FramesChoice>().folder;
   output_asked_ = !run_outputs(o).empty();
   const bool limited = o.run.time_limit.has_value();
   const WindowOptions options = o.video.window;
@@ -117,6 +119,7 @@ bool is_dos_executable(const std::string& path) {
 }
 
 int native_main(int argc, char** argv, const ProgramInfo& program) {
+  open_closed_standard_descriptors();  // before any file takes their numbers
   note_start_signals();  // before the session catches any
   NativeFaces faces;
   return run_session(argc, argv, program, faces);

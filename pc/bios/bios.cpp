@@ -1,7 +1,6 @@
 #include "pc/bios/bios.h"
 
 #include "pc/bios/bios_keys.h"
-#include "pc/dos/dos.h"
 #include "pc/machine.h"
 
 namespace vpc {
@@ -95,7 +94,6 @@ void bios_install(Machine& m) {
   m.set_vector(0x09, bios_keyboard_isr);
   m.set_vector(0x1B, bios_ctrl_break_isr);
   m.set_vector(0x70, bios_rtc_isr);
-  dos_install(m);
   bda_set_word(m, kBdaKeyHead, kBdaKeyBufferStart);
   bda_set_word(m, kBdaKeyTail, kBdaKeyBufferStart);
   bda_set_word(m, 0x80, kBdaKeyBufferStart);
