@@ -1,5 +1,6 @@
 // The device module's entry point: SDL's window and the system's sound
 // device behind the module's interface.
+#include "host/audio/sdl_audio_output.h"
 #include "host/devices/device_module.h"
 
 namespace vpc {
