@@ -1,0 +1,13 @@
+// The two programs as every host starts them: their entry points, launch
+// arguments and data files, once for the native mains and the page.
+#pragma once
+#include "flow/common/startup.h"
+#include "flow/ending/ending_main.h"
+#include "flow/intro/intro_main.h"
+#include "host/session/session.h"
+
+inline constexpr vpc::ProgramInfo kIntroProgram{
+    "intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount,
+    "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS OPEN1.PCX SPACE.PCX DEMO02.PCX DEMO03.PCX QZ.GAM QZ.DEM"};
+inline constexpr vpc::ProgramInfo kEndingProgram{"ending", ending_main, quit_program, kLaunchUsage,
+                                                 kLaunchArgumentCount, "QZ.FNT QZ.PAL QZ.CFG DEMO.IMG QZ.MUS SPACE02.PCX"};
