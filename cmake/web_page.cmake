@@ -6,7 +6,7 @@
 # has its own), the native start-up and the Windows port.
 file(GLOB_RECURSE QZ_HOST_SOURCES CONFIGURE_DEPENDS host/*.cpp)
 list(FILTER QZ_HOST_SOURCES EXCLUDE REGEX
-  "/(host/video/(sdl_window|lazy_window|caption_overlay|x11_display|x11_display_none)|host/audio/(sdl_audio_output|system_sound_device|pulse_output)|host/sinks/(video_recorder|recorder_entry|gzip)|host/session/native_faces|host/devices/[a-z_]+|host/util/shared_module|[a-z_/]+_windows)\\.cpp$")
+  "/(host/video/(sdl_window|lazy_window|caption_overlay|x11_display|x11_display_none)|host/audio/(sdl_audio_output|system_sound_device|pulse_output)|host/sinks/(video_recorder|recorder_entry|mp4_text_tracks|gzip)|host/session/native_faces|host/devices/[a-z_]+|host/util/shared_module|[a-z_/]+_windows)\\.cpp$")
 add_library(qz_host STATIC ${QZ_HOST_SOURCES})
 target_link_libraries(qz_host PUBLIC qz_pc PRIVATE CLI11::CLI11)
 add_dependencies(qz_host qz_build_info)
@@ -17,7 +17,7 @@ qz_caption_assets(qz_host ${QZ_GENERATED_DIR})
 # bench build's).
 function(qz_page target)
   cmake_parse_arguments(PAGE "" "" "SOURCES;EXPORTS" ${ARGN})
-  add_executable(${target} apps/web_main.cpp ${PAGE_SOURCES})
+  add_executable(${target} apps/web_main.cpp apps/editions.cpp ${PAGE_SOURCES})
   target_link_libraries(${target} PRIVATE qz_flow qz_host)
   set(exports "'_main'")
   foreach(e ${PAGE_EXPORTS})

@@ -72,7 +72,6 @@ TEST_F(FrontDoorTest, LaunchStartsPrintWhatTheyShouldAndWrongOnesTouchNothing) {
       {"--help", 0, "Exit status", ""},
       {"--version", 0, "commit ", ""},
       {"-x QZ", 2, "", "unknown option -x"},
-      {"QZ", 1, "", "QZ.FNT"},  // no data files here
   };
   for (const std::string& program : {kIntro, kEnding}) {
     for (const Row& row : rows) {
@@ -92,6 +91,40 @@ TEST_F(FrontDoorTest, LaunchStartsPrintWhatTheyShouldAndWrongOnesTouchNothing) {
       }
       EXPECT_TRUE(listing(here).empty());  // no file, no folder, no frames
       EXPECT_FALSE(fs::exists(home));
+    }
+  }
+}
+
+// A data file missing: the program's line, then where it was looked for,
+// and when that folder holds none of the data files, the --data that plays
+// the demo kit from here (and does).
+TEST_F(FrontDoorTest, AMissingDataFileSaysWhereItLookedAndHowToPlayTheDemoKit) {
+  const fs::path kit = fs::canonical(QZ_DEMO_DATA);
+  std::ofstream(here / "Qz.Fnt") << "short";
+  struct Row {
+    std::string from, args, looked_in, kit_as;  // kit_as empty: a data folder, no hint
+  };
+  const Row rows[] = {
+      {here.string(), "", here.string(), ""},
+      {dir.path().string(), "", dir.path().string(), kit.string()},
+      {kit.parent_path().string(), "", kit.parent_path().string(), kit.filename().string()},
+      {here.string(), "--data=..", dir.path().string(), kit.string()},
+  };
+  for (const std::string& program : {kIntro, kEnding}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(program + " from " + row.from + " " + row.args);
+      const ShellResult r = without_notes(run_shell("cd '" + row.from + "' && " + program + " " + row.args + " QZ"));
+      EXPECT_EQ(r.status, 1);
+      const std::string name = fs::path(program).filename().string();
+      std::string said = name + ": QZ.FNT is missing or shorter than 15616 bytes\n" + name + ": looked in " +
+                         fs::weakly_canonical(row.looked_in).string();
+      if (!row.kit_as.empty()) said += ", which holds none of the data files; the demo kit plays with --data=" + row.kit_as;
+      EXPECT_EQ(r.err, said + "\n");
+      EXPECT_EQ(r.out, "");
+      if (row.kit_as.empty()) continue;
+      const ShellResult kit_run = run_shell("cd '" + row.from + "' && " + program + " --video=headless --time-limit=1 --data=" +
+                                            row.kit_as + " QZ");
+      EXPECT_EQ(kit_run.status, 0) << kit_run.err;
     }
   }
 }
@@ -201,6 +234,9 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
       {no_sound + kEnding + " --video=headless --clock=real", ""},
       {no_sound + kEnding + " --hash-log=h.log", "running headless"},
       {"SDL_AUDIODRIVER=dummy " + kEnding, "running headless"},  // a device to hear
+      // Without a window the window's clock stays: how long that takes, and the way round it.
+      {"SDL_AUDIODRIVER=dummy " + kIntro, "on the real clock for 0.5 s at most, the time limit; --frames=DIR writes "
+                                          "the frames, --video=headless runs it in seconds"},
   };
   for (const Row& row : goes_on) {
     SCOPED_TRACE(row.env_args);
@@ -212,6 +248,11 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
       EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
     }
   }
+  // With no limit the intro's own length (76 s) is the run's; a quit ends it sooner.
+  const ShellResult whole = start("SDL_AUDIODRIVER=dummy " + kIntro, "--data=../data --keys='0.3 quit' --frames=f QZ");
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.err.find("on the real clock for 76.5 s, the whole intro; frames go to " + (here / "f").string() + "/"),
+            std::string::npos) << whole.err;
 }
 
 // A standard descriptor the run was started without: no output takes its

@@ -56,6 +56,7 @@ const std::map<std::string, std::vector<std::string>> kValues = {
     {"caption-language", {"en", "\"", "de "}},
     {"caption-table", {"/t/de.tsv", "/;t.tsv"}},
     {"subtitles", {"true", "false"}},
+    {"language", {"ko", "en"}},
 };
 
 TEST(WrittenSettings, EveryValueOfEveryLastingSettingReadsBackToItself) {

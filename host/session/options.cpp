@@ -151,6 +151,16 @@ void add_options(CLI::App& app, RunOptions& o) {
       ->group(group);
 }
 
+void add_options(CLI::App& app, EditionOptions& o) {
+  lasting(app.add_option("--language", o.language,
+                         "the programs' texts: ko (the Korean original) or en (the English edition, in the same "
+                         "places and times)"))
+      ->check(one_of({"ko", "en"}))
+      ->capture_default_str()
+      ->type_name("ko|en")
+      ->group("Texts");
+}
+
 void add_options(CLI::App& app, CaptionOptions& o) {
   const char* group = "Captions";
   one_run(path(app.add_option("--captions", o.file,
@@ -159,8 +169,8 @@ void add_options(CLI::App& app, CaptionOptions& o) {
       ->type_name("FILE")
       ->group(group);
   lasting(app.add_option("--caption-language", o.language,
-                         "captions in LANG (en: the English that comes along; another with --caption-table); "
-                         "default: the programs' Korean"))
+                         "captions in LANG (ko: the Korean original's lines; en: the English that comes along; "
+                         "another with --caption-table); default: the language the programs draw"))
       ->type_name("LANG")
       ->group(group);
   lasting(path(app.add_option("--caption-table", o.table,
@@ -239,6 +249,7 @@ std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context,
   add_options(*app, o.chain);
   add_options(*app, o.run);
   for (const OutputKind* kind : output_family()) kind->add_options(*app, o.outputs);
+  add_options(*app, o.edition);
   add_options(*app, o.captions);
   app->add_option("arguments", o.program_args,
                   std::string("the launch arguments: ") + context.usage + " (after -- they may begin with -)")

@@ -78,6 +78,20 @@ struct ChainOptions {
   std::string command;
 };
 
+// A line of a program's texts as its renderers take it (Johab; English is
+// plain ASCII), beside the original's line in the same slot.
+struct EditionLine {
+  std::string drawn;
+  std::string original;
+};
+
+// The edition of the programs' texts: "ko", the Korean original, or "en",
+// our English one drawn in the same places.
+struct EditionOptions {
+  std::string language = "ko";
+  std::vector<EditionLine> lines;  // the program's, set by the session before the outputs are made
+};
+
 // The run itself: where, on which clock, for how long.
 struct RunOptions {
   std::optional<ClockMode> clock;      // default: real in a window, virtual headless
@@ -90,6 +104,7 @@ struct PortOptions {
   SoundOptions sound;
   OutputChoices outputs;               // the files of one run, each kind's own
   KeyOptions keys;
+  EditionOptions edition;              // the language the programs draw their texts in
   CaptionOptions captions;             // the texts the programs show, as captions
   ChainOptions chain;
   RunOptions run;
@@ -104,6 +119,7 @@ void add_options(CLI::App& app, SoundOptions& o);
 void add_options(CLI::App& app, KeyOptions& o);
 void add_options(CLI::App& app, ChainOptions& o);
 void add_options(CLI::App& app, RunOptions& o);
+void add_options(CLI::App& app, EditionOptions& o);
 void add_options(CLI::App& app, CaptionOptions& o);
 
 // A file or folder the user named for one run's outputs.

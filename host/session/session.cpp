@@ -106,6 +106,8 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   machine.attach_host(&host);
   KeyFeed feed(machine, o.keys.exact);
 
+  // The program's texts in the edition asked for; the captions learn its lines.
+  o.edition.lines = program.use_edition(o.edition.language);
   // The outputs asked for, then the screen the user watches with them.
   RunOutputs outputs(machine, o, host);
   for (const OutputKind* kind : output_family()) {
@@ -145,6 +147,11 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   try {
     try {
       status = program.entry(static_cast<int>(o.program_args.size()), args.data());
+      // Failed before it showed anything: its data files are not here, and
+      // where the host looked is what the user asks next.
+      if (status != 0 && !host.touched() && !machine.failed()) {
+        if (auto note = faces.missing_data_note()) say(*note);
+      }
     } catch (const QuitRequest&) {
       program.on_quit();
     }

@@ -4,11 +4,23 @@
 // too.
 #include "host/session/outputs/output_kind.h"
 #include "host/sinks/captions/captions.h"
+#include "host/sinks/captions/johab_unicode.h"
 #include "pc/machine.h"
 
 namespace vpc {
 
 namespace {
+
+// What the captions need to know of the edition the program draws: its
+// language, and its lines decoded beside the original's.
+CaptionEdition caption_edition(const EditionOptions& e) {
+  CaptionEdition edition;
+  edition.language = iso639_2(e.language);
+  std::vector<std::pair<std::string, std::string>> to_original;
+  for (const EditionLine& line : e.lines) to_original.emplace_back(johab_to_utf8(line.drawn), johab_to_utf8(line.original));
+  edition.to_original = CaptionTable::of_pairs(to_original);
+  return edition;
+}
 
 class CaptionsOutput final : public OutputKind {
  public:
@@ -23,11 +35,12 @@ class CaptionsOutput final : public OutputKind {
     if (!o.captions.on() && o.video.video != VideoChoice::window) return std::nullopt;
     Machine& machine = run.machine;
     std::string error;
-    auto captions = Captions::make(o.captions, [&machine](const std::string& why) { machine.fail(why); }, error);
+    auto captions = Captions::make(o.captions, caption_edition(o.edition),
+                                   [&machine](const std::string& why) { machine.fail(why); }, error);
     if (!captions) return Refusal{error, 1};
     const Captions* shown = captions.get();
     o.video.window.subtitles = o.captions.subtitles;
-    o.video.window.captions = [shown] { return shown->showing(); };
+    o.video.window.captions = [shown] { return shown->now(); };
     run.add(std::move(captions));
     return std::nullopt;
   }

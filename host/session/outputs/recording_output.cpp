@@ -61,7 +61,7 @@ class RecordingOutput final : public OutputKind {
     Captions* captions = run.options.captions.on() ? run.find<Captions>() : nullptr;
     if (captions) record.subtitle_languages = captions->recording_languages();
     auto recording = std::make_unique<Recording>(run.machine, record);
-    if (captions) captions->record_into(recording.get(), record_subtitles_overlap(record.path));
+    if (captions) captions->record_into(recording.get());
     run.add(std::move(recording));
     return std::nullopt;
   }
