@@ -7,8 +7,10 @@ namespace vpc {
 namespace {
 
 std::unique_ptr<Frontend> open_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                      std::string& error) {
-  return SdlWindowFrontend::open(machine, keys, options, error);
+                                      std::int64_t first_frame, std::string& error) {
+  auto window = SdlWindowFrontend::open(machine, keys, options, error);
+  if (window) window->count_frames_from(first_frame);
+  return window;
 }
 
 constexpr DeviceModule kModule{open_window, system_sound_device};

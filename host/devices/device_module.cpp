@@ -26,9 +26,9 @@ const DeviceModule* device_module(std::string& why) {
 }
 
 std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                             std::string& error) {
+                                             std::int64_t first_frame, std::string& error) {
   const DeviceModule* module = device_module(error);
-  return module ? module->open_window(machine, keys, options, error) : nullptr;
+  return module ? module->open_window(machine, keys, options, first_frame, error) : nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // module is opened when a window is first opened or a sound first played.
 // On Windows the devices are part of the program.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,12 +18,13 @@ namespace vpc {
 class KeyFeed;
 class Machine;
 
-// What the module offers: the window (nothing when no display can be
-// opened, with the reason in `error`) and the system's sound device
+// What the module offers: the window, its next frame numbered
+// `first_frame` as the hash log counts them (nothing when no display can
+// be opened, with the reason in `error`), and the system's sound device
 // (system_sound_device()).
 struct DeviceModule {
   std::unique_ptr<Frontend> (*open_window)(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                           std::string& error);
+                                           std::int64_t first_frame, std::string& error);
   std::unique_ptr<SoundDevice> (*sound_device)(int rate, std::function<void()> on_stall,
                                                std::function<void(const std::string&)> notice);
 };
@@ -34,7 +36,7 @@ const DeviceModule* device_module(std::string& why);
 // The module's window; nothing, with the reason, without a display or
 // without the module.
 std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                             std::string& error);
+                                             std::int64_t first_frame, std::string& error);
 
 // The module's sound device, made when the first sound comes (so a run
 // that plays nothing loads no module); without the module the run plays

@@ -13,6 +13,7 @@
 #include "host/session/chain_command.h"
 #include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 #include "host/util/port_folders.h"
 #include "host/util/process.h"
@@ -73,8 +74,8 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   output_asked_ = !run_outputs(o).empty();
   const std::optional<double> limit = o.run.time_limit;
   const WindowOptions options = o.video.window;
-  auto open = [&machine, &keys, options](std::string& error) {
-    return open_module_window(machine, keys, options, error);
+  auto open = [&machine, &keys, options](std::int64_t first_frame, std::string& error) {
+    return open_module_window(machine, keys, options, first_frame, error);
   };
   return std::make_unique<LazyWindow>(machine, open, [this, &machine, limit](const std::string& why) {
     no_display(machine, why, limit);
@@ -96,7 +97,7 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, std::opti
     }
   }
   if (!limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
-  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + "/";
+  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + path_separator();
   if (machine.clock_mode() != ClockMode::real) {
     machine.say("no display (" + why + "); running headless, " + frames);
     return;
@@ -159,7 +160,7 @@ std::optional<std::string> NativeFaces::missing_data_note() const {
 
 void NativeFaces::after_run(Machine& machine, std::uint64_t frames_written) {
   if (fell_back_ && frames_written > 0) {
-    machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + "/");
+    machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + path_separator());
   }
 }
 
@@ -181,9 +182,15 @@ bool is_dos_executable(const std::string& path) {
 
 int native_main(int argc, char** argv, const ProgramInfo& program) {
   open_closed_standard_descriptors();  // before any file takes their numbers
+  if (auto problem = prepare_console(true)) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem->c_str());
+    return 1;
+  }
   note_start_signals();  // before the session catches any
   NativeFaces faces(program);
-  return run_session(argc, argv, program, faces);
+  const int status = run_session(argc, argv, program, faces);
+  console_finished(program.name, status);
+  return status;
 }
 
 }  // namespace vpc

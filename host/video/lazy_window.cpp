@@ -11,6 +11,7 @@ LazyWindow::LazyWindow(Machine& machine, Opener open, std::function<void(const s
 
 void LazyWindow::show_frame(const Vga& vga, Time t) {
   if (window_) window_->show_frame(vga, t);
+  ++frames_;
 }
 
 void LazyWindow::mode_changed(VideoMode mode) {
@@ -18,7 +19,7 @@ void LazyWindow::mode_changed(VideoMode mode) {
   if (!tried_) {
     tried_ = true;
     std::string error;
-    window_ = open_(error);
+    window_ = open_(frames_, error);
     if (!window_ && no_display_) no_display_(error);
   }
   if (window_) window_->mode_changed(mode);
@@ -32,5 +33,13 @@ void LazyWindow::release() {
 }
 
 Time LazyWindow::presentation_time() const { return window_ ? window_->presentation_time() : 0; }
+
+void LazyWindow::wait_until(Time t) {
+  if (window_) {
+    window_->wait_until(t);
+  } else {
+    host_sleep_until(t);
+  }
+}
 
 }  // namespace vpc

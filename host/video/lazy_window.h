@@ -2,6 +2,7 @@
 // never touches the screen opens no window, and the user's notice that no
 // display could be had comes at the moment a window would have appeared.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@ class Machine;
 
 class LazyWindow : public Frontend {
  public:
-  // Opens the window; nothing when no display can be had, with the reason.
-  using Opener = std::function<std::unique_ptr<Frontend>(std::string& error)>;
+  // Opens the window, its next frame numbered `first_frame` as the hash
+  // log counts them; nothing when no display can be had, with the reason.
+  using Opener = std::function<std::unique_ptr<Frontend>(std::int64_t first_frame, std::string& error)>;
   // `no_display` is told why, once, when no window can be opened.
   LazyWindow(Machine& machine, Opener open, std::function<void(const std::string&)> no_display);
 
@@ -24,6 +26,7 @@ class LazyWindow : public Frontend {
   void mode_changed(VideoMode mode) override;
   void release() override;
   Time presentation_time() const override;
+  void wait_until(Time t) override;
   bool opened() const { return window_ != nullptr; }
 
  private:
@@ -32,6 +35,7 @@ class LazyWindow : public Frontend {
   std::function<void(const std::string&)> no_display_;
   std::unique_ptr<Frontend> window_;
   bool tried_ = false;
+  std::int64_t frames_ = 0;  // shown so far, as the hash log counts them
 };
 
 }  // namespace vpc
