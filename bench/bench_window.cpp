@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@
 #include "host/video/frame.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "pc/sound/mixer.h"
 #include "pc/sound/resampler.h"
 
@@ -195,9 +197,8 @@ Figures run_window(double seconds) {
   vpc::OutputHost host(&screen, &device);
   NoteWatch notes;
   host.add_sink(&notes);
-  machine.attach_host(&host);
   machine.set_time_limit(static_cast<Time>(seconds * kSecond));
-  vpc::Machine::set_current(&machine);
+  std::optional<vpc::ProgramRun> run(std::in_place, machine, &host);
 
   // The watch: how far the device has taken the stream, every 0.1 ms.
   std::vector<std::pair<Time, std::uint64_t>> taken;
@@ -232,12 +233,7 @@ Figures run_window(double seconds) {
     }
   } play_watch(playing);
   host.add_sink(&play_watch);
-  machine.start_wall_clock();
-  try {
-    intro_main(2, argv);
-  } catch (const vpc::QuitRequest&) {
-    quit_program();
-  }
+  run->run([&] { return intro_main(2, argv); }, quit_program);
   playing = false;
   const double wall = double(vpc::host_now() - t0) / kSecond;
   f.all_wakeups = double(wakeups_of_threads(watch_tid) - all0) / wall;
@@ -245,9 +241,8 @@ Figures run_window(double seconds) {
   std::filesystem::current_path(cwd);
   stop = true;
   watch.join();
-  machine.attach_host(nullptr);
+  run.reset();
   machine.remove_timed(&keys);
-  vpc::Machine::set_current(nullptr);
 
   const double delay = resampler_delay(device.rate());
   for (const Time t : notes.key_ons) {

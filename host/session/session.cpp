@@ -23,6 +23,7 @@
 #include "host/util/port_quit.h"
 #include "host/util/version.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "pc/sound/mixer.h"
 
 namespace vpc {
@@ -141,7 +142,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   const ClockMode clock = o.run.clock.value_or(faces.default_clock(o));
   Machine machine(clock);
   SessionHost host(faces, say);
-  machine.attach_host(&host);
+  ProgramRun run(machine, &host);
   KeyFeed feed(machine, o.keys.exact);
 
   // Captions: when asked for, and where a window is, whose key shows them.
@@ -208,7 +209,6 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   machine.add_timed(&keys);
   machine.add_timed(&feed);
 
-  Machine::set_current(&machine);
   send_quit_requests_to(machine);
   faces.before_run(machine);
 
@@ -217,13 +217,9 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   args.push_back(nullptr);
   int status = 0;
   bool replaced = false;
-  machine.start_wall_clock();
   try {
-    try {
-      status = program.entry(static_cast<int>(o.program_args.size()), args.data());
-    } catch (const QuitRequest&) {
-      program.on_quit();
-    }
+    status = run.run([&] { return program.entry(static_cast<int>(o.program_args.size()), args.data()); },
+                     program.on_quit);
   } catch (const ProgramReplaced&) {
     replaced = true;
   } catch (const std::exception& e) {
@@ -248,8 +244,6 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   if (machine.failed()) status = 1;
   machine.remove_timed(&feed);
   machine.remove_timed(&keys);
-  Machine::set_current(nullptr);
-  machine.attach_host(nullptr);
   return status;
 }
 
