@@ -50,8 +50,8 @@ else
   start=$SECONDS
   QZ_SKIP_SETUP=1 "$here/web.sh"
   npm_dir="$here/build/npm"
-  if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
-    npm install --silent --no-audit --no-fund --prefix "$npm_dir" puppeteer-core@24.43.1 >/dev/null
+  if [ ! -d "$npm_dir/node_modules/puppeteer-core" ] || [ ! -d "$npm_dir/node_modules/axe-core" ]; then
+    npm install --silent --no-audit --no-fund --prefix "$npm_dir" puppeteer-core@24.43.1 axe-core@4.14.1 >/dev/null
   fi
   NODE_PATH="$npm_dir/node_modules" node --test "$here/tests/web/"
   echo "test: the browser build and its test took $((SECONDS - start)) s"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/editions.h"
 #include "flow/common/startup.h"
 #include "flow/ending/ending_main.h"
 #include "flow/intro/intro_main.h"
@@ -32,8 +33,8 @@ EM_JS(void, qz_page_end, (int status), {
 });
 
 const vpc::ProgramInfo kPrograms[] = {
-    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
-    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, ""},
+    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", intro_edition, 0},
+    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", ending_edition, 0},
 };
 
 class PageFaces : public vpc::HostFaces {

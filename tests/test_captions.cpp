@@ -89,17 +89,13 @@ TEST(JohabUnicode, StringsMixAsciiAndSyllables) {
 
 TEST(CaptionFile, WebVttAndSubRipHaveTheirOwnStampsAndKeepACueWhole) {
   using vpc::kMillisecond;
-  const std::vector<vpc::Caption> captions = {
-      {"a <b> & c --> d", 183 * kMillisecond + 999, 0, 12896 * kMillisecond},
-      {"second", 3723004 * kMillisecond, 0, 3723500 * kMillisecond},
-  };
-  EXPECT_EQ(vpc::caption_file_text(captions, vpc::CaptionFormat::webvtt),
-            "WEBVTT\n\n"
-            "1\n00:00:00.183 --> 00:00:12.896\na &lt;b> &amp; c --&gt; d\n\n"
-            "2\n01:02:03.004 --> 01:02:03.500\nsecond\n\n");
-  EXPECT_EQ(vpc::caption_file_text(captions, vpc::CaptionFormat::subrip, [](const std::string& s) { return "[" + s + "]"; }),
-            "1\n00:00:00,183 --> 00:00:12,896\n[a <b> & c --> d]\n\n"
-            "2\n01:02:03,004 --> 01:02:03,500\n[second]\n\n");
+  const std::vector<std::string> lines = {"a <b> & c --> d", "two\n\nparts"};
+  EXPECT_EQ(vpc::caption_file_header(vpc::CaptionFormat::webvtt), "WEBVTT\n\n");
+  EXPECT_EQ(vpc::caption_file_header(vpc::CaptionFormat::subrip), "");
+  EXPECT_EQ(vpc::caption_cue(vpc::CaptionFormat::webvtt, 1, 183 * kMillisecond + 999, 12896 * kMillisecond, lines),
+            "1\n00:00:00.183 --> 00:00:12.896\na &lt;b> &amp; c --&gt; d\ntwo  parts\n\n");
+  EXPECT_EQ(vpc::caption_cue(vpc::CaptionFormat::subrip, 2, 3723004 * kMillisecond, 3723500 * kMillisecond, lines),
+            "2\n01:02:03,004 --> 01:02:03,500\na <b> & c --> d\ntwo  parts\n\n");
   EXPECT_EQ(vpc::caption_format_of("x.VTT"), vpc::CaptionFormat::webvtt);
   EXPECT_EQ(vpc::caption_format_of("x.srt"), vpc::CaptionFormat::subrip);
   EXPECT_FALSE(vpc::caption_format_of("x.txt"));
@@ -132,7 +128,7 @@ namespace fs = std::filesystem;
 
 struct Cue {
   std::int64_t start_ms = 0, end_ms = 0;
-  std::string text;
+  std::string text;  // its lines, joined by new lines
 };
 
 std::int64_t parse_stamp(const std::string& s) {  // 00:01:02.345 or 00:01:02,345
@@ -153,7 +149,7 @@ std::vector<Cue> read_cues(const fs::path& path) {
     Cue c;
     c.start_ms = parse_stamp(line.substr(0, arrow));
     c.end_ms = parse_stamp(line.substr(arrow + 5));
-    std::getline(in, c.text);
+    for (std::string text; std::getline(in, text) && !text.empty();) c.text += (c.text.empty() ? "" : "\n") + text;
     cues.push_back(c);
   }
   return cues;
@@ -167,12 +163,6 @@ std::vector<std::string> non_blank(const Table& table) {
   for (const auto& slot : table) {
     if (std::string s = collapsed(slot.data()); !s.empty()) out.push_back(s);
   }
-  return out;
-}
-
-std::vector<std::string> texts(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) out.push_back(c.text);
   return out;
 }
 
@@ -203,35 +193,111 @@ class CaptionRun : public ::testing::Test {
   std::string at(const std::string& name) const { return (dir / name).string(); }
 };
 
-TEST_F(CaptionRun, TheIntroListsEveryNonBlankPrologueLineInOrder) {
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Every line the cues show, once, in the order they first show it.
+std::vector<std::string> lines_in_order(const std::vector<Cue>& cues) {
+  std::vector<std::string> out;
+  for (const Cue& c : cues) {
+    for (const std::string& line : split_lines(c.text)) {
+      if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
+    }
+  }
+  return out;
+}
+
+// No player can stack or reorder them: each ends before the next starts.
+void expect_one_at_a_time(const std::vector<Cue>& cues) {
+  for (std::size_t i = 1; i < cues.size(); ++i) EXPECT_LE(cues[i - 1].end_ms, cues[i].start_ms) << i;
+}
+
+TEST_F(CaptionRun, TheIntroRollsUpThePrologueThreeLinesAtATimeNewestAtTheBottom) {
   ASSERT_EQ(run_program(QZ_INTRO_BIN, "--time-limit=70 --captions=" + at("intro.vtt")), 0);
   const auto cues = read_cues(dir / "intro.vtt");
-  EXPECT_EQ(texts(cues), non_blank(kPrologue));
+  const auto prologue = non_blank(kPrologue);
+  EXPECT_EQ(lines_in_order(cues), prologue);
   std::ifstream in(dir / "intro.vtt");
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "WEBVTT");
-  // Ten lines at a time are on the trapezoid: neighbours overlap.
-  for (std::size_t i = 1; i < cues.size(); ++i) {
-    EXPECT_LT(cues[i].start_ms, cues[i - 1].end_ms) << i;
-    EXPECT_LT(cues[i - 1].start_ms, cues[i].start_ms) << i;
+  expect_one_at_a_time(cues);
+  // Each cue: up to three lines of the story in a row, in its order.
+  for (const Cue& c : cues) {
+    const auto lines = split_lines(c.text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), 3u) << c.text;
+    const auto at = std::find(prologue.begin(), prologue.end(), lines[0]);
+    ASSERT_NE(at, prologue.end()) << lines[0];
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      ASSERT_LT(at + static_cast<std::ptrdiff_t>(k), prologue.end());
+      EXPECT_EQ(lines[k], *(at + static_cast<std::ptrdiff_t>(k))) << c.text;
+    }
   }
+  // Ten lines at a time are on the trapezoid: once three are, every cue
+  // has three until the story runs out.
+  EXPECT_EQ(split_lines(cues[2].text).size(), 3u);
+  EXPECT_EQ(split_lines(cues[cues.size() / 2].text).size(), 3u);
 }
 
-TEST_F(CaptionRun, TheEndingListsTheCrawlThenTheClosingLinesAndTwoRunsGiveTheSameFile) {
+TEST_F(CaptionRun, TheEndingRollsUpTheCrawlThenShowsTheClosingLinesAsOneBlockAndTwoRunsGiveTheSameFile) {
   for (const char* name : {"a.srt", "b.srt"}) {
     ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=110 --keys='100 tap esc' --captions=" + at(name)), 0);
   }
   std::vector<std::string> expected = non_blank(kCrawl);
-  for (const std::string& s : non_blank(kClosing)) expected.push_back(s);
+  const std::vector<std::string> closing = non_blank(kClosing);
+  for (const std::string& s : closing) expected.push_back(s);
   const auto cues = read_cues(dir / "a.srt");
-  EXPECT_EQ(texts(cues), expected);
+  EXPECT_EQ(lines_in_order(cues), expected);
+  expect_one_at_a_time(cues);
+  std::string block;
+  for (const std::string& s : closing) block += (block.empty() ? "" : "\n") + s;
+  std::size_t blocks = 0;
+  for (const Cue& c : cues) {
+    if (c.text.find(closing.back()) == std::string::npos) {
+      EXPECT_LE(split_lines(c.text).size(), 3u) << c.text;
+      EXPECT_EQ(blocks, 0u) << "the crawl is over before the closing picture";
+    } else {
+      EXPECT_EQ(c.text, block);
+      ++blocks;
+    }
+  }
+  EXPECT_GE(blocks, 1u);
   std::ifstream a(dir / "a.srt"), b(dir / "b.srt");
   std::stringstream sa, sb;
   sa << a.rdbuf();
   sb << b.rdbuf();
   EXPECT_EQ(sa.str(), sb.str());
   EXPECT_EQ(sa.str().rfind("1\n00:00:", 0), 0u) << "SubRip starts with its first cue";
+}
+
+// ESC at 30 s darkens the crawl: black 63 steps later (35.2 s), the crawl
+// over 100 frames after the key (38.2 s); then the closing picture fades
+// in, and from the key at 50 s fades to white in 63 frames (55.2 s).
+TEST_F(CaptionRun, NothingIsCaptionedWhileThePaletteHasFadedThePictureAway) {
+  ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=70 --keys='30 tap esc; 50 tap space; 65 tap esc' --captions=" +
+                                           at("fade.vtt")),
+            0);
+  const auto cues = read_cues(dir / "fade.vtt");
+  const std::string last_line = non_blank(kClosing).back();
+  ASSERT_FALSE(cues.empty());
+  std::int64_t block_start = -1, block_end = -1;
+  for (const Cue& c : cues) {
+    const bool block = c.text.find(last_line) != std::string::npos;
+    if (block && block_start < 0) block_start = c.start_ms;
+    if (block) block_end = c.end_ms;
+    if (!block) {
+      EXPECT_LE(c.end_ms, 35500) << c.text;
+    }
+  }
+  EXPECT_GE(block_start, 38200);
+  EXPECT_LE(block_start, 38200 + 5250);
+  EXPECT_GT(block_end, 50000);
+  EXPECT_LE(block_end, 55300);
 }
 
 TEST_F(CaptionRun, EnglishHasTheSameCuesWithoutHangulAndAMissingLineStaysKorean) {
@@ -243,14 +309,17 @@ TEST_F(CaptionRun, EnglishHasTheSameCuesWithoutHangulAndAMissingLineStaysKorean)
   ASSERT_EQ(en.size(), ko.size());
   for (std::size_t i = 0; i < en.size(); ++i) {
     EXPECT_FALSE(has_hangul(en[i].text)) << en[i].text;
+    EXPECT_EQ(split_lines(en[i].text).size(), split_lines(ko[i].text).size());
     EXPECT_EQ(en[i].start_ms, ko[i].start_ms);
     EXPECT_EQ(en[i].end_ms, ko[i].end_ms);
   }
-  // A table that lacks the second crawl line: that one stays as it was.
+  // A table that lacks the first line of the makers' message: that one
+  // stays as it was, wherever it is shown.
+  const std::string missing = non_blank(kCrawl)[1];
   std::ifstream shipped(QZ_SOURCE_DIR "/assets/captions/en.tsv");
   std::ofstream partial(dir / "partial.tsv");
   for (std::string line; std::getline(shipped, line);) {
-    if (line.rfind(ko[1].text + "\t", 0) != 0) partial << line << "\n";
+    if (line.rfind(missing + "\t", 0) != 0) partial << line << "\n";
   }
   partial.close();
   ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=110 --keys='100 tap esc' --caption-language=en --caption-table=" +
@@ -258,8 +327,16 @@ TEST_F(CaptionRun, EnglishHasTheSameCuesWithoutHangulAndAMissingLineStaysKorean)
             0);
   const auto mixed = read_cues(dir / "partial.vtt");
   ASSERT_EQ(mixed.size(), ko.size());
-  EXPECT_EQ(mixed[1].text, ko[1].text);
-  EXPECT_EQ(mixed[2].text, en[2].text);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    const auto m = split_lines(mixed[i].text), k = split_lines(ko[i].text), e = split_lines(en[i].text);
+    ASSERT_EQ(m.size(), k.size());
+    for (std::size_t j = 0; j < m.size(); ++j) {
+      EXPECT_EQ(m[j], k[j] == missing ? k[j] : e[j]);
+      kept += k[j] == missing;
+    }
+  }
+  EXPECT_GE(kept, 1u);
 }
 
 TEST_F(CaptionRun, BadCaptionOptionsAreUsageErrorsAndABadTableADataError) {
@@ -354,6 +431,18 @@ class FrameMatch : public MachineTest {
     return {time_us.at(first) / 1000, time_us.at(gone) / 1000};
   }
 
+  // The start of the first cue that shows `line` and the end of the last.
+  static std::pair<std::int64_t, std::int64_t> captioned(const std::vector<Cue>& cues, const std::string& line) {
+    std::int64_t first = -1, last = -1;
+    for (const Cue& c : cues) {
+      const auto lines = split_lines(c.text);
+      if (std::find(lines.begin(), lines.end(), line) == lines.end()) continue;
+      if (first < 0) first = c.start_ms;
+      last = c.end_ms;
+    }
+    return {first, last};
+  }
+
   fs::path dir = fs::temp_directory_path() / ("qz-caption-frames-" + std::to_string(::getpid()));
 };
 
@@ -384,8 +473,9 @@ TEST_F(FrameMatch, PrologueCueTimesAreTheRefreshesWhoseFramesShowTheLine) {
     }
     draw_target = nullptr;
     const auto [start, end] = seen_in_frames(dir / "f", dir / "log", placements);
-    EXPECT_EQ(cues[line].start_ms, start) << "line " << line;
-    EXPECT_EQ(cues[line].end_ms, end) << "line " << line;
+    const auto [first, last] = captioned(cues, collapsed(kPrologue[line].data()));
+    EXPECT_EQ(first, start) << "line " << line;
+    EXPECT_LE(last, end) << "line " << line;
   }
   fs::remove_all(dir);
 }
@@ -400,8 +490,7 @@ TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) 
   ASSERT_GE(cues.size(), 3u);
   // Crawl lines 0 and 2 (cues 0 and 1) and 3 (cue 2), drawn alone, at
   // every height, as much of them as the band of rows 50-149 shows.
-  const std::pair<std::size_t, std::size_t> lines[] = {{0, 0}, {2, 1}, {3, 2}};
-  for (const auto& [line, cue] : lines) {
+  for (std::size_t line : {0u, 2u, 3u}) {
     auto flat = std::make_unique<Page>();
     std::memset(flat->pixels, 0, kPageBytes);
     draw_target = flat.get();
@@ -417,8 +506,9 @@ TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) 
       placements.push_back(p);
     }
     const auto [start, end] = seen_in_frames(dir / "f", dir / "log", placements);
-    EXPECT_EQ(cues[cue].start_ms, start) << "crawl line " << line;
-    EXPECT_EQ(cues[cue].end_ms, end) << "crawl line " << line;
+    const auto [first, last] = captioned(cues, collapsed(kCrawl[line].data()));
+    EXPECT_EQ(first, start) << "crawl line " << line;
+    EXPECT_LE(last, end) << "crawl line " << line;
   }
   fs::remove_all(dir);
 }
@@ -428,18 +518,18 @@ TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) 
 namespace {
 
 // A recording made with captions on carries them: the programs' own and
-// the English, each in the container's text format, off by default.
+// the English, each in the container's text format, off by default, one
+// event a caption frame as the captions file has them.
 struct SubtitledContainer {
   const char* file;
   const char* codec;
-  bool overlapping;  // a cue a caption; else (MP4) a cue a stretch, lines as rows
 };
 
 void PrintTo(const SubtitledContainer& c, std::ostream* os) { *os << c.file; }
 
 class RecordedSubtitles : public CaptionRun, public ::testing::WithParamInterface<SubtitledContainer> {};
 
-TEST_P(RecordedSubtitles, CarryBothLanguagesAsTheCaptionsFileHasThem) {
+TEST_P(RecordedSubtitles, CarryBothLanguagesAsTheCaptionsFileHasThemNoneShownByDefault) {
   const SubtitledContainer& c = GetParam();
   ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=12 --record-size=320x200 --caption-language=en --captions=" +
                                            at("c.vtt") + " --record=" + at(c.file)),
@@ -451,58 +541,37 @@ TEST_P(RecordedSubtitles, CarryBothLanguagesAsTheCaptionsFileHasThem) {
   ASSERT_EQ(media.subtitles.size(), 2u);
   EXPECT_EQ(media.subtitles[0].language, "kor");
   EXPECT_EQ(media.subtitles[1].language, "eng");
+  // The decoders give ASS, whose line break is \N.
+  auto lines_of = [](std::string text) {
+    for (std::size_t at; (at = text.find("\\N")) != std::string::npos;) text.replace(at, 2, "\n");
+    return text;
+  };
   for (const SubtitleStream& s : media.subtitles) {
     EXPECT_EQ(s.codec, c.codec);
-    if (c.overlapping) {
-      EXPECT_FALSE(s.shown_by_default) << s.language;  // MP4's muxer enables its first text track
+    EXPECT_FALSE(s.shown_by_default) << s.language;
+    std::vector<Cue> events;
+    for (const SubtitleCue& q : s.cues) {
+      if (!q.text.empty()) events.push_back({q.start_ms, q.end_ms, lines_of(q.text)});
     }
-  }
-  // Each caption is one or more cues in a row (a long one goes on in the
-  // next): joined, they are the file's cues.
-  auto joined = [](const std::vector<SubtitleCue>& cues) {
-    std::vector<Cue> out;
-    for (const SubtitleCue& q : cues) {
-      auto same = std::find_if(out.begin(), out.end(),
-                               [&](const Cue& o) { return o.text == q.text && o.end_ms == q.start_ms; });
-      if (same != out.end()) {
-        same->end_ms = q.end_ms;
+    expect_one_at_a_time(events);
+    ASSERT_EQ(events.size(), en.size()) << s.language;
+    for (std::size_t i = 0; i < en.size(); ++i) {
+      EXPECT_EQ(events[i].start_ms, en[i].start_ms) << i;
+      EXPECT_EQ(events[i].end_ms, en[i].end_ms) << i;
+      EXPECT_EQ(split_lines(events[i].text).size(), split_lines(en[i].text).size()) << i;
+      if (s.language == "eng") {
+        EXPECT_EQ(events[i].text, en[i].text);
       } else {
-        out.push_back({q.start_ms, q.end_ms, q.text});
+        EXPECT_TRUE(has_hangul(events[i].text) || events[i].text == en[i].text) << events[i].text;
       }
     }
-    return out;
-  };
-  if (!c.overlapping) {
-    // Each stretch holds the lines the file has on the screen then.
-    std::size_t stretches = 0;
-    for (const SubtitleCue& q : media.subtitles[1].cues) {
-      if (q.text.empty()) continue;
-      ++stretches;
-      std::string expected;
-      for (const Cue& e : en) {
-        if (e.start_ms <= q.start_ms && q.start_ms < e.end_ms) expected += (expected.empty() ? "" : "\\N") + e.text;
-      }
-      EXPECT_EQ(q.text, expected) << q.start_ms;
-      EXPECT_FALSE(has_hangul(q.text));
-    }
-    EXPECT_GE(stretches, en.size());
-    return;
-  }
-  const auto eng = joined(media.subtitles[1].cues), kor = joined(media.subtitles[0].cues);
-  ASSERT_EQ(eng.size(), en.size());
-  ASSERT_EQ(kor.size(), en.size());
-  for (std::size_t i = 0; i < en.size(); ++i) {
-    EXPECT_EQ(eng[i].text, en[i].text);
-    EXPECT_TRUE(has_hangul(kor[i].text) || kor[i].text == en[i].text) << kor[i].text;
-    EXPECT_EQ(eng[i].start_ms, en[i].start_ms) << i;
-    EXPECT_EQ(eng[i].end_ms, en[i].end_ms) << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, RecordedSubtitles,
-                         ::testing::Values(SubtitledContainer{"run.mkv", "subrip", true},
-                                           SubtitledContainer{"run.mp4", "mov_text", false},
-                                           SubtitledContainer{"run.webm", "webvtt", true}),
+                         ::testing::Values(SubtitledContainer{"run.mkv", "subrip"},
+                                           SubtitledContainer{"run.mp4", "mov_text"},
+                                           SubtitledContainer{"run.webm", "webvtt"}),
                          [](const auto& info) { return std::string(info.param.file).substr(4); });
 
 TEST_F(CaptionRun, ARecordingWithoutCaptionsHasNoSubtitleStreams) {

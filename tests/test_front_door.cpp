@@ -72,7 +72,6 @@ TEST_F(FrontDoorTest, LaunchStartsPrintWhatTheyShouldAndWrongOnesTouchNothing) {
       {"--help", 0, "Exit status", ""},
       {"--version", 0, "commit ", ""},
       {"-x QZ", 2, "", "unknown option -x"},
-      {"QZ", 1, "", "QZ.FNT"},  // no data files here
   };
   for (const std::string& program : {kIntro, kEnding}) {
     for (const Row& row : rows) {
@@ -92,6 +91,40 @@ TEST_F(FrontDoorTest, LaunchStartsPrintWhatTheyShouldAndWrongOnesTouchNothing) {
       }
       EXPECT_TRUE(listing(here).empty());  // no file, no folder, no frames
       EXPECT_FALSE(fs::exists(home));
+    }
+  }
+}
+
+// A data file missing: the program's line, then where it was looked for,
+// and when that folder holds none of the data files, the --data that plays
+// the demo kit from here (and does).
+TEST_F(FrontDoorTest, AMissingDataFileSaysWhereItLookedAndHowToPlayTheDemoKit) {
+  const fs::path kit = fs::canonical(QZ_DEMO_DATA);
+  std::ofstream(here / "Qz.Fnt") << "short";
+  struct Row {
+    std::string from, args, looked_in, kit_as;  // kit_as empty: a data folder, no hint
+  };
+  const Row rows[] = {
+      {here.string(), "", here.string(), ""},
+      {dir.path().string(), "", dir.path().string(), kit.string()},
+      {kit.parent_path().string(), "", kit.parent_path().string(), kit.filename().string()},
+      {here.string(), "--data=..", dir.path().string(), kit.string()},
+  };
+  for (const std::string& program : {kIntro, kEnding}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(program + " from " + row.from + " " + row.args);
+      const ShellResult r = without_notes(run_shell("cd '" + row.from + "' && " + program + " " + row.args + " QZ"));
+      EXPECT_EQ(r.status, 1);
+      const std::string name = fs::path(program).filename().string();
+      std::string said = name + ": QZ.FNT is missing or shorter than 15616 bytes\n" + name + ": looked in " +
+                         fs::weakly_canonical(row.looked_in).string();
+      if (!row.kit_as.empty()) said += ", which holds none of the data files; the demo kit plays with --data=" + row.kit_as;
+      EXPECT_EQ(r.err, said + "\n");
+      EXPECT_EQ(r.out, "");
+      if (row.kit_as.empty()) continue;
+      const ShellResult kit_run = run_shell("cd '" + row.from + "' && " + program + " --video=headless --time-limit=1 --data=" +
+                                            row.kit_as + " QZ");
+      EXPECT_EQ(kit_run.status, 0) << kit_run.err;
     }
   }
 }
@@ -125,6 +158,8 @@ TEST_F(FrontDoorTest, OptionFormsAndErrors) {
       {"--keys=@/dev/zero QZ", "not a file"},
       {"--keys=@/ QZ", "not a file"},
       {"--data=" + (dir.path() / "none").string() + " QZ", "cannot change to the data folder"},
+      {"--frame-every=2 QZ", "--frame-every requires --frames"},  // would do nothing
+      {"--record-size=native QZ", "--record-size requires --record"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
@@ -199,6 +234,9 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
       {no_sound + kEnding + " --video=headless --clock=real", ""},
       {no_sound + kEnding + " --hash-log=h.log", "running headless"},
       {"SDL_AUDIODRIVER=dummy " + kEnding, "running headless"},  // a device to hear
+      // Without a window the window's clock stays: how long that takes, and the way round it.
+      {"SDL_AUDIODRIVER=dummy " + kIntro, "on the real clock for 0.5 s at most, the time limit; --frames=DIR writes "
+                                          "the frames, --video=headless runs it in seconds"},
   };
   for (const Row& row : goes_on) {
     SCOPED_TRACE(row.env_args);
@@ -209,6 +247,48 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
     } else {
       EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
     }
+  }
+  // With no limit the intro's own length (76 s) is the run's; a quit ends it sooner.
+  const ShellResult whole = start("SDL_AUDIODRIVER=dummy " + kIntro, "--data=../data --keys='0.3 quit' --frames=f QZ");
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.err.find("on the real clock for 76.5 s, the whole intro; frames go to " + (here / "f").string() + "/"),
+            std::string::npos) << whole.err;
+}
+
+// A standard descriptor the run was started without: no output takes its
+// number, so the credits (standard output) land in no file and the files
+// hold only their own bytes.
+TEST_F(FrontDoorTest, ClosedStandardDescriptorsLendTheirNumbersToNoFile) {
+  const std::string font = slurp(data / "QZ.FNT");
+  const std::string run = "--video=headless --data=../data --keys='0.5 tap esc' --hash-log=h.log --audio=wav:s.wav QZ";
+  struct Row {
+    std::string closed;
+    bool credits_seen;  // standard output still open
+  };
+  for (const auto& [closed, credits_seen] : {Row{"<&-", true}, Row{">&-", false}, Row{"2>&-", true},
+                                             Row{"<&- >&- 2>&-", false}}) {
+    SCOPED_TRACE(closed);
+    fs::remove_all(here);
+    fs::create_directories(here);
+    const ShellResult r = start(kIntro, run + " " + closed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = slurp(here / "h.log"), wav = slurp(here / "s.wav");
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned long frame = 0, time = 0;
+      char hash[17] = {};
+      EXPECT_EQ(std::sscanf(line.c_str(), "%lu %lu %16[0-9a-f]", &frame, &time, hash), 3) << line;
+    }
+    EXPECT_GT(line_count(log), 30u);
+    ASSERT_GT(wav.size(), 44u);
+    std::uint32_t riff = 0;  // the header's count of the bytes after it
+    for (int i = 7; i >= 4; --i) riff = riff << 8 | static_cast<std::uint8_t>(wav[i]);
+    EXPECT_EQ(riff, wav.size() - 8);
+    EXPECT_EQ(wav.find("Tolvane"), std::string::npos);
+    EXPECT_EQ(listing(data), (std::vector<std::string>{"QZ.FNT", "QZ.PAL"}));
+    EXPECT_EQ(slurp(data / "QZ.FNT"), font);
+    EXPECT_EQ(r.out.find("< Tolvane >") != std::string::npos, credits_seen) << r.out;
   }
 }
 
@@ -314,6 +394,18 @@ TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
                                               : "\nvideo="),
               std::string::npos);
   }
+  // Every problem at once, in the order of the lines, whatever each is.
+  std::ofstream(conf) << "video=headless\nscale=0\n\nbogus\n[x]\nchain=\"a\nwhat=1\nvolume=5\n";
+  const ShellResult many = start(kIntro, run);
+  EXPECT_EQ(many.status, 2);
+  EXPECT_EQ(many.err, "intro: " + conf.string() + ":2: scale: must be a whole number from 1 to 16, not '0'\n"
+                      "intro: " + conf.string() + ":4: not NAME=VALUE: bogus\n"
+                      "intro: " + conf.string() + ":5: the file has no sections ([x]); each line is NAME=VALUE\n"
+                      "intro: " + conf.string() + ":6: chain: a \" is not closed\n"
+                      "intro: " + conf.string() + ":7: no setting called what\n");
+  // A lasting setting that serves another is kept for when that comes.
+  std::ofstream(conf) << "caption-table=/nowhere.tsv\n";
+  EXPECT_EQ(start(kIntro, run).status, 0);
   std::ofstream(conf) << "volume=50\n";
   const ShellResult missing = start(kIntro, "--config=nofile " + run);
   EXPECT_EQ(missing.status, 2);

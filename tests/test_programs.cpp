@@ -101,13 +101,14 @@ TEST_F(ProgramTest, WithoutTheLaunchArgumentsNothingHappens) {
   }
 }
 
-TEST_F(ProgramTest, MissingFontIsOneLineBeforeTheModeChange) {
+TEST_F(ProgramTest, MissingFontIsSaidBeforeTheModeChange) {
   std::filesystem::remove(dir.path() / "QZ.FNT");
   for (const std::string& program : {kIntro, kEnding}) {
     const ProcessResult r = run(program, "--hash-log=hash.log QZ");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.err).size(), 1u);
-    EXPECT_NE(r.err.find("QZ.FNT"), std::string::npos) << r.err;
+    ASSERT_EQ(lines(r.err).size(), 2u) << r.err;  // the file, then where it was looked for
+    EXPECT_NE(lines(r.err)[0].find("QZ.FNT"), std::string::npos) << r.err;
+    EXPECT_NE(lines(r.err)[1].find("looked in "), std::string::npos) << r.err;
     EXPECT_FALSE(shows_graphics(hash_log()));
   }
 }

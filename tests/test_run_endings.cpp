@@ -109,7 +109,7 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
   const ShellResult r = run_shell(kIntro + " --video=headless --clock=real --data=" QZ_DEMO_DATA
                                   " --audio=wav:" + (dir.path() / "s.wav").string() + " --hash-log=" +
                                   (dir.path() / "h.log").string() + " --frames=" + (dir.path() / "f").string() +
-                                  " --frame-every=7 QZ & "
+                                  " --frame-every=7 --captions=" + (dir.path() / "c.vtt").string() + " QZ & "
                                   "for i in $(seq 600); do [ \"$(cat h.log 2>/dev/null | wc -l)\" -ge " +
                                   std::to_string(kRefreshes) + " ] && break; sleep 0.05; done; kill -KILL $!; wait $!");
   ASSERT_EQ(r.status, 128 + 9) << r.err;
@@ -152,6 +152,16 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
     last = std::max(last, std::stoi(name.substr(6, 6)));
   }
   EXPECT_GE(last, kRefreshes - 1 - 70 - 7);
+
+  // The captions: whole cues, each written as it ended (a cue lasts at
+  // most 2 s), so the last ends at most 2 s and a refresh before.
+  const std::string vtt = slurp("c.vtt");
+  ASSERT_EQ(vtt.rfind("WEBVTT\n\n", 0), 0u) << vtt;
+  EXPECT_EQ(vtt.substr(vtt.size() - 2), "\n\n");
+  const std::size_t arrow = vtt.rfind(" --> ");
+  ASSERT_NE(arrow, std::string::npos);
+  const double end = std::stod(vtt.substr(arrow + 5 + 6, 6));  // 00:00:SS.mmm
+  EXPECT_GE(end, seen_at - 2.1);
 }
 
 // The game starts as the user's shell would have started it: no signal

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ending in a real window under Xvfb with --subtitles: on the closing
 # picture, Shift+F12's window shot shows the captions over the bottom of the
-# picture and F12's raw shot is the headless frame exactly; after F9 the
-# window shot is the picture alone, the same above the captions' band.
+# picture (the closing lines as one block) and F12's raw shot is the
+# headless frame exactly; after F9 the window shot is the picture alone,
+# the same above the captions' band.
 # SHOT=FILE keeps the window shot with the captions.
 set -euo pipefail
 ending="$1" data="$2"
@@ -45,11 +46,12 @@ size=$(identify -format '%wx%h' on-window.png)
 w=${size%x*} h=${size#*x}
 differ=$(compare -metric AE on-window.png off-window.png null: 2>&1 || true)
 [ "$differ" != "0" ] || { echo "the window shot shows no captions"; exit 1; }
-# Only the bottom fifth of the window carries them.
-top=$((h * 4 / 5))
+# The closing picture's lines are one block, drawn whole in the bottom
+# third of the window (in two columns), and nothing above it.
+top=$((h * 2 / 3))
 convert on-window.png -crop "${w}x${top}+0+0" +repage on-top.png
 convert off-window.png -crop "${w}x${top}+0+0" +repage off-top.png
-[ "$(compare -metric AE on-top.png off-top.png null: 2>&1)" = "0" ] || { echo "the captions reach above the picture's bottom fifth"; exit 1; }
+[ "$(compare -metric AE on-top.png off-top.png null: 2>&1)" = "0" ] || { echo "the captions reach above the picture's bottom third"; exit 1; }
 # White glyphs: the window with them has white pixels the picture lacks.
 white_on=$(convert on-window.png -fill black +opaque white -fill white -opaque white -format '%[fx:mean*w*h]' info:)
 white_off=$(convert off-window.png -fill black +opaque white -fill white -opaque white -format '%[fx:mean*w*h]' info:)

@@ -25,7 +25,8 @@
     loaded: false, running: false, ended: false, status: null, chained: null, stopped: false,
     errors: [], output: [], refreshes: 0, frames: 0, held: null, paused: false, offline: null,
     loadStart: performance.now(), loadedAt: null, startedAt: null, firstFrameAt: null,
-    audio: null, hashes: null, module: null, program: null, captions: [],
+    audio: null, hashes: null, module: null, program: null, edition: false, captions: [], endedAt: null,
+    soundSuspended: false,
   };
 
   // The picture: the program's 320x200 frame, then scaled at 4:3. Sharp is
@@ -71,37 +72,76 @@
 
   function say(line) { $('message').textContent = line; }
 
-  // Captions: the newest line the program shows, in the line under the
-  // picture while CC is on, in English or Korean. Each caption is an
-  // element of its own in the aria-live region, so a screen reader reads
-  // the new ones only.
-  const caption = { ko: [], en: [] };
+  // Captions: the caption frame the program shows now (the newest three
+  // lines of a crawl, or a still screen's whole block), under the picture
+  // while CC is on. The Language choice says which lines: the Korean
+  // original's own, its English translation, or the English edition's.
+  // The live region gets each new line once (a crawl's lines that move up
+  // stay the same elements) and a block once, as one element.
+  const caption = { ko: [], en: [], block: false };
+  const captionsOn = () => $('cc').getAttribute('aria-pressed') === 'true';
+  const captionLanguage = () => ($('language').value === 'ko' ? 'ko' : 'en');
   function showCaptions() {
-    const on = $('cc').getAttribute('aria-pressed') === 'true';
-    const language = $('caption-language').value;
-    const newest = on ? caption[language].slice(-1) : [];
     const region = $('captions');
+    const language = captionLanguage();
+    const lines = captionsOn() ? caption[language] : [];
     region.lang = language;
-    for (const div of [...region.children]) {
-      if (!newest.includes(div.textContent)) div.remove();
+    const block = caption.block && lines.length > 0;
+    region.classList.toggle('block', block);
+    if (block) {
+      const text = lines.join('\n');
+      const shown = region.firstElementChild;
+      if (region.children.length === 1 && shown.classList.contains('block') && shown.dataset.text === text) return;
+      const div = document.createElement('div');
+      div.className = 'block';
+      div.dataset.text = text;
+      for (const line of lines) {
+        const row = document.createElement('div');
+        row.textContent = line;
+        div.append(row);
+      }
+      region.replaceChildren(div);
+      return;
     }
-    for (const line of newest) {
-      if ([...region.children].some((d) => d.textContent === line)) continue;
+    // Roll-up: the shown lines that are still there moved up; the rest are new.
+    const rows = [...region.children].filter((d) => !d.classList.contains('block'));
+    const texts = rows.map((d) => d.textContent);
+    let kept = Math.min(texts.length, lines.length);
+    while (kept > 0 && texts.slice(texts.length - kept).join('\n') !== lines.slice(0, kept).join('\n')) --kept;
+    const stay = rows.slice(rows.length - kept);
+    for (const d of [...region.children]) if (!stay.includes(d)) d.remove();
+    for (const line of lines.slice(kept)) {
       const div = document.createElement('div');
       div.textContent = line;
       region.append(div);
     }
   }
+  function clearCaptions() {
+    Object.assign(caption, { ko: [], en: [], block: false });
+    showCaptions();
+  }
+
+  // The visitor's choices last from one visit to the next; at the first,
+  // a browser that does not put Korean first gets English captions on.
+  const remembered = (name) => { try { return localStorage.getItem(`qz-${name}`); } catch (e) { return null; } };
+  const remember = (name, value) => { try { localStorage.setItem(`qz-${name}`, value); } catch (e) { /* private mode */ } };
+  const koreanFirst = /^ko\b/i.test((navigator.languages && navigator.languages[0]) || navigator.language || '');
+  $('language').value = options.language || remembered('language') || (koreanFirst ? 'ko' : 'en');
+  const ccAtStart = options.captions || remembered('captions') || (koreanFirst ? 'off' : 'on');
   function setCaptions(on) {
     $('cc').setAttribute('aria-pressed', String(on));
     showCaptions();
   }
-  if (options.captions) {
-    $('caption-language').value = options.captions;
-    setCaptions(true);
-  }
-  $('cc').addEventListener('click', () => setCaptions($('cc').getAttribute('aria-pressed') !== 'true'));
-  $('caption-language').addEventListener('change', showCaptions);
+  setCaptions(ccAtStart === 'on');
+  $('cc').addEventListener('click', () => {
+    setCaptions(!captionsOn());
+    remember('captions', captionsOn() ? 'on' : 'off');
+  });
+  $('language').addEventListener('change', () => {
+    remember('language', $('language').value);
+    showCaptions();
+    noteProgram();
+  });
 
   // Sound: one context for the page's life, at the chip's rate; the
   // worklet is fed a block at every refresh.
@@ -144,33 +184,85 @@
   $('mute').addEventListener('click', () => {
     $('mute').setAttribute('aria-pressed', String(!muted()));
     setVolume();
+    followQuiet();
   });
   $('volume').addEventListener('input', setVolume);
 
+  // While nothing sounds (silence, or muted) for a second, the sound is
+  // suspended, as a running context costs even when it plays zeros; the
+  // first sound wakes it. The engine's blocks of that time are not kept,
+  // so the sound after the wake is as late as before the sleep.
+  const kQuietMs = 1000;
+  let lastSoundAt = 0;
+  function followQuiet() {
+    if (!sound || page.paused) return;
+    const quiet = muted() || performance.now() - lastSoundAt > kQuietMs;
+    if (quiet !== page.soundSuspended) {
+      page.soundSuspended = quiet;
+      if (quiet) sound.context.suspend();
+      else sound.context.resume();
+    }
+  }
+
   // Full screen: the player (picture, captions, strip); keys go to the
-  // program there.
-  $('fullscreen').addEventListener('click', () => {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else player.requestFullscreen().then(() => stage.focus(), (e) => say(`no full screen: ${e.message}`));
+  // program there. Esc too, where the browser lets the page lock it (the
+  // visitor then leaves by "Exit full screen", F11, or holding Esc);
+  // elsewhere the browser takes the first Esc, and the page says so.
+  async function enterFullScreen() {
+    try {
+      await player.requestFullscreen();
+    } catch (e) {
+      say(`no full screen: ${e.message}`);
+      return;
+    }
+    stage.focus();
+    try {
+      await navigator.keyboard.lock(['Escape']);
+    } catch (e) {
+      say('In full screen the browser takes the first Esc to leave full screen: press Esc again for the program.');
+    }
+  }
+  $('fullscreen').addEventListener('click', () => (document.fullscreenElement ? document.exitFullscreen() : enterFullScreen()));
+  $('leave-fullscreen').addEventListener('click', () => document.exitFullscreen());
+  document.addEventListener('fullscreenchange', () => {
+    $('leave-fullscreen').hidden = !document.fullscreenElement;
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   });
 
   // Keys: the program's frontend listens on the stage only, so a key aimed
   // at a page control stays with it. The page follows which keys are down
   // on the stage: when the focus leaves it, they are let go, so none is
-  // left held in the program.
+  // left held in the program. The browser's own keys (as the frontend
+  // leaves them: with Ctrl, Alt or Meta, those keys, F5, F11, F12) start
+  // nothing either.
   const down = new Map();  // code -> key
+  const browserKey = (e) => e.ctrlKey || e.altKey || e.metaKey || /^(Control|Alt|Meta)/.test(e.code) || /^F(5|11|12)$/.test(e.code);
   function sendKey(type, code, key) {
     stage.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
   }
+  // Between runs a fresh press on the picture starts the next one: not a
+  // key held from the run (nor its auto-repeat or its release), nor a key
+  // within half a second of the end (a second Esc after the one that ended it).
+  const kAfterEnd = 500;
+  const mayStart = () => page.loaded && !page.running && (page.endedAt === null || performance.now() - page.endedAt >= kAfterEnd);
   stage.addEventListener('keydown', (e) => {
-    if (e.code === 'Tab') return;  // moves the focus
+    if (e.code === 'Tab' || browserKey(e)) return;  // the focus moves, or the browser's
+    const held = down.has(e.code);
     down.set(e.code, e.key);
-    if (!overlay.hidden && page.loaded && !page.running && !e.repeat && !/^(Shift|Control|Alt|Meta)/.test(e.code)) {
+    if (mayStart() && !e.repeat && !held && !/^Shift/.test(e.code)) {
       e.preventDefault();
       start();
     }
   });
   stage.addEventListener('keyup', (e) => down.delete(e.code));
+  // A click or tap on the picture after a run: the press began after it.
+  let pressedBetweenRuns = false;
+  stage.addEventListener('pointerdown', () => { pressedBetweenRuns = mayStart(); });
+  stage.addEventListener('click', (e) => {
+    if (e.target.closest('#overlay') || !pressedBetweenRuns || !mayStart()) return;
+    pressedBetweenRuns = false;
+    start();
+  });
   stage.addEventListener('focus', () => stage.classList.toggle('focused', page.running));
   stage.addEventListener('blur', () => {
     stage.classList.remove('focused');
@@ -234,8 +326,12 @@
 
   // Another program can only start with a new run: the page says so.
   function noteProgram() {
-    $('program-note').textContent = page.running && $('program').value !== page.program
-      ? `the ${$('program').value} plays from the next run: Stop, then Play again` : '';
+    const next = [];
+    if (page.running && $('program').value !== page.program) next.push(`the ${$('program').value}`);
+    if (page.running && ($('language').value === 'edition') !== page.edition) {
+      next.push($('language').value === 'edition' ? 'the English edition' : 'the Korean original');
+    }
+    $('program-note').textContent = next.length ? `${next.join(' in ')} plays from the next run: Stop, then Play again` : '';
   }
   $('program').addEventListener('change', noteProgram);
 
@@ -288,12 +384,16 @@
   function finished(status) {
     page.running = false;
     page.ended = true;
+    page.endedAt = performance.now();
     page.status = status;
     if (sound && sound.node) sound.node.port.postMessage('end');
+    clearCaptions();
     let text;
     if (page.chained) {
-      const what = page.chained.toUpperCase().startsWith('QZ.GAM') ? 'The game' : 'The demo';
-      text = `${what} would start now:\n${page.chained}`;
+      // The intro goes on to the game, or after a while without a key to
+      // its demo; neither is part of this page.
+      text = page.chained.toUpperCase().startsWith('QZ.GAM')
+        ? 'Here the game would start.' : 'Here the game\'s demo would start, as it does when nobody presses a key.';
     } else if (page.stopped) {
       text = 'Stopped.';
     } else if (status === 0) {
@@ -329,7 +429,7 @@
     page.paused = hidden && page.running;
     if (sound) {
       if (page.paused) sound.context.suspend();
-      else sound.context.resume();
+      else if (!page.soundSuspended) sound.context.resume();
     }
     nudge();
   });
@@ -345,16 +445,16 @@
     const soundWanted = clock === 'real';
     const soundReady = soundWanted ? openSound() : Promise.resolve(false);
     if (sound) sound.context.resume();
+    page.soundSuspended = false;
+    lastSoundAt = performance.now();
     overlay.hidden = true;
     $('after-text').hidden = true;
     Object.assign(page, {
       running: true, ended: false, status: null, chained: null, stopped: false, errors: [], output: [],
       refreshes: 0, frames: 0, held: null, paused: false, firstFrameAt: null, audio: null, hashes: null,
-      program: $('program').value, captions: [],
+      program: $('program').value, edition: $('language').value === 'edition', captions: [], endedAt: null,
     });
-    caption.ko = [];
-    caption.en = [];
-    showCaptions();
+    clearCaptions();
     showRunning(true);
     say('');
     showText(false);
@@ -383,12 +483,14 @@
           if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
         }
         if (options.hold >= 0 && number >= options.hold) page.held = number;
+        followQuiet();
         return answer();
       },
       qzWait: waitForPage,
-      qzCaptions: (korean, english) => {
+      qzCaptions: (korean, english, block) => {
         caption.ko = korean.split('\n').filter((l) => l);
         caption.en = english.split('\n').filter((l) => l);
+        caption.block = Boolean(block);
         for (const line of caption.ko) {
           if (!page.captions.includes(line)) page.captions.push(line);
         }
@@ -401,6 +503,9 @@
       },
       qzSound: (samples) => {
         if (!sound || !sound.node) return;
+        if (samples.some((v) => v !== 0)) lastSoundAt = performance.now();
+        followQuiet();
+        if (page.soundSuspended) return;
         const block = new Float32Array(samples.length);
         for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
         sound.node.port.postMessage(block, [block.buffer]);
@@ -421,7 +526,9 @@
       module.FS.mkdir(data);
       for (const f of userFiles) module.FS.writeFile(`${data}/${f.name}`, f.bytes);
     }
-    const args = [page.program, `--clock=${clock}`, `--data=${data}`, '--caption-language=en'];
+    // The English edition's captions are its own lines; the original's
+    // come with their English translation.
+    const args = [page.program, `--clock=${clock}`, `--data=${data}`, page.edition ? '--language=en' : '--caption-language=en'];
     if (!soundWanted) args.push('--audio=none');
     if (options.keys) args.push(`--keys=${options.keys}`);
     if (options.hashlog) args.push('--hash-log=/qz-hashes.log');

@@ -8,17 +8,29 @@
 //   hold=FRAME                stop on that frame (for pictures)
 //   opl=KIND                  the AdLib card's chip, as --opl
 //   scaling=smooth|sharp      the picture's scaling
-//   captions=en|ko            captions on, in that language
+//   language=ko|en|edition    the Korean original, with English captions, or the English edition
+//   captions=on|off           the captions shown or not
+// Language and captions, when not given, are the visitor's last choice, or
+// at the first visit follow the browser's language.
 function qzParams(search) {
   const params = new URLSearchParams(search);
   const problems = [];
-  const choice = (name, allowed, fallback, what) => {
+  const known = ['program', 'clock', 'keys', 'hashlog', 'hold', 'opl', 'scaling', 'language', 'captions'];
+  for (const name of new Set(params.keys())) {
+    if (!known.includes(name)) {
+      problems.push(`${name}: the page has no such parameter and goes on without it; it knows ${known.join(', ')}.`);
+    }
+  }
+  // A value from a list; a wrong one is told, and the page uses `fallback`
+  // (null: its own choice, told as `instead`).
+  const choice = (name, allowed, fallback, what, instead = `the page uses ${fallback}`) => {
     if (!params.has(name)) return fallback;
     const value = params.get(name);
     if (allowed.includes(value)) return value;
-    problems.push(`${name}=${value}: ${what}; the page uses ${fallback}.`);
+    problems.push(`${name}=${value}: ${what}; ${instead}.`);
     return fallback;
   };
+  const ownChoice = 'the page keeps the last choice made on it';
   const out = {
     program: choice('program', ['intro', 'ending'], 'intro', 'there is no such program here, only intro and ending'),
     clock: choice('clock', ['real', 'virtual'], 'real', 'the clock is real (as on a PC) or virtual (as fast as it goes)'),
@@ -26,9 +38,9 @@ function qzParams(search) {
     opl: params.has('opl')
       ? choice('opl', ['nuked', 'mame', 'woody', 'ken', 'none'], 'nuked', 'the chip is nuked, mame, woody, ken or none')
       : null,
-    captions: params.has('captions')
-      ? choice('captions', ['en', 'ko'], 'en', 'the captions are en (English) or ko (Korean)')
-      : null,
+    language: choice('language', ['ko', 'en', 'edition'], null,
+      'the language is ko (the Korean original), en (with English captions) or edition (the English edition)', ownChoice),
+    captions: choice('captions', ['on', 'off'], null, 'the captions are on or off', ownChoice),
     keys: params.get('keys') || null,
     hashlog: params.has('hashlog'),
     hold: -1,

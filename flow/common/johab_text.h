@@ -44,3 +44,13 @@ consteval std::array<char, Width + 1> johab_padded() {
   for (std::size_t i = 0; i < Width; ++i) slot[i] = i < length ? text[i] : ' ';
   return slot;
 }
+
+// A line of the English edition: one-byte characters only, so any font's
+// ASCII glyphs draw it and no byte can start a two-byte code.
+template <johab_detail::Utf8Literal L>
+consteval bool one_byte_only() {
+  for (char c : L.text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}

@@ -69,7 +69,7 @@ void stars_step() {
 
 void ending_crawl() {
   int fade = 100;
-  const std::array<EndingLine, 48> lines = kCrawl;
+  const std::array<EndingLine, 48> lines = crawl_table();
   play_song("QZ.MUS", 14);
   black_palette();
   page_fill(draw_target, 0);
@@ -113,7 +113,7 @@ void ending_crawl() {
 }
 
 void final_picture() {
-  const std::array<EndingLine, 12> lines = kClosing;
+  const std::array<EndingLine, 12> lines = closing_table();
   black_palette();
   load_picture_into("SPACE02.PCX", pages[1]);
   for (int j = 0; j < 12; ++j) text_draw(0, static_cast<std::int16_t>(16 * j), lines[j].data(), 14, kOutlined);

@@ -1,8 +1,12 @@
 // The ending's texts: the 48-line crawl and the 12 closing lines, each
-// exactly 40 bytes of Johab padded with blanks, in slots of 41.
+// exactly 40 bytes of Johab padded with blanks, in slots of 41. The English
+// edition fills the same slots: its blank rows, headings and blocks where
+// the Korean has them, each line of text in the slot of the Korean line it
+// renders (a sentence over several lines in English word order).
 #pragma once
 #include <array>
 
+#include "flow/common/edition.h"
 #include "flow/common/johab_text.h"
 
 using EndingLine = std::array<char, 41>;
@@ -10,6 +14,12 @@ using EndingLine = std::array<char, 41>;
 template <johab_detail::Utf8Literal L>
 consteval EndingLine ending_line() {
   return johab_padded<40, L>();
+}
+
+template <johab_detail::Utf8Literal L>
+consteval EndingLine ending_line_en() {
+  static_assert(one_byte_only<L>(), "an English line holds one-byte characters only");
+  return ending_line<L>();
 }
 
 inline constexpr std::array<EndingLine, 48> kCrawl = {
@@ -79,3 +89,95 @@ inline constexpr std::array<EndingLine, 12> kClosing = {
     ending_line<" 모두 안녕히.">(),
     ending_line<" ESC 키를 누르세요.">(),
 };
+
+inline constexpr std::array<EndingLine, 48> kCrawlEnglish = {
+    ending_line_en<"[         T  O  L  V  A  N  E          ]">(),
+    ending_line_en<"">(),
+    // 2-35: from the makers
+    ending_line_en<" The long fight is over.">(),
+    ending_line_en<" The mothership behind the moon fell,">(),
+    ending_line_en<" and the black fleet scattered.">(),
+    ending_line_en<" Over the skies of Tolvane">(),
+    ending_line_en<" morning dawned again.">(),
+    ending_line_en<"">(),
+    ending_line_en<" To all of you who enjoyed this game">(),
+    ending_line_en<" to the end: thank you.">(),
+    ending_line_en<"">(),
+    ending_line_en<" We began this story">(),
+    ending_line_en<" in a small room.">(),
+    ending_line_en<" Night after night we drew pictures,">(),
+    ending_line_en<" made music,">(),
+    ending_line_en<" fixed code,">(),
+    ending_line_en<" and many days went by.">(),
+    ending_line_en<"">(),
+    ending_line_en<" A slow computer and a small screen,">(),
+    ending_line_en<" and still it was fun.">(),
+    ending_line_en<" The stars we set down dot by dot,">(),
+    ending_line_en<" we hope, have shone">(),
+    ending_line_en<" on your screen.">(),
+    ending_line_en<"">(),
+    ending_line_en<" To the friends who helped us">(),
+    ending_line_en<" through every hard time,">(),
+    ending_line_en<" and to our younger brothers and sisters">(),
+    ending_line_en<" who tested the game late at night:">(),
+    ending_line_en<" our heartfelt thanks.">(),
+    ending_line_en<"">(),
+    ending_line_en<" Next time we will be back">(),
+    ending_line_en<" with an even better story.">(),
+    ending_line_en<" Until then, take care.">(),
+    ending_line_en<"">(),
+    ending_line_en<" - The whole team -">(),
+    ending_line_en<"">(),
+    // 36-38
+    ending_line_en<"">(),
+    ending_line_en<"">(),
+    ending_line_en<"">(),
+    ending_line_en<"[ STAFF ]">(),
+    ending_line_en<"">(),
+    ending_line_en<" Design, programming : Jiwoo Han">(),
+    ending_line_en<" Graphics, music : Seyoon Park">(),
+    ending_line_en<" Sound effects : Seyoon Park">(),
+    ending_line_en<"">(),
+    ending_line_en<" The music was made">(),
+    ending_line_en<" with the help">(),
+    ending_line_en<" of many composers.">(),
+};
+
+inline constexpr std::array<EndingLine, 12> kClosingEnglish = {
+    ending_line_en<"[ THANK YOU ]">(),
+    ending_line_en<" Thank you for being with us.">(),
+    ending_line_en<" The stars shine again">(),
+    ending_line_en<" and the wind blows again.">(),
+    ending_line_en<" The children of Tolvane">(),
+    ending_line_en<" look up at the sky today, as ever.">(),
+    ending_line_en<" The ones who kept that sky safe">(),
+    ending_line_en<" were none other than you.">(),
+    ending_line_en<"">(),
+    ending_line_en<" Let's meet again some day.">(),
+    ending_line_en<" Farewell, everyone.">(),
+    ending_line_en<" Press the ESC key.">(),
+};
+
+// The English edition keeps the Korean's blank rows where they are, and its
+// headings between square brackets as they stand (the banner, [ STAFF ],
+// [ THANK YOU ]), so both editions scroll and stand alike.
+template <std::size_t N>
+consteval bool same_layout(const std::array<EndingLine, N>& korean, const std::array<EndingLine, N>& english) {
+  auto blank = [](const EndingLine& line) {
+    for (char c : line) {
+      if (c != ' ' && c != 0) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < N; ++i) {
+    if (blank(korean[i]) != blank(english[i])) return false;
+    if (korean[i][0] == '[' && korean[i] != english[i]) return false;
+  }
+  return true;
+}
+static_assert(same_layout(kCrawl, kCrawlEnglish), "the English crawl moves a blank row or a heading");
+static_assert(same_layout(kClosing, kClosingEnglish), "the English closing lines move a blank row or a heading");
+
+// The tables the crawl and the closing picture draw.
+inline const std::array<EndingLine, 48>& crawl_table() { return edition_table(kCrawl, kCrawlEnglish); }
+inline const std::array<EndingLine, 12>& closing_table() { return edition_table(kClosing, kClosingEnglish); }

@@ -1,10 +1,13 @@
 // The story that rolls away over the opening picture: 32 lines, each
 // beginning with a blank, at least 11 bytes in Johab, in slots of 30, and
 // each as wide as the crawl shows: drawn from x = 50, the crawl takes source
-// columns 50 to 259 onto the screen, room for 26 bytes.
+// columns 50 to 259 onto the screen, room for 26 bytes. The English edition
+// keeps every rule, so its lines are a blank and at most 25 letters: where
+// the Korean says more than that, the English says less.
 #pragma once
 #include <array>
 
+#include "flow/common/edition.h"
 #include "flow/common/johab_text.h"
 
 using PrologueTable = std::array<std::array<char, 30>, 32>;
@@ -18,6 +21,12 @@ consteval std::array<char, 30> prologue_line() {
   static_assert(kPrologueX + johab_text_width(johab<L>) - 1 <= kPrologueShownLast,
                 "a prologue line is wider than the crawl shows");
   return johab_slot<30, 11, 29, L>();
+}
+
+template <johab_detail::Utf8Literal L>
+consteval std::array<char, 30> prologue_line_en() {
+  static_assert(one_byte_only<L>(), "an English line holds one-byte characters only");
+  return prologue_line<L>();
 }
 
 inline constexpr PrologueTable kPrologue = {
@@ -54,3 +63,41 @@ inline constexpr PrologueTable kPrologue = {
     prologue_line<" 별빛을 향해 날아라.">(),
     prologue_line<" 지금, 출격한다!">(),
 };
+
+inline constexpr PrologueTable kPrologueEnglish = {
+    prologue_line_en<" The year 2150.">(),
+    prologue_line_en<" Humans went to the stars.">(),
+    prologue_line_en<" The far planet Tolvane.">(),
+    prologue_line_en<" Settlers landed there.">(),
+    prologue_line_en<" Blue skies, clear water,">(),
+    prologue_line_en<" people built new homes.">(),
+    prologue_line_en<" A hundred years of peace.">(),
+    prologue_line_en<" But in the winter of 2251">(),
+    prologue_line_en<" a glow spread in the sky.">(),
+    prologue_line_en<" A black fleet appeared.">(),
+    prologue_line_en<" They said nothing.">(),
+    prologue_line_en<" Cities burned one by one,">(),
+    prologue_line_en<" and all contact was lost.">(),
+    prologue_line_en<" One small base remained,">(),
+    prologue_line_en<" and one old fighter.">(),
+    prologue_line_en<" Its pilot was Han Byeol.">(),
+    prologue_line_en<" Nobody believed in him.">(),
+    prologue_line_en<" But he knew:">(),
+    prologue_line_en<" the moon hid their ship.">(),
+    prologue_line_en<" Hit it and the way opens.">(),
+    prologue_line_en<" Fuel for just two days.">(),
+    prologue_line_en<" Ammunition was short too.">(),
+    prologue_line_en<" At the base, people said">(),
+    prologue_line_en<" he would never come back.">(),
+    prologue_line_en<" He smiled and answered:">(),
+    prologue_line_en<" see you tomorrow morning.">(),
+    prologue_line_en<" The engine came to life,">(),
+    prologue_line_en<" the runway lit up.">(),
+    prologue_line_en<" Now for the last battle.">(),
+    prologue_line_en<" For the skies of Tolvane.">(),
+    prologue_line_en<" Fly toward the starlight.">(),
+    prologue_line_en<" Now he takes off!">(),
+};
+
+// The table the crawl draws.
+inline const PrologueTable& prologue_table() { return edition_table(kPrologue, kPrologueEnglish); }

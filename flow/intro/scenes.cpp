@@ -12,7 +12,7 @@
 #include "flow/intro/prologue_text.h"
 
 void draw_prologue_frame(int top) {
-  const PrologueTable& lines = kPrologue;
+  const PrologueTable& lines = prologue_table();
   page_fill(pages[3], 0);
   draw_target = pages[3];
   for (int i = 0; i < 32; ++i) {

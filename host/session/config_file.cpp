@@ -33,24 +33,21 @@ std::string quoted_if_needed(const std::string& v) {
 
 }  // namespace
 
-ConfigText parse_config_text(const std::string& text, const std::string& path) {
+ConfigText parse_config_text(const std::string& text) {
   ConfigText out;
   std::istringstream in(text);
   std::string raw;
   for (int line = 1; std::getline(in, raw); ++line) {
     const std::string s = trimmed(raw);
     if (s.empty() || s[0] == '#' || s[0] == ';') continue;
-    const std::string where = path + ":" + std::to_string(line) + ": ";
-    if (s[0] == '[') {
-      out.problems.push_back(where + "the file has no sections (" + s + "); each line is NAME=VALUE");
-      continue;
-    }
     const auto eq = s.find('=');
-    if (eq == std::string::npos || trimmed(s.substr(0, eq)).empty()) {
-      out.problems.push_back(where + "not NAME=VALUE: " + s);
-      continue;
+    if (s[0] == '[') {
+      out.entries.push_back({line, "", "", "the file has no sections (" + s + "); each line is NAME=VALUE"});
+    } else if (eq == std::string::npos || trimmed(s.substr(0, eq)).empty()) {
+      out.entries.push_back({line, "", "", "not NAME=VALUE: " + s});
+    } else {
+      out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1))), ""});
     }
-    out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1)))});
   }
   return out;
 }

@@ -8,18 +8,19 @@
 
 namespace vpc {
 
+// A line that holds a setting, or one that cannot (its `problem`).
 struct ConfigEntry {
   int line = 0;
   std::string name, value;
+  std::string problem;  // not empty: what is wrong with the line, and the rest is empty
 };
 
+// The lines that are neither blank nor comments, in their order.
 struct ConfigText {
   std::vector<ConfigEntry> entries;
-  std::vector<std::string> problems;  // "FILE:LINE: what is wrong", in the order of the lines
 };
 
-// The entries of `text`, read from `path` (which the problems name).
-ConfigText parse_config_text(const std::string& text, const std::string& path);
+ConfigText parse_config_text(const std::string& text);
 
 // The file's text; nothing when it cannot be read, with the reason in `why`.
 std::optional<std::string> read_config_file(const std::string& path, std::string& why);

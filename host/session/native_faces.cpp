@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "host/session/chain_command.h"
+#include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
+#include "host/util/port_folders.h"
 #include "host/util/process.h"
 #include "host/video/lazy_window.h"
 #include "pc/machine.h"
@@ -15,7 +21,39 @@
 namespace vpc {
 
 namespace {
+
+namespace fs = std::filesystem;
+
 constexpr int kDeviceRate = 48000;  // asked of the sound device, which may choose its own
+
+// Whether `folder` holds one of `files` (DOS names, a space between),
+// found as DOS finds them, without regard to case.
+bool holds_any_of(const fs::path& folder, const std::string& files) {
+  const auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = " " + upper(files) + " ";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = upper(utf8_from_path(it->path().filename()));
+    if (name.find(' ') == std::string::npos && wanted.find(" " + name + " ") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The demo kit that comes with the programs: beside them (the build tree,
+// the Windows folder) or in the installed share/tolvane/.
+std::optional<fs::path> demo_kit(const std::string& files) {
+  const std::string self = program_folder();
+  if (self.empty()) return std::nullopt;
+  const fs::path here = path_from_utf8(self);
+  for (const fs::path& kit : {here / "demo-data", here / ".." / ".." / ".." / "share" / "tolvane" / "demo-data"}) {
+    if (holds_any_of(kit, files)) return fs::weakly_canonical(kit);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ClockMode NativeFaces::default_clock(const PortOptions& o) const {
@@ -30,17 +68,17 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   machine_ = &machine;
   chain_ = o.chain.command;
   if (o.video.video != VideoChoice::window) return nullptr;
-  frames_dir_ = o.outputs.frames_dir;
+  frames_dir_ = o.outputs.get<FramesChoice>().folder;
   output_asked_ = !run_outputs(o).empty();
-  const bool limited = o.run.time_limit.has_value();
-  return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limited](const std::string& why) {
-    no_display(machine, why, limited);
+  const std::optional<double> limit = o.run.time_limit;
+  return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limit](const std::string& why) {
+    no_display(machine, why, limit);
   });
 }
 
 // No window: the run goes on headless, unless nothing of it could be seen,
 // heard or kept.
-void NativeFaces::no_display(Machine& machine, const std::string& why, bool limited) {
+void NativeFaces::no_display(Machine& machine, const std::string& why, std::optional<double> limit) {
   fell_back_ = true;
   if (!output_asked_) {
     probing_sound_ = true;
@@ -52,10 +90,19 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, bool limi
       return;
     }
   }
-  machine.say("no display (" + why + "); running headless" +
-              (frames_dir_.empty() ? std::string(" (--frames=DIR writes the frames)")
-                                   : ", frames go to " + frames_dir_ + "/"));
-  if (!limited) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
+  if (!limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
+  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + "/";
+  if (machine.clock_mode() != ClockMode::real) {
+    machine.say("no display (" + why + "); running headless, " + frames);
+    return;
+  }
+  // A window's run keeps the window's clock: say how long it will take.
+  const bool whole = plays_for_ > 0 && plays_for_ <= limit.value_or(kHeadlessTimeLimit);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g s", whole ? plays_for_ : limit.value_or(kHeadlessTimeLimit));
+  machine.say("no display (" + why + "); running headless on the real clock for " + seconds +
+              (whole ? ", the whole " + name_ : std::string(" at most, the time limit")) + "; " + frames +
+              ", --video=headless runs it in seconds");
 }
 
 std::unique_ptr<AudioOutput> NativeFaces::sound_device(Machine& machine) {
@@ -89,6 +136,22 @@ std::string NativeFaces::replace_program(const std::string& path, const std::vec
   return failed;
 }
 
+std::optional<std::string> NativeFaces::missing_data_note() const {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return std::nullopt;
+  std::string note = "looked in " + utf8_from_path(here);
+  if (holds_any_of(here, files_)) return note;
+  note += ", which holds none of the data files";
+  const auto kit = demo_kit(files_);
+  if (!kit) return note + " (--data=DIR names the folder that does)";
+  // As short as the user can type it from here.
+  const fs::path below = kit->lexically_relative(here);
+  std::string shown = utf8_from_path(!below.empty() && *below.begin() != ".." ? below : *kit);
+  if (shown.find(' ') != std::string::npos) shown = '"' + shown + '"';
+  return note + "; the demo kit plays with --data=" + shown;
+}
+
 void NativeFaces::after_run(Machine& machine, std::uint64_t frames_written) {
   if (fell_back_ && frames_written > 0) {
     machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + "/");
@@ -112,8 +175,9 @@ bool is_dos_executable(const std::string& path) {
 }
 
 int native_main(int argc, char** argv, const ProgramInfo& program) {
+  open_closed_standard_descriptors();  // before any file takes their numbers
   note_start_signals();  // before the session catches any
-  NativeFaces faces;
+  NativeFaces faces(program);
   return run_session(argc, argv, program, faces);
 }
 

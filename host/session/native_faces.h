@@ -10,16 +10,22 @@ namespace vpc {
 
 class NativeFaces : public HostFaces {
  public:
+  explicit NativeFaces(const ProgramInfo& program)
+      : name_(program.name), files_(program.files), plays_for_(program.plays_for) {}
   ClockMode default_clock(const PortOptions& o) const override;
   bool sound_device_by_default(const PortOptions& o, ClockMode clock) const override;
   std::unique_ptr<Frontend> screen(Machine& machine, KeyFeed& keys, const PortOptions& o) override;
   std::unique_ptr<AudioOutput> sound_device(Machine& machine) override;
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;
+  std::optional<std::string> missing_data_note() const override;
   void after_run(Machine& machine, std::uint64_t frames_written) override;
 
  private:
-  void no_display(Machine& machine, const std::string& why, bool limited);
+  void no_display(Machine& machine, const std::string& why, std::optional<double> limit);
 
+  std::string name_;
+  std::string files_;  // DOS names with a space between
+  double plays_for_;
   bool fell_back_ = false;  // no display: the run went on headless
   std::string frames_dir_;
   bool output_asked_ = false;  // something of the run is kept beside screen and sound

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/sinks/record_options.h"
+#include "host/util/paths.h"
 
 namespace vpc {
 
@@ -32,6 +33,22 @@ bool plain_decimal(const std::string& s, bool fraction) {
 CLI::Validator check(std::function<std::string(std::string&)> f) { return CLI::Validator(std::move(f), ""); }
 
 }  // namespace
+
+CLI::Option* lasting(CLI::Option* opt) {
+  if (opt->get_expected_max() != 0) opt->check(one_line_text());
+  return opt->configurable(true);
+}
+
+CLI::Option* path(CLI::Option* opt, std::string prefix) {
+  return opt->transform(CLI::Validator(
+      [prefix](std::string& s) -> std::string {
+        if (s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0) {
+          s = prefix + absolute_path(s.substr(prefix.size()));
+        }
+        return {};
+      },
+      ""));
+}
 
 CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty) {
   std::string list;
@@ -85,6 +102,18 @@ CLI::Validator picture_size() {
     if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &end) != 2 || !record_size_fits(w, h)) {
       return "must be native or WxH, even, from 320x200 to " + std::to_string(kRecordMaxWidth) + "x" +
              std::to_string(kRecordMaxHeight) + ", not '" + s + "'";
+    }
+    return {};
+  });
+}
+
+CLI::Validator one_line_text() {
+  return check([](std::string& s) -> std::string {
+    for (const char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f) {
+        return "must be one line of text, without a newline, tab or other control character, not '" + s + "'";
+      }
     }
     return {};
   });

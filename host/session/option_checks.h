@@ -8,6 +8,16 @@
 
 namespace vpc {
 
+// A setting lasts: it may stand in the configuration file and is written
+// by --write-config, so its value must fit on one line of it. An output or
+// a choice of one run is not.
+CLI::Option* lasting(CLI::Option* opt);
+inline CLI::Option* one_run(CLI::Option* opt) { return opt->configurable(false); }
+// A path as the user typed it (after `prefix`), made absolute from where
+// they are: it means the same after --data moves the run, and in a
+// written settings file.
+CLI::Option* path(CLI::Option* opt, std::string prefix = "");
+
 constexpr double kMaxSeconds = 1e6;  // about eleven and a half days of machine time
 
 CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty = false);
@@ -17,6 +27,9 @@ CLI::Validator seconds();
 CLI::Validator audio_choice();
 // WxH, even numbers a recording can have.
 CLI::Validator picture_size();
+// Text that fits on one line of the configuration file: no newline, nor
+// another control character (a tab included) that the line would not keep.
+CLI::Validator one_line_text();
 
 // CLI11's words for an error, made into one plain line.
 std::string plain_error(const CLI::ParseError& e);

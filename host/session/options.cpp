@@ -13,35 +13,13 @@
 #include "host/session/chain_command.h"
 #include "host/session/config_file.h"
 #include "host/session/option_checks.h"
+#include "host/session/outputs/output_kind.h"
 #include "host/sinks/captions/caption_options.h"
 #include "host/util/one_line.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
-
-namespace {
-
-// A setting lasts: it may stand in the configuration file and is written
-// by --write-config. An output or a choice of one run is not.
-CLI::Option* lasting(CLI::Option* opt) { return opt->configurable(true); }
-CLI::Option* one_run(CLI::Option* opt) { return opt->configurable(false); }
-
-// A path as the user typed it (after `prefix`), made absolute from where
-// they are: it means the same after --data moves the run, and in a
-// written settings file.
-CLI::Option* path(CLI::Option* opt, std::string prefix = "") {
-  return opt->transform(CLI::Validator(
-      [prefix](std::string& s) -> std::string {
-        if (s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0) {
-          s = prefix + absolute_path(s.substr(prefix.size()));
-        }
-        return {};
-      },
-      ""));
-}
-
-}  // namespace
 
 void add_options(CLI::App& app, VideoOptions& o) {
   const char* group = "Video";
@@ -113,25 +91,6 @@ void add_options(CLI::App& app, SoundOptions& o) {
       ->capture_default_str()
       ->type_name("HZ")
       ->group(group);
-  one_run(path(app.add_option("--opl-log", o.opl_log,
-                              "write every register write of the AdLib card to FILE.vgm (or FILE.vgz, gzip)")))
-      ->type_name("FILE")
-      ->group("Outputs of one run");
-}
-
-void add_options(CLI::App& app, HeadlessOptions& o) {
-  const char* group = "Outputs of one run";
-  one_run(path(app.add_option("--frames", o.frames_dir, "write the displayed frames as PNG files into DIR")))
-      ->type_name("DIR")
-      ->group(group);
-  one_run(app.add_option("--frame-every", o.frame_every, "with --frames: every Nth frame (0: each frame that changed)"))
-      ->check(whole_number(0, 1000000000))
-      ->capture_default_str()
-      ->type_name("N")
-      ->group(group);
-  one_run(path(app.add_option("--hash-log", o.hash_log, "one line per displayed frame to FILE")))
-      ->type_name("FILE")
-      ->group(group);
 }
 
 void add_options(CLI::App& app, KeyOptions& o) {
@@ -145,31 +104,6 @@ void add_options(CLI::App& app, KeyOptions& o) {
   lasting(app.add_flag("--exact-keys", o.exact,
                        "pass key releases on as the host sends them; by default a release waits until the program "
                        "has seen the press and 0.1 s have passed, so a quick tap is never lost"))
-      ->group(group);
-}
-
-void add_options(CLI::App& app, RecordOptions& o) {
-  const char* group = "Recording";
-  one_run(path(app.add_option("--record", o.path,
-                              "record the run to a video file: FILE.mkv (lossless H.264 and FLAC), FILE.mp4 "
-                              "(H.264 and AAC) or FILE.webm (VP9 and Opus)")))
-      ->type_name("FILE")
-      ->group(group);
-  one_run(app.add_option_function<std::string>(
-              "--record-size",
-              [&o](const std::string& v) {
-                if (v == "native") {
-                  o.width = kRecordSourceWidth;
-                  o.height = kRecordSourceHeight;
-                } else {
-                  std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
-                }
-              },
-              "with --record: the picture's size, shown at 4:3; native: the screen's own 320x200 pixels, each 5:6 "
-              "wide"))
-      ->check(picture_size())
-      ->default_str(std::to_string(o.width) + "x" + std::to_string(o.height))
-      ->type_name("WxH|native")
       ->group(group);
 }
 
@@ -217,6 +151,16 @@ void add_options(CLI::App& app, RunOptions& o) {
       ->group(group);
 }
 
+void add_options(CLI::App& app, EditionOptions& o) {
+  lasting(app.add_option("--language", o.language,
+                         "the programs' texts: ko (the Korean original) or en (the English edition, in the same "
+                         "places and times)"))
+      ->check(one_of({"ko", "en"}))
+      ->capture_default_str()
+      ->type_name("ko|en")
+      ->group("Texts");
+}
+
 void add_options(CLI::App& app, CaptionOptions& o) {
   const char* group = "Captions";
   one_run(path(app.add_option("--captions", o.file,
@@ -225,8 +169,8 @@ void add_options(CLI::App& app, CaptionOptions& o) {
       ->type_name("FILE")
       ->group(group);
   lasting(app.add_option("--caption-language", o.language,
-                         "captions in LANG (en: the English that comes along; another with --caption-table); "
-                         "default: the programs' Korean"))
+                         "captions in LANG (ko: the Korean original's lines; en: the English that comes along; "
+                         "another with --caption-table); default: the language the programs draw"))
       ->type_name("LANG")
       ->group(group);
   lasting(path(app.add_option("--caption-table", o.table,
@@ -304,8 +248,8 @@ std::unique_ptr<CLI::App> make_app(PortOptions& o, const OptionContext& context,
   add_options(*app, o.keys);
   add_options(*app, o.chain);
   add_options(*app, o.run);
-  add_options(*app, o.outputs);
-  add_options(*app, o.record);
+  for (const OutputKind* kind : output_family()) kind->add_options(*app, o.outputs);
+  add_options(*app, o.edition);
   add_options(*app, o.captions);
   app->add_option("arguments", o.program_args,
                   std::string("the launch arguments: ") + context.usage + " (after -- they may begin with -)")
@@ -397,7 +341,8 @@ struct FileSettings {
 };
 
 // The configuration file, each line tried alone so a problem names its
-// line; the command line (`given`) wins over the file.
+// line, and the problems in the order of the lines; the command line
+// (`given`) wins over the file.
 FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
   FileSettings out;
   std::string why;
@@ -408,11 +353,10 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
     }
     return out;
   }
-  ConfigText file = parse_config_text(*text, path);
-  out.problems = file.problems;
   std::map<std::string, std::string> last;  // a setting given twice: the later line
-  for (const ConfigEntry& e : file.entries) {
-    if (auto problem = entry_problem(e, context)) {
+  for (const ConfigEntry& e : parse_config_text(*text).entries) {
+    const Problem problem = e.problem.empty() ? entry_problem(e, context) : e.problem;
+    if (problem) {
       out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
     } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
       last[e.name] = e.value;
@@ -462,8 +406,8 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   if (!line.write_to && !launched) return {std::nullopt, 0};
 
   FileSettings file = settings_from_file(*app, config_path, context);
-  if (!file.problems.empty() && !line.write_to) {
-    say(file.problems.front());
+  if (!file.problems.empty() && !line.write_to) {  // all of them, so one edit mends the file
+    for (const std::string& p : file.problems) say(p);
     return {std::nullopt, 2};
   }
   PortOptions o;
@@ -484,27 +428,12 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
     std::printf("%s: settings written to %s\n", program, line.write_to->c_str());
     return {std::nullopt, 0};
   }
+  // A table the file keeps waits for a language; one given now needs it.
+  if (o.captions.language.empty() && app->get_option("--caption-table")->count() == 0) o.captions.table.clear();
   if (auto problem = caption_option_problem(o.captions)) return usage_error(*problem);
   o.video.window.title = program;
   o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
   return {std::move(o), 0};
-}
-
-std::vector<OutputPath> run_outputs(const PortOptions& o) {
-  const std::string wav = o.sound.audio.rfind("wav:", 0) == 0 ? o.sound.audio.substr(4) : std::string();
-  const OutputPath all[] = {
-      {"--frames", o.outputs.frames_dir, true},
-      {"--hash-log", o.outputs.hash_log, false},
-      {"--audio", wav, false},
-      {"--record", o.record.path, false},
-      {"--opl-log", o.sound.opl_log, false},
-      {"--captions", o.captions.file, false},
-  };
-  std::vector<OutputPath> named;
-  for (const OutputPath& out : all) {
-    if (!out.path.empty()) named.push_back(out);
-  }
-  return named;
 }
 
 }  // namespace vpc

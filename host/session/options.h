@@ -4,12 +4,14 @@
 // field, and one line there. The launch arguments are the rest of the
 // command line, handed to the program as they stand.
 #pragma once
+#include <any>
+#include <map>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "host/sinks/captions/caption_options.h"
-#include "host/sinks/record_options.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
 #include "pc/sound/opl_emulator.h"
@@ -25,11 +27,27 @@ using Problem = std::optional<std::string>;
 
 enum class VideoChoice { window, headless };
 
-// The files of a run's frames.
-struct HeadlessOptions {
-  std::string frames_dir;  // PNG frames; empty: none
-  int frame_every = 0;     // 0: each frame that differs from the one before
-  std::string hash_log;    // one line per displayed frame; empty: none
+// The options of the run's outputs: each kind of output keeps its own
+// struct here (host/session/outputs), so a new output adds nothing to
+// these groups.
+class OutputChoices {
+ public:
+  template <class T>
+  T& get() {
+    std::any& slot = slots_[std::type_index(typeid(T))];
+    if (!slot.has_value()) slot = T{};
+    return std::any_cast<T&>(slot);
+  }
+  // An output's options as they stand (its defaults when none was given).
+  template <class T>
+  const T& get() const {
+    static const T kDefaults{};
+    const auto it = slots_.find(std::type_index(typeid(T)));
+    return it == slots_.end() ? kDefaults : std::any_cast<const T&>(it->second);
+  }
+
+ private:
+  std::map<std::type_index, std::any> slots_;
 };
 
 // The screen: a window (and how it looks) or none.
@@ -46,7 +64,6 @@ struct SoundOptions {
   int music_volume = 100;              // the FM music, percent
   int effects_volume = 100;            // the PC speaker, percent
   int audio_rate = 48000;              // of a WAV file; 49716, the chip's own, keeps it unresampled
-  std::string opl_log;                 // the FM card's register writes as a VGM file; empty: none
 };
 
 struct KeyOptions {
@@ -61,6 +78,20 @@ struct ChainOptions {
   std::string command;
 };
 
+// A line of a program's texts as its renderers take it (Johab; English is
+// plain ASCII), beside the original's line in the same slot.
+struct EditionLine {
+  std::string drawn;
+  std::string original;
+};
+
+// The edition of the programs' texts: "ko", the Korean original, or "en",
+// our English one drawn in the same places.
+struct EditionOptions {
+  std::string language = "ko";
+  std::vector<EditionLine> lines;  // the program's, set by the session before the outputs are made
+};
+
 // The run itself: where, on which clock, for how long.
 struct RunOptions {
   std::optional<ClockMode> clock;      // default: real in a window, virtual headless
@@ -71,9 +102,9 @@ struct RunOptions {
 struct PortOptions {
   VideoOptions video;
   SoundOptions sound;
-  HeadlessOptions outputs;             // PNG frames and the hash log
+  OutputChoices outputs;               // the files of one run, each kind's own
   KeyOptions keys;
-  RecordOptions record;                // a video of the run
+  EditionOptions edition;              // the language the programs draw their texts in
   CaptionOptions captions;             // the texts the programs show, as captions
   ChainOptions chain;
   RunOptions run;
@@ -85,11 +116,10 @@ struct PortOptions {
 // --write-config; an output of one run is for the command line only.
 void add_options(CLI::App& app, VideoOptions& o);
 void add_options(CLI::App& app, SoundOptions& o);
-void add_options(CLI::App& app, HeadlessOptions& o);
 void add_options(CLI::App& app, KeyOptions& o);
-void add_options(CLI::App& app, RecordOptions& o);
 void add_options(CLI::App& app, ChainOptions& o);
 void add_options(CLI::App& app, RunOptions& o);
+void add_options(CLI::App& app, EditionOptions& o);
 void add_options(CLI::App& app, CaptionOptions& o);
 
 // A file or folder the user named for one run's outputs.
@@ -98,8 +128,7 @@ struct OutputPath {
   std::string path;
   bool folder;
 };
-// The run's outputs the user asked for: frames, hash log, WAV, recording,
-// register log, captions file.
+// The run's outputs the user asked for, every kind's (host/session/outputs).
 std::vector<OutputPath> run_outputs(const PortOptions& o);
 
 struct ParsedOptions {

@@ -11,14 +11,9 @@
 #include "host/input/key_feed.h"
 #include "host/input/key_script.h"
 #include "host/session/output_host.h"
-#include "host/sinks/captions/captions.h"
-#include "host/sinks/hash_log.h"
+#include "host/session/outputs/output_kind.h"
 #include "host/sinks/png_frames.h"
-#include "host/sinks/recording.h"
-#include "host/sinks/vgm_log.h"
-#include "host/sinks/wav_file.h"
 #include "host/util/one_line.h"
-#include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_quit.h"
 #include "host/util/version.h"
@@ -29,23 +24,6 @@
 namespace vpc {
 
 namespace {
-
-// Every output the user named can be written, before anything starts.
-std::optional<std::string> output_problem(const PortOptions& o) {
-  std::vector<OutputPath> outputs = run_outputs(o);
-  if (!o.video.window.screenshot_dir.empty()) outputs.push_back({"--screenshots", o.video.window.screenshot_dir, true});
-  for (const OutputPath& out : outputs) {
-    const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
-    if (problem) return std::string(out.option) + ": cannot write " + out.path + ": " + *problem;
-  }
-  if (!o.record.path.empty()) {
-    if (auto problem = Recording::check(o.record)) return "--record: " + *problem;
-  }
-  if (!o.sound.opl_log.empty()) {
-    if (auto problem = VgmLog::check(o.sound.opl_log)) return "--opl-log: " + *problem;
-  }
-  return std::nullopt;
-}
 
 // The key script read and parsed, then the move to the data folder (paths
 // the user typed were made absolute before).
@@ -60,15 +38,16 @@ std::optional<std::string> prepare_run(const PortOptions& o, ScriptParse& script
   return std::nullopt;
 }
 
-// Where the sound goes: "sdl" (the host's device), "wav:FILE" or "none";
-// the device plays on the real clock only.
-std::string sound_choice(const PortOptions& o, ClockMode clock, const HostFaces& faces, const OutputHost::Say& say) {
-  std::string choice = o.sound.audio.empty() ? (faces.sound_device_by_default(o, clock) ? "sdl" : "none") : o.sound.audio;
-  if (choice == "sdl" && clock != ClockMode::real) {
+// Whether the sound goes to the host's device (--audio=sdl, or by the
+// faces' default); the device plays on the real clock only. A WAV file is
+// one of the outputs.
+bool sound_to_device(const PortOptions& o, ClockMode clock, const HostFaces& faces, const OutputHost::Say& say) {
+  const bool asked = o.sound.audio.empty() ? faces.sound_device_by_default(o, clock) : o.sound.audio == "sdl";
+  if (asked && clock != ClockMode::real) {
     say("--audio=sdl plays on the real clock only; no sound (use --audio=wav:FILE)");
-    return "none";
+    return false;
   }
-  return choice;
+  return asked;
 }
 
 // The machine's mixer at the output's rate; a device that learns its rate
@@ -112,31 +91,14 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
       argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-  if (!o.record.path.empty()) {
-    std::string why;
-    if (!recorder_module(why)) {  // a broken installation, not a wrong option
-      say("--record: " + why);
-      return 1;
-    }
-  }
-  if (auto problem = output_problem(o)) {
-    say(*problem);
-    return 2;
+  if (auto refusal = refuse_outputs(o)) {
+    say(refusal->line);
+    return refusal->status;
   }
   ScriptParse script;
   if (auto problem = prepare_run(o, script)) {
     say(*problem);
     return 2;
-  }
-  // The frames folder is made now: whether it can be made is only known by
-  // making it (as root, a folder under /proc passes every check). A run
-  // that writes no frame into it takes it away again.
-  std::vector<std::string> made_folders;
-  if (!o.outputs.frames_dir.empty()) {
-    if (auto problem = make_folder(o.outputs.frames_dir, made_folders)) {
-      say("--frames: cannot make " + o.outputs.frames_dir + ": " + *problem);
-      return 2;
-    }
   }
 
   const ClockMode clock = o.run.clock.value_or(faces.default_clock(o));
@@ -145,61 +107,25 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   ProgramRun run(machine, &host);
   KeyFeed feed(machine, o.keys.exact);
 
-  // Captions: when asked for, and where a window is, whose key shows them.
-  std::unique_ptr<Captions> captions;
-  if (o.captions.on() || o.video.video == VideoChoice::window) {
-    std::string error;
-    captions = Captions::make(o.captions, [&machine](const std::string& why) { machine.fail(why); }, error);
-    if (!captions) {
-      say(error);
-      return 1;
+  // The program's texts in the edition asked for; the captions learn its lines.
+  o.edition.lines = program.use_edition(o.edition.language);
+  // The outputs asked for, then the screen the user watches with them.
+  RunOutputs outputs(machine, o, host);
+  for (const OutputKind* kind : output_family()) {
+    if (auto refusal = kind->make(outputs)) {
+      say(refusal->line);
+      return refusal->status;
     }
-    o.video.window.subtitles = o.captions.subtitles;
-    o.video.window.captions = [&captions] { return captions->showing(); };
-    host.add_sink(captions.get());  // before the recording, which it feeds
   }
-  // The screen the user watches, and the files asked for, with either.
   std::unique_ptr<Frontend> screen = faces.screen(machine, feed, o);
   host.set_screen(screen.get());
-  std::unique_ptr<PngFrames> frames;
-  if (!o.outputs.frames_dir.empty()) {
-    frames = std::make_unique<PngFrames>(o.outputs.frames_dir, o.outputs.frame_every, &machine.mouse, &machine);
-    host.add_sink(frames.get());
-  }
-  std::unique_ptr<HashLog> hashes;
-  if (!o.outputs.hash_log.empty()) {
-    hashes = std::make_unique<HashLog>(o.outputs.hash_log, &machine);
-    host.add_sink(hashes.get());
-  }
   if (script.uses_mouse) machine.mouse.installed = true;
 
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.sound.opl != OplKind::none);
-  std::unique_ptr<VgmLog> opl_log;
-  if (!o.sound.opl_log.empty()) {
-    opl_log = std::make_unique<VgmLog>(o.sound.opl_log, [&machine](const std::string& why) { machine.fail("--opl-log: " + why); });
-    host.add_sink(opl_log.get());
-  }
   std::unique_ptr<AudioOutput> device;
-  std::unique_ptr<WavOutput> wav;
-  const std::string audio_choice = sound_choice(o, clock, faces, say);
-  if (audio_choice == "sdl") {
-    device = faces.sound_device(machine);
-  } else if (audio_choice.rfind("wav:", 0) == 0) {
-    wav = std::make_unique<WavOutput>(audio_choice.substr(4), o.sound.audio_rate,
-                                      [&machine](const std::string& why) { machine.fail(why); });
-    host.add_sink(wav.get());
-  }
-  std::unique_ptr<Recording> recording;
-  if (!o.record.path.empty()) {
-    const bool subtitled = captions && o.captions.on();
-    if (subtitled) o.record.subtitle_languages = captions->recording_languages();
-    recording = std::make_unique<Recording>(machine, o.record);
-    host.add_sink(recording.get());
-    if (subtitled) captions->record_into(recording.get(), record_subtitles_overlap(o.record.path));
-  }
-  if (device || wav || recording) {
-    const int rate = device ? device->rate() : wav ? wav->rate() : Recording::kSoundRate;
+  if (sound_to_device(o, clock, faces, say)) device = faces.sound_device(machine);
+  if (const int rate = device ? device->rate() : outputs.sound_rate(); rate > 0) {
     machine.install_sound(make_mixer(o.sound, rate, device.get()));
     host.set_audio(device.get());
   }
@@ -218,8 +144,17 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   int status = 0;
   bool replaced = false;
   try {
-    status = run.run([&] { return program.entry(static_cast<int>(o.program_args.size()), args.data()); },
-                     program.on_quit);
+    status = run.run(
+        [&] {
+          const int entry_status = program.entry(static_cast<int>(o.program_args.size()), args.data());
+          // Failed before it showed anything: its data files are not here, and
+          // where the host looked is what the user asks next.
+          if (entry_status != 0 && !host.touched() && !machine.failed()) {
+            if (auto note = faces.missing_data_note()) say(*note);
+          }
+          return entry_status;
+        },
+        program.on_quit);
   } catch (const ProgramReplaced&) {
     replaced = true;
   } catch (const std::exception& e) {
@@ -227,15 +162,11 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
     status = 1;
   }
 
-  // The screen as the program left it stays up: the files see it once more.
-  if (host.touched() && !replaced) {
-    if (frames) frames->frame(machine.vga, machine.now());
-    if (hashes) hashes->frame(machine.vga, machine.now());
-  }
+  if (host.touched() && !replaced) outputs.last_frame(machine.vga, machine.now());
   machine.finish_audio();
   host.finish(machine.now());
   release_quit_requests();
-  if (!frames || frames->frames_written() == 0) remove_made_folders(made_folders);
+  const PngFrames* frames = outputs.find<PngFrames>();
   faces.after_run(machine, frames ? frames->frames_written() : 0);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     say("cannot write to standard output");

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct ProgramInfo {
   const char* usage;                    // the launch arguments, for --help
   int launch_count;                     // how many launch arguments it runs with
   const char* files;                    // the data files it reads, for --help
+  // Sets the program's texts to the edition of `language` ("ko", the
+  // original, or "en") before the run, and gives that edition's lines
+  // beside the original's: how captions in the original read what is drawn.
+  std::vector<EditionLine> (*use_edition)(const std::string& language);
+  double plays_for;                     // seconds of machine time it runs by itself; 0: until a key ends it
 };
 
 // Thrown by a host's replace_program that cannot replace the process (the
@@ -48,6 +54,9 @@ class HostFaces {
   virtual std::string replace_program(const std::string& path, const std::vector<std::string>& args) = 0;
   // Just before the program's entry runs, in its data folder.
   virtual void before_run(Machine&) {}
+  // The program ended, failed, before it set a video mode: what to say of
+  // the folder its data files were looked for in.
+  virtual std::optional<std::string> missing_data_note() const { return std::nullopt; }
   // After the program's end, with every output finished.
   virtual void after_run(Machine&, std::uint64_t /*frames_written*/) {}
 };

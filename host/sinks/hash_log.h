@@ -19,6 +19,7 @@ class HashLog : public Sink {
   ~HashLog() override;
 
   void frame(const Vga& vga, Time t) override;
+  bool wants_last_frame() const override { return true; }
   void release() override { flush(); }
   void finish(Time) override { flush(); }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/video/frame.h"
 #include "pc/devices/mouse_driver.h"
@@ -24,6 +25,11 @@ void PngFrames::frame(const Vga& vga, Time) {
   if (broken_ || vga.mode != VideoMode::graphics) return;
   const bool changed = change_.changed(vga);
   if (every_ > 0 ? frame % every_ == 0 : changed) write(vga, frame);
+}
+
+void PngFrames::finish(Time) {
+  if (written_ == 0) remove_made_folders(made_);
+  made_.clear();
 }
 
 void PngFrames::write(const Vga& vga, std::uint64_t frame) {

@@ -22,6 +22,11 @@ class PngFrames : public Sink {
   PngFrames(std::string folder, int every, const MouseDriver* mouse, Machine* machine);
 
   void frame(const Vga& vga, Time t) override;
+  bool wants_last_frame() const override { return true; }
+  // Folders made for the run (outermost first): a run that writes no
+  // frame takes them away again when it finishes.
+  void take_away_if_empty(std::vector<std::string> made) { made_ = std::move(made); }
+  void finish(Time) override;
   std::uint64_t frames_written() const { return written_; }
   const std::string& folder() const { return folder_; }
 
@@ -39,6 +44,7 @@ class PngFrames : public Sink {
   std::uint64_t written_ = 0;
   ScreenChange change_;
   std::vector<std::uint32_t> rgb_;
+  std::vector<std::string> made_;
 };
 
 }  // namespace vpc

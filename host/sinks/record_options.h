@@ -16,15 +16,6 @@ struct RecordOptions {
   std::vector<std::string> subtitle_languages{};
 };
 
-// Whether one stream's subtitles may overlap in such a file: not in MP4,
-// whose text samples follow one another (lines within one are rows).
-inline bool record_subtitles_overlap(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext != ".mp4";
-}
-
 // What the recorder's thread spent its time on, in seconds.
 struct RecordStats {
   std::uint64_t frames = 0;  // pictures encoded (changes, not refreshes)

@@ -37,6 +37,7 @@ class Recording : public Sink {
   // The muxer lays sound and pictures out by their times, so the sound
   // may come in blocks as to a file (the same bytes, less work).
   Time sound_interval() const override { return kSecond / 8; }
+  int sound_rate() const override { return kSoundRate; }
   void release() override;  // the program is being replaced: the file too is done
   void finish(Time t) override { complete(t); }
   // A subtitle on one of the streams the options asked for.

@@ -23,12 +23,18 @@ class Sink {
   virtual ~Sink() = default;
   // Each refresh, with the card as the beam saw it.
   virtual void frame(const Vga&, Time) {}
+  // Whether it is handed the screen as the program left it once more when
+  // the run ends (that screen stays up for the one who watches).
+  virtual bool wants_last_frame() const { return false; }
   // The mixed sound since the last call: interleaved stereo at `rate`
   // (0 while the output's rate is not known), up to machine time t.
   virtual void sound(const std::vector<std::int16_t>&, int /*rate*/, Time) {}
   // How long its sound may gather before it is handed over (see
   // Host::sound_interval); a sink that takes none does not mind a second.
   virtual Time sound_interval() const { return kSecond; }
+  // A sink that wants sound made for it says at which rate, where no
+  // sound device sets one; 0: it takes whatever sound there is.
+  virtual int sound_rate() const { return 0; }
   virtual void opl_written(Time, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
   // Text lines are noted for the sinks only while one wants them.
   virtual bool wants_text() const { return false; }

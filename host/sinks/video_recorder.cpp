@@ -28,6 +28,7 @@ extern "C" {
 
 #include "host/audio/fade_out.h"
 #include "host/util/paths.h"
+#include "host/sinks/mp4_text_tracks.h"
 #include "host/sinks/picture_scaler.h"
 
 namespace vpc {
@@ -587,8 +588,12 @@ bool VideoRecorder::Impl::complete() {
   sound_tail.clear();
   if (!queue_sound(nullptr, 0) || !encode_sound(true)) return false;
   if (!send(video, video_stream, nullptr) || !send(audio, audio_stream, nullptr)) return false;
-  const int r = av_write_trailer(format);
+  int r = av_write_trailer(format);
   if (r < 0) return fail("cannot finish " + options.path, r);
+  if (!subtitle_streams.empty() && std::strcmp(choice->muxer, "mp4") == 0) {
+    if ((r = avio_closep(&format->pb)) < 0) return fail("cannot finish " + options.path, r);
+    if (auto problem = disable_mp4_text_tracks(options.path)) return fail(*problem);
+  }
   return true;
 }
 

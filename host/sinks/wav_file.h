@@ -31,6 +31,7 @@ class WavOutput : public Sink {
   void sound(const std::vector<std::int16_t>& stereo, int, Time) override { play(stereo); }
   // A file is written in blocks of about this much sound.
   Time sound_interval() const override { return kSecond / 8; }
+  int sound_rate() const override { return rate_; }
   void release() override { finish(); }
   void finish(Time) override { finish(); }
   bool failed() const { return failed_; }

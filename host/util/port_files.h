@@ -25,5 +25,11 @@ std::filesystem::path path_from_utf8(const std::string& path);
 std::string utf8_from_path(const std::filesystem::path& path);
 // Standard output and error write their bytes as they stand.
 void binary_standard_streams();
+// Standard input, output and error that the process was started without
+// are opened on the null device, before anything else is opened: a file
+// opened later would otherwise take descriptor 1 and get the program's
+// standard output in its middle. What would go to a closed output is
+// dropped, as the user asked by closing it.
+void open_closed_standard_descriptors();
 
 }  // namespace vpc

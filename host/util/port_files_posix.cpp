@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,5 +21,17 @@ std::filesystem::path path_from_utf8(const std::string& path) { return path; }
 std::string utf8_from_path(const std::filesystem::path& path) { return path.string(); }
 
 void binary_standard_streams() {}
+
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below are open.
+    const int opened = ::open(null_device(), fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened > fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 }  // namespace vpc

@@ -32,6 +32,21 @@ int write_access_error(const std::string& path, bool folder) {
 std::filesystem::path path_from_utf8(const std::string& path) { return wide_from_utf8(path); }
 std::string utf8_from_path(const std::filesystem::path& path) { return utf8_from_wide(path.wstring()); }
 
+void open_closed_standard_descriptors() {
+  FILE* const streams[] = {stdin, stdout, stderr};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    // A console program started without the handle: the C runtime's
+    // descriptor and its stream both go to NUL.
+    const int opened = _open(null_device(), fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened > fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
+    if (_fileno(streams[fd]) < 0) std::freopen(null_device(), fd == 0 ? "r" : "w", streams[fd]);
+  }
+}
+
 void binary_standard_streams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

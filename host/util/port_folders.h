@@ -10,5 +10,8 @@ std::string user_config_folder();
 // Where F12 saves: the pictures folder (per user-dirs.dirs, or Windows'
 // known folder) with tolvane added.
 std::string user_screenshot_folder();
+// The folder of the running program's own file; empty when the host
+// cannot tell.
+std::string program_folder();
 
 }  // namespace vpc

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -43,6 +44,12 @@ std::string user_config_folder() {
 std::string user_screenshot_folder() {
   const std::string pictures = env_or("XDG_PICTURES_DIR", recorded_pictures_folder().value_or(home() + "/Pictures"));
   return pictures + "/" + kProjectFolder;
+}
+
+std::string program_folder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
 }
 
 }  // namespace vpc

@@ -44,4 +44,11 @@ std::string user_screenshot_folder() {
   return base + kProjectFolder;
 }
 
+std::string program_folder() {
+  wchar_t path[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+  if (n == 0 || n >= sizeof path / sizeof path[0]) return "";
+  return utf8_from_path(std::filesystem::path(path).parent_path());
+}
+
 }  // namespace vpc

@@ -1,5 +1,5 @@
-// The captions on the screen now, as a screen shows them: each line in the
-// language asked for and as the program drew it.
+// The caption frame on the screen now, as a screen shows it: its lines in
+// reading order, each in the language asked for and as the program drew it.
 #pragma once
 #include <functional>
 #include <string>
@@ -9,10 +9,17 @@ namespace vpc {
 
 struct CaptionLine {
   std::string text;      // in the language asked for
-  std::string original;  // the programs' own
+  std::string original;  // the Korean original's
 };
 
-// The lines on the screen now, first shown first; empty: no captions.
-using CaptionSource = std::function<std::vector<CaptionLine>()>;
+struct CaptionView {
+  std::vector<CaptionLine> lines;  // empty: nothing is captioned
+  bool block = false;              // a still screen of text, to be shown whole
+  bool operator==(const CaptionView&) const = default;
+};
+inline bool operator==(const CaptionLine& a, const CaptionLine& b) { return a.text == b.text && a.original == b.original; }
+
+// What to caption now.
+using CaptionSource = std::function<CaptionView()>;
 
 }  // namespace vpc

@@ -13,16 +13,11 @@ namespace {
 
 constexpr int kPad = 4;      // font pixels around a line's text, left and right
 constexpr int kRow = kCaptionFontHeight + 2;  // a line's band: the glyphs and an edge above and below
+constexpr int kGap = 16;     // font pixels between a block's two columns
+constexpr std::size_t kOneColumn = 4;  // a block of more lines takes two columns
 constexpr std::uint32_t kInk = 0xFFFFFFFFu, kEdge = 0xFF000000u, kBand = 0xB0000000u;
 
 }  // namespace
-
-std::vector<std::string> caption_texts(const std::vector<CaptionLine>& lines) {
-  constexpr std::size_t kMost = 3;
-  std::vector<std::string> out;
-  for (std::size_t i = lines.size() > kMost ? lines.size() - kMost : 0; i < lines.size(); ++i) out.push_back(lines[i].text);
-  return out;
-}
 
 CaptionOverlay::~CaptionOverlay() { drop(); }
 
@@ -32,31 +27,40 @@ void CaptionOverlay::drop() {
   stale_ = true;
 }
 
-bool CaptionOverlay::set_lines(const std::vector<std::string>& lines) {
-  if (lines == lines_) return false;
-  lines_ = lines;
+bool CaptionOverlay::set_view(const CaptionView& view) {
+  std::vector<std::string> lines;
+  for (const CaptionLine& l : view.lines) lines.push_back(l.text);
+  if (lines == lines_ && view.block == block_) return false;
+  lines_ = std::move(lines);
+  block_ = view.block;
   stale_ = true;
   return true;
 }
 
-// One band a line, each as wide as its text and centred, the newest at the
-// bottom; the pixels round the ink are the edge.
+// One band a line, the pixels round the ink its edge. A crawl's lines are
+// each as wide as their text and centred, the newest at the bottom; a
+// block's lines go down one column, or down the left and then the right
+// one, each starting at its column's left.
 void CaptionOverlay::build(SDL_Renderer* renderer) {
   stale_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (lines_.empty()) return;
   std::vector<TextMask> masks;
-  width_ = 0;
+  int column = 0;
   for (const std::string& line : lines_) {
     masks.push_back(caption_font_draw(line));
-    width_ = std::max(width_, masks.back().width + 2 * kPad);
+    column = std::max(column, masks.back().width + 2 * kPad);
   }
-  height_ = kRow * static_cast<int>(masks.size());
+  const int columns = block_ && masks.size() > kOneColumn ? 2 : 1;
+  const int rows = (static_cast<int>(masks.size()) + columns - 1) / columns;
+  width_ = columns * column + (columns - 1) * kGap;
+  height_ = kRow * rows;
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_) * height_, 0);
   for (std::size_t n = 0; n < masks.size(); ++n) {
     const TextMask& m = masks[n];
-    const int left = (width_ - m.width) / 2, top = static_cast<int>(n) * kRow;
+    const int c = static_cast<int>(n) / rows, r = static_cast<int>(n) % rows;
+    const int left = c * (column + kGap) + (block_ ? kPad : (column - m.width) / 2), top = r * kRow;
     auto at = [&](int x, int y) -> std::uint32_t& { return argb[static_cast<std::size_t>(y * width_ + x)]; };
     for (int y = top; y < top + kRow; ++y) {
       for (int x = left - kPad; x < left + m.width + kPad; ++x) at(x, y) = kBand;
@@ -82,15 +86,23 @@ void CaptionOverlay::build(SDL_Renderer* renderer) {
 }
 
 // Whole multiples of the font's pixels, about a twentieth of the picture's
-// height a line, narrower when the lines would not fit across.
+// height a line; smaller when the lines would not fit across, or a block
+// would take more than a third of the picture's height; scaled down to fit
+// when even one font pixel a pixel is too much.
 void CaptionOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& picture) {
   if (stale_) build(renderer);
   if (!texture_ || picture.w <= 0 || picture.h <= 0) return;
   int k = std::max(1, picture.h / (20 * kRow));
-  while (k > 1 && width_ * k > picture.w) --k;
+  while (k > 1 && (width_ * k > picture.w || (block_ && height_ * k * 3 > picture.h))) --k;
+  int w = width_ * k, h = height_ * k;
+  const int tallest = block_ ? picture.h / 3 : picture.h;
+  if (w > picture.w || h > tallest) {
+    const double fit = std::min(double(picture.w) / w, double(tallest) / h);
+    w = std::max(1, static_cast<int>(w * fit));
+    h = std::max(1, static_cast<int>(h * fit));
+  }
   const int margin = picture.h / 40;
-  const SDL_Rect dst{picture.x + (picture.w - width_ * k) / 2, picture.y + picture.h - margin - height_ * k,
-                     width_ * k, height_ * k};
+  const SDL_Rect dst{picture.x + (picture.w - w) / 2, picture.y + picture.h - margin - h, w, h};
   SDL_RenderSetClipRect(renderer, &picture);
   SDL_RenderCopy(renderer, texture_, nullptr, &dst);
   SDL_RenderSetClipRect(renderer, nullptr);

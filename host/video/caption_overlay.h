@@ -1,7 +1,9 @@
-// The captions over the bottom of the window's picture: at most three
-// lines, the newest last, white with a dark edge on a dark band, in the
-// font kit's glyphs scaled with the window. Drawn by the renderer over the
-// picture, never into the 320x200 screen the machine made.
+// The captions over the bottom of the window's picture: the caption frame
+// shown now (a crawl's three newest lines, or a still screen's block whole,
+// in two columns when it is long), white with a dark edge on a dark band,
+// in the font kit's glyphs scaled with the window and smaller where they
+// must be. Drawn by the renderer over the picture, never into the 320x200
+// screen the machine made.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,9 +16,6 @@ struct SDL_Rect;
 
 namespace vpc {
 
-// The newest three lines' texts.
-std::vector<std::string> caption_texts(const std::vector<CaptionLine>& lines);
-
 class CaptionOverlay {
  public:
   CaptionOverlay() = default;
@@ -24,8 +23,8 @@ class CaptionOverlay {
   CaptionOverlay(const CaptionOverlay&) = delete;
   CaptionOverlay& operator=(const CaptionOverlay&) = delete;
 
-  // True when they differ from the lines drawn last.
-  bool set_lines(const std::vector<std::string>& lines);
+  // True when it differs from the one drawn last.
+  bool set_view(const CaptionView& view);
   // Over `picture` (where the picture is on the window); nothing without lines.
   void draw(SDL_Renderer* renderer, const SDL_Rect& picture);
   // The renderer is going: its texture goes first.
@@ -35,6 +34,7 @@ class CaptionOverlay {
   void build(SDL_Renderer* renderer);
 
   std::vector<std::string> lines_;
+  bool block_ = false;
   bool stale_ = true;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;  // of the texture, in font pixels

@@ -283,7 +283,7 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
-    if (options.captions && overlay.set_lines(subtitles ? caption_texts(options.captions()) : std::vector<std::string>{})) {
+    if (options.captions && overlay.set_view(subtitles ? options.captions() : CaptionView{})) {
       dirty = true;
     }
     if (dirty) last_drawn.forget();

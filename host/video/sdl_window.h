@@ -22,7 +22,7 @@ struct WindowOptions {
   std::string title = "intro";
   std::string screenshot_dir;  // F12; empty: the user's pictures folder
   bool subtitles = false;      // the captions over the picture from the start (F9 toggles)
-  CaptionSource captions;      // what the subtitles show (at most three lines); empty: none
+  CaptionSource captions;      // what the subtitles show; empty: none
 };
 
 class SdlWindowFrontend : public Frontend {

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,10 +30,11 @@ EM_ASYNC_JS(int, qz_page_wait, (), {
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
 });
-// The captions on screen now, a line each, in the programs' Korean and in
-// the language asked for.
-EM_JS(void, qz_page_captions, (const char* original, const char* text), {
-  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text));
+// The caption frame shown now, its lines in reading order joined by new
+// lines, in the programs' Korean and in the language asked for; `block`:
+// a still screen's lines, to be shown whole (else a crawl's newest three).
+EM_JS(void, qz_page_captions, (const char* original, const char* text, int block), {
+  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text), !!block);
 });
 
 // A browser key (KeyboardEvent.code) by the PC's name for it.
@@ -68,21 +70,40 @@ std::optional<KeyInfo> pc_key(const char* code) {
   return std::nullopt;
 }
 
-// Tab is not among them: it moves the page's focus, so a keyboard user can
-// always leave the picture.
+// Keys the browser keeps: any with Ctrl, Alt or Meta (zoom, reload, find,
+// the address bar, back), those modifiers themselves, F5 (reload), F11
+// (full screen) and F12 (the developer tools). The programs use none of
+// them; on a PC they would end a scene like any other key, here the
+// visitor's browser comes first.
+bool browser_key(const EmscriptenKeyboardEvent& e) {
+  if (e.ctrlKey || e.altKey || e.metaKey) return true;
+  const std::string c(e.code);
+  for (const char* prefix : {"Control", "Alt", "Meta"}) {
+    if (c.rfind(prefix, 0) == 0) return true;
+  }
+  return c == "F5" || c == "F11" || c == "F12";
+}
+
+// Tab is not among the program's keys either: it moves the page's focus,
+// so a keyboard user can always leave the picture. A release goes to the
+// program only for a key it was given the press of, so a key pressed
+// before Ctrl and let go after it is let go in the program too, and
+// nothing the browser kept is ever released there.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
+  auto* frontend = static_cast<WebCanvasFrontend*>(self);
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  if (down && browser_key(*e)) return EM_FALSE;  // not prevented: the browser's
   const auto key = pc_key(e->code);
   if (!key) return EM_FALSE;  // the page's, not the program's
-  auto* frontend = static_cast<WebCanvasFrontend*>(self);
-  frontend->queue_key({*key, type == EMSCRIPTEN_EVENT_KEYDOWN});
+  if (!frontend->key_changed(*key, down)) return EM_FALSE;
   return EM_TRUE;
 }
 
 // A tap (or a click) on the picture is a key: space, pressed and released.
 void tap(WebCanvasFrontend* frontend) {
   const KeyInfo space = *find_key("space");
-  frontend->queue_key({space, true});
-  frontend->queue_key({space, false});
+  frontend->key_changed(space, true);
+  frontend->key_changed(space, false);
 }
 EM_BOOL on_touch(int, const EmscriptenTouchEvent*, void* self) {
   tap(static_cast<WebCanvasFrontend*>(self));
@@ -118,6 +139,19 @@ void WebCanvasFrontend::release() {
   emscripten_html5_remove_all_event_listeners();
   listening_ = false;
   queued_.clear();
+  held_.clear();
+}
+
+bool WebCanvasFrontend::key_changed(const KeyInfo& key, bool down) {
+  const auto held = std::find(held_.begin(), held_.end(), key.name);
+  if (down) {
+    if (held == held_.end()) held_.push_back(key.name);
+  } else {
+    if (held == held_.end()) return false;
+    held_.erase(held);
+  }
+  queued_.push_back({key, down});
+  return true;
 }
 
 void WebCanvasFrontend::mode_changed(VideoMode mode) {
@@ -139,14 +173,14 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
     }
   }
   if (captions_) {
-    std::string original, text;
-    for (const CaptionLine& line : captions_()) {
-      original += line.original + "\n";
-      text += line.text + "\n";
-    }
-    if (original + text != shown_captions_) {
-      shown_captions_ = original + text;
-      qz_page_captions(original.c_str(), text.c_str());
+    if (CaptionView view = captions_(); view != shown_captions_) {
+      std::string original, text;
+      for (const CaptionLine& line : view.lines) {
+        original += (original.empty() ? "" : "\n") + line.original;
+        text += (text.empty() ? "" : "\n") + line.text;
+      }
+      qz_page_captions(original.c_str(), text.c_str(), view.block);
+      shown_captions_ = std::move(view);
     }
   }
   int answer = qz_page_refresh(rgba, static_cast<double>(frames_++));

@@ -5,6 +5,7 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/video/caption_lines.h"
@@ -29,19 +30,23 @@ class WebCanvasFrontend : public Frontend {
   // The program has set a video mode: there is a screen to show.
   bool touched() const { return touched_; }
 
-  // From the page's event callbacks, which run while the program sleeps.
-  struct KeyEvent {
-    KeyInfo key;
-    bool down;
-  };
-  void queue_key(KeyEvent e) { queued_.push_back(e); }
+  // From the page's event callbacks, which run while the program sleeps:
+  // a key pressed (each auto-repeat too) or let go, handed on one a
+  // refresh. A release of a key the program was never given is not its:
+  // false, and nothing is queued.
+  bool key_changed(const KeyInfo& key, bool down);
 
  private:
   void keep_page_alive();
 
   Machine& machine_;
   KeyFeed& keys_;
+  struct KeyEvent {
+    KeyInfo key;
+    bool down;
+  };
   std::deque<KeyEvent> queued_;  // handed on one a refresh
+  std::vector<std::string> held_;  // the keys down in the program, by name
   std::uint64_t last_hash_ = 0;
   std::vector<std::uint32_t> pixels_;
   bool dirty_ = true;
@@ -50,7 +55,7 @@ class WebCanvasFrontend : public Frontend {
   double last_yield_ms_ = 0;
   std::uint64_t frames_ = 0;
   CaptionSource captions_;
-  std::string shown_captions_;  // as last handed to the page
+  CaptionView shown_captions_;  // as last handed to the page
 };
 
 }  // namespace vpc

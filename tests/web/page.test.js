@@ -3,100 +3,14 @@
 // by puppeteer-core, against a static server on 127.0.0.1 serving
 // build-web/. The native programs in build/ are the reference.
 //   NODE_PATH=build/npm/node_modules node --test tests/web/
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, spawnSync, execFileSync } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
-
-const root = path.resolve(__dirname, '../..');
-const site = path.join(root, 'build-web');
-const native = path.join(root, 'build');
-const demo = path.join(native, 'demo-data');
-const chromium = process.env.QZ_CHROMIUM || '/usr/bin/chromium';
-
-let server, browser, base, work;
-
-// The argument list every launch of chromium here gets.
-function chromiumArgs(profile) {
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-gpu', '--disable-quic', '--force-color-profile=srgb', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
-  return args;
-}
-
-// A static server for build-web/ (or another folder) on a free port: the
-// process and the page's address.
-async function startServer(folder = site) {
-  const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', folder],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('the static server did not start')), 10000);
-    child.stdout.on('data', (d) => {
-      const m = /port (\d+)/.exec(String(d));
-      if (m) { clearTimeout(timer); resolve(m[1]); }
-    });
-  });
-  return { process: child, at: `http://127.0.0.1:${port}/index.html` };
-}
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-web-'));
-  ({ process: server, at: base } = await startServer());
-  browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, args: chromiumArgs(path.join(work, 'profile')),
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) process.kill(server.pid);
-  fs.rmSync(work, { recursive: true, force: true });
-});
-
-// A copy of the demo data with stand-ins for the game and the demo that
-// note how they were started, for the native runs.
-function nativeDataDir(name) {
-  const dir = path.join(work, name);
-  fs.cpSync(demo, dir, { recursive: true });
-  for (const program of ['QZ.GAM', 'QZ.DEM']) {
-    fs.writeFileSync(path.join(dir, program), `#!/bin/sh\necho "${program} $*" > started.txt\n`, { mode: 0o755 });
-  }
-  return dir;
-}
-
-function runNative(program, args, cwd) {
-  const r = spawnSync(path.join(native, program), ['--video=headless', ...args, 'QZ'], { cwd, encoding: 'utf8' });
-  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
-}
-
-async function openPage(query, viewport = { width: 1100, height: 1000 }, at = base) {
-  const page = await browser.newPage();
-  await page.setViewport({ deviceScaleFactor: 1, ...viewport });
-  const outside = [], consoleErrors = [];
-  page.on('request', (r) => { if (!r.url().startsWith(at.replace('index.html', ''))) outside.push(r.url()); });
-  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
-  page.on('pageerror', (e) => { throw e; });
-  await page.goto(`${at}?${query}`);
-  await page.waitForFunction('qzPage.loaded', { timeout: 30000 });
-  page.outside = outside;
-  page.consoleErrors = consoleErrors;
-  return page;
-}
-
-const state = (page) => page.evaluate(() => {
-  const { module, ...rest } = window.qzPage;
-  return rest;
-});
-
-async function waitEnded(page, timeout) {
-  await page.waitForFunction('qzPage.ended', { timeout, polling: 100 });
-  return state(page);
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const {
+  site, demo, work, startServer, nativeDataDir, runNative, openPage, state, waitEnded, sleep, box,
+} = require('./harness.js');
 
 // The same program and key script on the page's virtual clock and natively
 // give the same frames (the hash log, line for line) and the same chaining.
@@ -118,7 +32,9 @@ for (const c of [
     assert.equal(s.chained, c.chained);
     if (c.chained) {
       assert.equal(fs.readFileSync(path.join(dir, 'started.txt'), 'utf8'), `${c.chained}\n`);
-      assert.match(await page.$eval('#after-text', (e) => e.textContent), new RegExp(`would start now:\\s*${c.chained}`));
+      assert.equal(await page.$eval('#after-text', (e) => e.textContent),
+        c.chained.startsWith('QZ.GAM') ? 'Here the game would start.'
+          : 'Here the game\'s demo would start, as it does when nobody presses a key.');
     }
     assert.deepEqual(page.outside, []);
     await page.close();
@@ -216,10 +132,6 @@ test("the user's own files without QZ.FNT: the program's one-line message on the
 // The page around the run.
 
 const touchPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
-const box = (page, selector) => page.$eval(selector, (e) => {
-  const r = e.getBoundingClientRect();
-  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
-});
 const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 
 test('a focused slider takes the arrow keys during a run; the program does not see them', async () => {
@@ -296,8 +208,11 @@ test("after ESC the intro's credits show on the text screen, as the native intro
   const text = await page.$eval('#text-screen', (e) => (e.hidden ? null : e.textContent));
   assert.equal(text.split('\n').length, 25);
   assert.equal(text.replace(/\n+$/, ''), reference.stdout.replace(/\n+$/, ''));
-  // In the picture's place.
-  assert.deepEqual(await box(page, '#text-screen'), await box(page, '#stage'));
+  // In the picture's place (to the scale's rounding).
+  const [textBox, stageBox] = [await box(page, '#text-screen'), await box(page, '#stage')];
+  for (const side of ['left', 'top', 'right', 'bottom']) {
+    assert.ok(Math.abs(textBox[side] - stageBox[side]) < 0.5, `${side}: ${textBox[side]}, ${stageBox[side]}`);
+  }
   await page.close();
 });
 
@@ -382,7 +297,11 @@ test("wrong page parameters: each told in the page's words, and the page goes on
       'scaling=blurry: the picture is smooth or sharp; the page uses smooth.',
       'hold=-1: the frame to stop on is a whole number, 0 or more; the page stops on none.',
     ] },
-    { query: 'hold=abc', lines: ['hold=abc: the frame to stop on is a whole number, 0 or more; the page stops on none.'] },
+    { query: 'hold=abc&scale=abc&language=fr', lines: [
+      'scale: the page has no such parameter and goes on without it; it knows program, clock, keys, hashlog, hold, opl, scaling, language, captions.',
+      'language=fr: the language is ko (the Korean original), en (with English captions) or edition (the English edition); the page keeps the last choice made on it.',
+      'hold=abc: the frame to stop on is a whole number, 0 or more; the page stops on none.',
+    ] },
   ]) {
     const page = await openPage(c.query);
     assert.deepEqual(await page.$$eval('#problems li', (all) => all.map((e) => e.textContent)), c.lines);
@@ -418,36 +337,38 @@ test('a hidden page pauses the machine and the sound, and goes on when shown', a
   await page.close();
 });
 
-// The cues of a WebVTT file: start and end in ms, and the text.
+// The cues of a WebVTT file: start and end in ms, and the text's lines.
 function readCues(file) {
   const cues = [];
   const lines = fs.readFileSync(file, 'utf8').split('\n');
   const ms = (s) => { const [h, m, rest] = s.split(':'); return ((Number(h) * 60 + Number(m)) * 60 + Number(rest)) * 1000; };
   for (let i = 0; i < lines.length; ++i) {
     const m = /^(\S+) --> (\S+)$/.exec(lines[i]);
-    if (m) cues.push({ start: Math.round(ms(m[1])), end: Math.round(ms(m[2])), text: lines[i + 1] });
+    if (!m) continue;
+    const text = [];
+    while (i + 1 < lines.length && lines[i + 1] !== '') text.push(lines[++i]);
+    cues.push({ start: Math.round(ms(m[1])), end: Math.round(ms(m[2])), lines: text });
   }
   return cues;
 }
 
-test('captions on the page: the newest line on screen under the picture, aria-live, CC and the language', async () => {
+test('captions on the page: the lines on screen under the picture, aria-live, CC and the language', async () => {
   const frame = 700;  // 10 s into the prologue
   const dir = nativeDataDir('captions');
   runNative('intro', ['--hash-log=native.log', '--caption-language=en', '--captions=en.vtt', '--time-limit=12'], dir);
   runNative('intro', ['--captions=ko.vtt', '--time-limit=12'], dir);
   const t = Number(fs.readFileSync(path.join(dir, 'native.log'), 'utf8').split('\n')[frame].split(' ')[1]) / 1000;
-  const newest = (cues) => cues.filter((c) => c.start <= t && t < c.end).map((c) => c.text).slice(-1);
-  const english = newest(readCues(path.join(dir, 'en.vtt'))), korean = newest(readCues(path.join(dir, 'ko.vtt')));
-  assert.equal(english.length, 1);
+  const onScreen = (cues) => cues.filter((c) => c.start <= t && t < c.end).flatMap((c) => c.lines);
+  const english = onScreen(readCues(path.join(dir, 'en.vtt'))), korean = onScreen(readCues(path.join(dir, 'ko.vtt')));
+  assert.ok(english.length >= 1 && english.length === korean.length, `${english.length} lines, ${korean.length} in Korean`);
 
-  const page = await openPage(`program=intro&clock=virtual&captions=en&hold=${frame}`);
+  const page = await openPage(`program=intro&clock=virtual&language=en&captions=on&hold=${frame}`);
   assert.equal(await page.$eval('#captions', (e) => e.getAttribute('aria-live')), 'polite');
   await page.click('#overlay');
   await page.waitForFunction(`qzPage.held === ${frame}`, { timeout: 60000 });
   const shown = () => page.$$eval('#captions div', (ds) => ds.map((d) => d.textContent));
   assert.deepEqual(await shown(), english);
-  if (process.env.QZ_PAGE_SHOT) await page.screenshot({ path: process.env.QZ_PAGE_SHOT });
-  await page.select('#caption-language', 'ko');
+  await page.select('#language', 'ko');
   assert.deepEqual(await shown(), korean);
   await page.click('#cc');
   assert.equal(await page.$eval('#cc', (e) => e.getAttribute('aria-pressed')), 'false');
@@ -456,7 +377,7 @@ test('captions on the page: the newest line on screen under the picture, aria-li
   assert.deepEqual(await shown(), korean);
   // Every Korean line the page was handed so far is the native run's, in order.
   const seen = await page.evaluate(() => window.qzPage.captions);
-  const native = readCues(path.join(dir, 'ko.vtt')).filter((c) => c.start <= t).map((c) => c.text);
+  const native = [...new Set(readCues(path.join(dir, 'ko.vtt')).filter((c) => c.start <= t).flatMap((c) => c.lines))];
   assert.deepEqual(seen, native);
   await page.close();
 });

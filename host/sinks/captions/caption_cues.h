@@ -1,47 +1,33 @@
-// Captions cut into cues for a stream that is written as it goes (a
-// recording's subtitles), every cue in the order of its start and none
-// longer than a few seconds (what is shown longer goes on in the next
-// cue), so each is handed over soon after it ends. Either one cue per
-// caption, overlapping as the captions do, or, for a stream whose cues
-// cannot overlap, one cue per stretch of time with the captions shown then.
+// Caption frames cut into cues for outputs written as they go (a subtitle
+// file, a recording's streams): one cue per frame, in order and never two
+// at once, a frame shown longer than kLongest going on in further cues of
+// the same lines, so each cue is handed over within seconds of its start
+// and a run that is cut off loses at most the last of them.
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <vector>
 
-#include "host/sinks/captions/caption_track.h"
+#include "host/sinks/captions/caption_frames.h"
 
 namespace vpc {
 
 class CaptionCues {
  public:
   static constexpr Time kLongest = 2 * kSecond;
-  enum class Kind { per_caption, per_stretch };
-  // `cue` gets the captions' indices in the track (one, or those shown
-  // together, first shown first) and the cue's times.
-  using Cue = std::function<void(const std::vector<std::size_t>& captions, Time start, Time end)>;
-  CaptionCues(Kind kind, Cue cue) : kind_(kind), cue_(std::move(cue)) {}
+  // `cue` gets the frame (its lines, in reading order) and the cue's times.
+  using Cue = std::function<void(const CaptionFrame& frame, Time start, Time end)>;
+  explicit CaptionCues(Cue cue) : cue_(std::move(cue)) {}
 
-  // At every refresh, after the track has seen it.
-  void update(const CaptionTrack& track, Time now);
-  // Once the track is complete, at the run's end: the rest.
-  void finish(const CaptionTrack& track, Time end);
+  // At every refresh, after the frames have seen it.
+  void update(const CaptionFrames& frames, Time now);
+  // Once the frames are complete, at the run's end: the rest.
+  void finish(const CaptionFrames& frames, Time end) { update(frames, end); }
 
  private:
-  struct Piece {
-    std::size_t caption;
-    Time start;
-    Time end = kNever;  // still shown
-  };
-  void per_caption(const CaptionTrack& track, Time now);
-  void per_stretch(const CaptionTrack& track, Time now);
-
-  Kind kind_;
   Cue cue_;
-  std::vector<Piece> pieces_;  // per caption: in the order of their starts
-  std::size_t seen_ = 0;       // captions of the track looked at
-  std::vector<std::size_t> stretch_;  // per stretch: what is shown since stretch_start_
-  Time stretch_start_ = 0;
+  std::size_t frame_ = 0;  // the first frame not yet handed over whole
+  Time from_ = kNever;     // where its next cue starts; kNever: at its start
 };
 
 }  // namespace vpc

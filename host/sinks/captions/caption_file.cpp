@@ -1,7 +1,12 @@
 #include "host/sinks/captions/caption_file.h"
 
+#include <cerrno>
 #include <cinttypes>
-#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "host/util/paths.h"
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -25,7 +30,7 @@ std::string stamp(Time t, char separator) {
   return buf;
 }
 
-// A cue's text must not end it early: WebVTT takes "-->" and a blank line
+// A line must not end its cue early: WebVTT takes "-->" and a blank line
 // as its own, SubRip a blank line.
 std::string cue_safe(const std::string& text, CaptionFormat format) {
   std::string out;
@@ -53,17 +58,58 @@ std::optional<CaptionFormat> caption_format_of(const std::string& path) {
   return std::nullopt;
 }
 
-std::string caption_file_text(const std::vector<Caption>& captions, CaptionFormat format,
-                              const std::function<std::string(const std::string&)>& text) {
+std::string caption_file_header(CaptionFormat format) { return format == CaptionFormat::webvtt ? "WEBVTT\n\n" : ""; }
+
+std::string caption_cue(CaptionFormat format, std::size_t number, Time start, Time end,
+                        const std::vector<std::string>& lines) {
   const char separator = format == CaptionFormat::webvtt ? '.' : ',';
-  std::string out = format == CaptionFormat::webvtt ? "WEBVTT\n\n" : "";
-  std::size_t number = 0;
-  for (const Caption& c : captions) {
-    const Time end = c.end == kNever ? c.last : c.end;
-    out += std::to_string(++number) + "\n" + stamp(c.start, separator) + " --> " + stamp(end, separator) + "\n" +
-           cue_safe(text ? text(c.text) : c.text, format) + "\n\n";
+  std::string out = std::to_string(number) + "\n" + stamp(start, separator) + " --> " + stamp(end, separator) + "\n";
+  for (const std::string& line : lines) out += cue_safe(line, format) + "\n";
+  return out + "\n";
+}
+
+CaptionFile::~CaptionFile() {
+  if (file_) std::fclose(file_);
+}
+
+// A write that fails (a full disk) leaves the file cut back to its last
+// whole cue.
+std::optional<std::string> CaptionFile::write(const std::string& bytes) {
+  if (failed_ || closed_) return std::nullopt;  // said once already
+  const auto fail = [this](const std::string& why) -> std::optional<std::string> {
+    failed_ = true;
+    if (file_) {
+      std::fclose(file_);
+      file_ = nullptr;
+      std::error_code ignored;
+      std::filesystem::resize_file(path_from_utf8(path_), whole_, ignored);
+    }
+    return "cannot write " + path_ + ": " + why;
+  };
+  std::string out = bytes;
+  if (!file_) {
+    if (auto problem = make_parent_folders(path_)) return fail(*problem);
+    if (!(file_ = open_output_file(path_))) return fail(std::strerror(errno));
+    out = caption_file_header(format_) + out;
   }
-  return out;
+  errno = 0;
+  if ((!out.empty() && std::fwrite(out.data(), 1, out.size(), file_) != out.size()) || std::fflush(file_) != 0) {
+    return fail(errno ? std::strerror(errno) : "the write failed");
+  }
+  whole_ += out.size();
+  return std::nullopt;
+}
+
+std::optional<std::string> CaptionFile::add(Time start, Time end, const std::vector<std::string>& lines) {
+  return write(caption_cue(format_, ++cues_, start, end, lines));
+}
+
+std::optional<std::string> CaptionFile::close() {
+  auto problem = write("");
+  closed_ = true;
+  if (file_ && std::fclose(file_) != 0 && !problem) problem = "cannot write " + path_ + ": " + std::strerror(errno);
+  file_ = nullptr;
+  return problem;
 }
 
 }  // namespace vpc

@@ -1,13 +1,16 @@
 // Captions as a subtitle file: WebVTT (.vtt) or SubRip (.srt), one cue per
-// line, the times those of the refreshes that first showed it and first
-// no longer did, to the millisecond.
+// caption frame (its lines as the cue's lines, in reading order), the
+// times those of the refreshes, to the millisecond. The file is written a
+// cue at a time as each ends, so a run that is cut off leaves every cue
+// that had ended.
 #pragma once
-#include <functional>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/sinks/captions/caption_track.h"
+#include "pc/core/time.h"
 
 namespace vpc {
 
@@ -16,8 +19,33 @@ enum class CaptionFormat { webvtt, subrip };
 // By the file's extension; nothing for another.
 std::optional<CaptionFormat> caption_format_of(const std::string& path);
 
-// Each caption's text goes through `text` (a translation) on its way.
-std::string caption_file_text(const std::vector<Caption>& captions, CaptionFormat format,
-                              const std::function<std::string(const std::string&)>& text = {});
+// What the file starts with, and one cue (`number` from 1).
+std::string caption_file_header(CaptionFormat format);
+std::string caption_cue(CaptionFormat format, std::size_t number, Time start, Time end,
+                        const std::vector<std::string>& lines);
+
+class CaptionFile {
+ public:
+  CaptionFile(std::string path, CaptionFormat format) : path_(std::move(path)), format_(format) {}
+  ~CaptionFile();
+  CaptionFile(const CaptionFile&) = delete;
+  CaptionFile& operator=(const CaptionFile&) = delete;
+
+  // Appends a cue and puts it on the disk (the file is made at the first).
+  // Nothing, or one line on why it could not be written.
+  std::optional<std::string> add(Time start, Time end, const std::vector<std::string>& lines);
+  // The last of it (a file with no cue is made here); nothing, or why not.
+  std::optional<std::string> close();
+
+ private:
+  std::optional<std::string> write(const std::string& bytes);
+
+  std::string path_;
+  CaptionFormat format_;
+  std::FILE* file_ = nullptr;
+  std::size_t cues_ = 0;
+  std::uintmax_t whole_ = 0;  // bytes of whole cues on the disk
+  bool failed_ = false, closed_ = false;
+};
 
 }  // namespace vpc

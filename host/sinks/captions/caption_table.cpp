@@ -67,6 +67,15 @@ const CaptionTable& CaptionTable::english() {
   return table;
 }
 
+CaptionTable CaptionTable::of_pairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  CaptionTable table;
+  for (const auto& [line, translation] : pairs) {
+    std::string from = collapse_blanks(line), to = collapse_blanks(translation);
+    if (!from.empty() && !to.empty()) table.lines_[std::move(from)] = std::move(to);
+  }
+  return table;
+}
+
 std::string CaptionTable::translate(const std::string& line) const {
   const auto it = lines_.find(collapse_blanks(line));
   return it == lines_.end() ? line : it->second;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vpc {
 
@@ -22,6 +24,9 @@ class CaptionTable {
   static std::optional<CaptionTable> load(const std::string& path, std::string& error);
   // The English table that comes with the programs.
   static const CaptionTable& english();
+  // A table of lines given in pairs, (line, translation); a pair with an
+  // empty side is left out.
+  static CaptionTable of_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);
 
   // The line in the table's language; a line it lacks stays as it is.
   std::string translate(const std::string& line) const;

@@ -59,19 +59,22 @@ const std::array<TrapezoidRow, kHeight>& trapezoid() {
 }
 
 // What a check of a line found: how many of its pixels could be on the
-// screen, and whether the screen holds every one of them.
+// screen, whether the screen holds every one of them, and where they are.
 struct Seen {
+  explicit Seen(std::vector<int>& at) : at(at) { at.clear(); }
+  std::vector<int>& at;
   int could = 0;
   bool held = true;
   void pixel(const std::uint8_t* screen, int x, int y, std::uint8_t colour) {
     ++could;
     if (screen[y * kWidth + x] != colour) held = false;
+    at.push_back(y * kWidth + x);
   }
   bool shown() const { return could > 0 && held; }
 };
 
-Seen as_it_stands(const std::vector<InkPixel>& ink, const std::uint8_t* screen) {
-  Seen seen;
+Seen as_it_stands(const std::vector<InkPixel>& ink, const std::uint8_t* screen, std::vector<int>& at) {
+  Seen seen(at);
   for (const InkPixel& p : ink) {
     seen.pixel(screen, p.x, p.y, p.colour);
     if (!seen.held) break;
@@ -79,9 +82,9 @@ Seen as_it_stands(const std::vector<InkPixel>& ink, const std::uint8_t* screen) 
   return seen;
 }
 
-Seen through_trapezoid(const std::vector<InkPixel>& ink, const std::uint8_t* screen) {
+Seen through_trapezoid(const std::vector<InkPixel>& ink, const std::uint8_t* screen, std::vector<int>& at) {
   const auto& rows = trapezoid();
-  Seen seen;
+  Seen seen(at);
   for (const InkPixel& p : ink) {
     if (p.colour == 0 || p.y < kTrapezoidTop || p.y > kTrapezoidBottom) continue;  // colour 0 is not copied
     const TrapezoidRow& row = rows[static_cast<std::size_t>(p.y)];
@@ -92,8 +95,8 @@ Seen through_trapezoid(const std::vector<InkPixel>& ink, const std::uint8_t* scr
   return seen;
 }
 
-Seen in_band(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int shift) {
-  Seen seen;
+Seen in_band(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int shift, std::vector<int>& at) {
+  Seen seen(at);
   for (const InkPixel& p : ink) {
     const int y = p.y + shift;
     if (p.colour == 0 || y < kBandTop || y > kBandBottom) continue;  // colour 0 is transparent
@@ -101,6 +104,31 @@ Seen in_band(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int s
     if (!seen.held) break;
   }
   return seen;
+}
+
+// Whether a line whose pixels are at `at` can be read through the DAC:
+// some pixel of it and a neighbour of another colour index (the line's
+// other ink, or what surrounds it) differ by more than one step of 64 in
+// a primary. A fade to black or to white takes that away before the last
+// step, though the indices on the screen stay as they were.
+bool readable(const std::vector<int>& at, const std::uint8_t* screen, const DacTable& dac) {
+  auto differ = [&](std::uint8_t a, std::uint8_t b) {
+    for (int k = 0; k < 3; ++k) {
+      const int d = dac[static_cast<std::size_t>(a) * 3 + static_cast<std::size_t>(k)] -
+                    dac[static_cast<std::size_t>(b) * 3 + static_cast<std::size_t>(k)];
+      if (d > 1 || d < -1) return true;
+    }
+    return false;
+  };
+  for (int i : at) {
+    const std::uint8_t ink = screen[i];
+    const int x = i % kWidth, y = i / kWidth;
+    if ((x > 0 && differ(ink, screen[i - 1])) || (x + 1 < kWidth && differ(ink, screen[i + 1])) ||
+        (y > 0 && differ(ink, screen[i - kWidth])) || (y + 1 < kHeight && differ(ink, screen[i + kWidth]))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -117,51 +145,65 @@ void CaptionTrack::line_drawn(const TextDrawn& line) {
     // Lines drawn and never shown are forgotten, the oldest first.
     constexpr std::size_t kMostLive = 512;
     if (live_.size() >= kMostLive) {
-      auto unshown = std::find_if(live_.begin(), live_.end(), [](const Sighting& s) { return !s.shown; });
+      auto unshown = std::find_if(live_.begin(), live_.end(), [](const Sighting& s) { return !s.was_shown; });
       if (unshown != live_.end()) live_.erase(unshown);
     }
-    live_.push_back({bytes, line.target, line.x, {}, 0, false, 0, false});
-    same = live_.end() - 1;
+    same = live_.emplace(live_.end());
+    same->bytes = bytes;
+    same->page = line.target;
+    same->x = line.x;
   }
   same->ink.assign(line.ink.begin(), line.ink.end());
   std::sort(same->ink.begin(), same->ink.end(),
             [](const InkPixel& a, const InkPixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
 }
 
-bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) const {
+bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) {
   if (s.ink.empty()) return false;
-  if (s.page == 0 || s.page == 1) return as_it_stands(s.ink, screen).shown();
-  if (s.page >= 2) return through_trapezoid(s.ink, screen).shown();
+  const int top = s.ink.front().y, bottom = s.ink.back().y;
+  if (s.page == 0 || s.page == 1 || s.page >= 2) {
+    s.top = top;  // the trapezoid keeps each row where it was
+    return (s.page >= 2 ? through_trapezoid(s.ink, screen, at_) : as_it_stands(s.ink, screen, at_)).shown();
+  }
   // Moved inside the band: near where it was last, else anywhere, the
   // lowest place first (lines come into the band from below).
+  auto at_shift = [&](int shift) {
+    if (!in_band(s.ink, screen, shift, at_).shown()) return false;
+    s.shift = shift;
+    s.have_shift = true;
+    s.top = top + shift;
+    return true;
+  };
   if (s.have_shift) {
     for (int d : {0, -1, 1}) {
-      if (in_band(s.ink, screen, s.shift + d).shown()) {
-        s.shift += d;
-        return true;
-      }
+      if (at_shift(s.shift + d)) return true;
     }
   }
-  const int top = s.ink.front().y, bottom = s.ink.back().y;
   for (int shift = kBandBottom - top; shift >= kBandTop - bottom; --shift) {
-    if (in_band(s.ink, screen, shift).shown()) {
-      s.shift = shift;
-      s.have_shift = true;
-      return true;
-    }
+    if (at_shift(shift)) return true;
   }
   return false;
 }
 
+// A still screen's lines come and go together: while one of them can be
+// read, all of them on the screen are shown (they are one text, and a fade
+// reaches the lines over darker or lighter parts of a picture a few steps
+// apart).
 void CaptionTrack::refresh(const Vga& vga, Time t) {
   if (completed_) return;
   last_refresh_ = t;
   const std::uint8_t* screen = vga.mode == VideoMode::graphics ? vga.window.data() : nullptr;
+  bool still_read = false;
+  for (Sighting& s : live_) {
+    s.held = screen && on_screen(s, screen);
+    s.read = s.held && readable(at_, screen, vga.dac);
+    still_read = still_read || (s.read && s.still());
+  }
   bool change = false;
   for (auto it = live_.begin(); it != live_.end();) {
-    const bool on = screen && on_screen(*it, screen);
+    const bool on = it->read || (it->held && it->still() && still_read);
     if (on && !it->shown) {
-      it->shown = true;
+      it->shown = it->was_shown = true;
       it->caption = captions_.size();
       captions_.push_back({caption_text(it->bytes), t, t, kNever});
       change = true;
@@ -169,8 +211,14 @@ void CaptionTrack::refresh(const Vga& vga, Time t) {
       captions_[it->caption].last = t;
     } else if (it->shown) {
       captions_[it->caption].end = t;
-      it = live_.erase(it);
+      it->shown = false;
       change = true;
+    }
+    // A line that was shown and has left the screen does not come back
+    // (a crawl's lines, a scene's last picture); one faded out but still
+    // there may be faded in again.
+    if (!it->held && it->was_shown) {
+      it = live_.erase(it);
       continue;
     }
     ++it;
@@ -178,9 +226,9 @@ void CaptionTrack::refresh(const Vga& vga, Time t) {
   if (!change) return;
   showing_.clear();
   for (const Sighting& s : live_) {
-    if (s.shown) showing_.push_back(s.caption);
+    if (s.shown) showing_.push_back({s.caption, s.top, s.still()});
   }
-  std::sort(showing_.begin(), showing_.end());
+  std::sort(showing_.begin(), showing_.end(), [](const Shown& a, const Shown& b) { return a.caption < b.caption; });
   if (changed) changed(t);
 }
 

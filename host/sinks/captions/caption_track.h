@@ -9,7 +9,10 @@
 // same rows); one drawn into another buffer is shown moved up or down
 // inside the band of rows 50-149 (the ending's crawl). At each refresh a
 // line is on the screen when the shown picture holds every one of its
-// pixels that can be there, and at least one can.
+// pixels that can be there, and at least one can, and it can be read: the
+// palette has not faded it into what surrounds it. The lines of a still
+// screen (drawn into the screen or the back buffer) are shown together
+// while any of them can be read.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -47,8 +50,18 @@ class CaptionTrack {
 
   // Every caption so far, in the order they were first shown.
   const std::vector<Caption>& captions() const { return captions_; }
-  // The indices of the captions on the screen now, first shown first.
-  const std::vector<std::size_t>& showing() const { return showing_; }
+  // A caption on the screen now: where its top row is, and whether it
+  // stands still (drawn into the screen or the back buffer as it is)
+  // rather than moving with a crawl.
+  struct Shown {
+    std::size_t caption;
+    int top;
+    bool still;
+    bool operator==(const Shown&) const = default;
+  };
+  // The captions on the screen now, first shown first, with their places
+  // when the set last changed (a crawl moves them all together).
+  const std::vector<Shown>& showing() const { return showing_; }
   // Called after a refresh that changed what is showing, and once more
   // when the captions are complete.
   std::function<void(Time)> changed;
@@ -61,14 +74,20 @@ class CaptionTrack {
     std::vector<InkPixel> ink;
     int shift = 0;           // where the band showed it last
     bool have_shift = false;
+    int top = 0;             // its top row on the screen, as last checked
     std::size_t caption = 0;
-    bool shown = false;
+    bool held = false, read = false;  // at this refresh: on the screen, and readable
+    bool shown = false;      // a caption now
+    bool was_shown = false;  // ever
+    bool still() const { return page == 0 || page == 1; }
   };
-  bool on_screen(Sighting& s, const std::uint8_t* screen) const;
+  // Leaves where its pixels are on the screen in at_.
+  bool on_screen(Sighting& s, const std::uint8_t* screen);
 
   std::vector<Sighting> live_;
   std::vector<Caption> captions_;
-  std::vector<std::size_t> showing_;
+  std::vector<Shown> showing_;
+  std::vector<int> at_;
   Time last_refresh_ = 0;
   bool completed_ = false;
 };

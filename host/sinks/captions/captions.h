@@ -1,5 +1,6 @@
 // The captions of one run: the track of what the programs show, the
-// translation asked for, and the file they go to at the end.
+// caption frames made of it, the translation asked for, and the outputs
+// that show the frames (a subtitle file, a recording's streams) cue by cue.
 #pragma once
 #include <memory>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "host/sinks/captions/caption_cues.h"
+#include "host/sinks/captions/caption_file.h"
+#include "host/sinks/captions/caption_frames.h"
 #include "host/sinks/captions/caption_options.h"
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/caption_track.h"
@@ -17,48 +20,63 @@ namespace vpc {
 
 class Recording;
 
+// What the programs draw: their edition's language (ISO 639-2) and, for an
+// edition other than the Korean original, its lines each with the
+// original's line they stand for.
+struct CaptionEdition {
+  std::string language = "kor";
+  CaptionTable to_original;
+};
+
 // One of the run's sinks: it follows every refresh and every text line.
 class Captions : public Sink {
  public:
   // Nothing, and `error` says why, when the translation cannot be read.
-  // A file that cannot be written at the end goes to `failed`.
-  static std::unique_ptr<Captions> make(const CaptionOptions& options, OutputFailure failed, std::string& error);
+  // A file that cannot be written goes to `failed`, once.
+  static std::unique_ptr<Captions> make(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed,
+                                        std::string& error);
 
-  // A caption in the language asked for (the programs' own without one).
-  std::string text(const std::string& original) const;
-  // The captions on the screen now, first shown first.
-  std::vector<CaptionLine> showing() const;
+  // A caption in the language asked for (without one, as drawn).
+  std::string text(const std::string& drawn) const;
+  // The caption frame shown now.
+  CaptionView now() const;
+  const CaptionFrames& frames() const { return frames_; }
 
   void frame(const Vga& vga, Time t) override;
   bool wants_text() const override { return true; }
   void text_drawn(const TextDrawn& line) override { track_.line_drawn(line); }
   void release() override;  // the program is being replaced: the file is written
-  void finish(Time end) override;
+  void finish(Time end) override;  // the captions are complete and the file closed
 
-  // The languages of a recording's subtitle streams: the programs' own,
-  // then the translation (English when none was asked for).
+  // The languages of a recording's subtitle streams: the one drawn, then
+  // the captions' (when that is the one drawn: English beside the Korean
+  // original, the Korean original beside the English edition).
   std::vector<std::string> recording_languages() const;
-  // Hands the captions to `recording`'s streams, in those languages: one
-  // cue a caption where cues may overlap, else one a stretch of time.
-  void record_into(Recording* recording, bool overlapping);
-
-  // The run ended at `end`: the captions are complete and the file, if
-  // one was asked for, written. Nothing, or one line on why it was not.
-  std::optional<std::string> complete(Time end);
+  // Hands the caption frames to `recording`'s streams, in those languages.
+  void record_into(Recording* recording) { recording_ = recording; }
 
  private:
-  Captions(CaptionOptions options, OutputFailure failed);
-  const CaptionTable& recording_table() const { return translation_ ? *translation_ : CaptionTable::english(); }
+  Captions(CaptionOptions options, CaptionEdition edition, OutputFailure failed);
+  // A drawn line in `language`: as drawn in the edition's own, else the
+  // original's line, translated unless Korean is asked for.
+  std::string in_language(const std::string& drawn, const std::string& language) const;
+  const CaptionTable& translation() const { return own_table_ ? *own_table_ : CaptionTable::english(); }
+  std::string second_language() const;
+  void cue(const CaptionFrame& frame, Time start, Time end);
+  void said(std::optional<std::string> problem);
 
   CaptionOptions options_;
   OutputFailure failed_;
   CaptionTrack track_;
-  std::optional<CaptionTable> own_table_;
-  const CaptionTable* translation_ = nullptr;
-  std::string language_ = "kor";
+  CaptionFrames frames_;
+  CaptionCues cues_{[this](const CaptionFrame& f, Time start, Time end) { cue(f, start, end); }};
+  std::unique_ptr<CaptionFile> file_;
+  std::optional<std::string> problem_;  // the first output failure
+  CaptionEdition edition_;
+  std::optional<CaptionTable> own_table_;  // --caption-table: the original's lines translated
+  std::string language_;                   // the captions', ISO 639-2
   Recording* recording_ = nullptr;
   bool completed_ = false;
-  std::unique_ptr<CaptionCues> cues_;
 };
 
 }  // namespace vpc

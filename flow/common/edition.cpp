@@ -1,0 +1,3 @@
+#include "flow/common/edition.h"
+
+Edition text_edition = Edition::korean;

@@ -1,0 +1,66 @@
+// The family of outputs, and what the session does with all of them at
+// once: the paths named, the checks before the run, the sinks of a run.
+#include "host/session/outputs/output_kind.h"
+
+#include "host/session/output_host.h"
+#include "host/util/paths.h"
+
+namespace vpc {
+
+const OutputKind& captions_output();
+const OutputKind& frames_output();
+const OutputKind& hash_log_output();
+const OutputKind& opl_log_output();
+const OutputKind& wav_output();
+const OutputKind& recording_output();
+
+// The captions come first: they feed a recording's subtitles as each
+// refresh reaches them.
+std::span<const OutputKind* const> output_family() {
+  static const OutputKind* const kFamily[] = {
+      &captions_output(), &frames_output(), &hash_log_output(), &opl_log_output(), &wav_output(), &recording_output(),
+  };
+  return kFamily;
+}
+
+std::vector<OutputPath> run_outputs(const PortOptions& o) {
+  std::vector<OutputPath> named;
+  for (const OutputKind* kind : output_family()) {
+    for (OutputPath& out : kind->paths(o)) named.push_back(std::move(out));
+  }
+  return named;
+}
+
+std::optional<Refusal> refuse_outputs(const PortOptions& o) {
+  std::vector<OutputPath> outputs = run_outputs(o);
+  // The window's screenshots are no sink, but a folder written all the same.
+  if (!o.video.window.screenshot_dir.empty()) outputs.push_back({"--screenshots", o.video.window.screenshot_dir, true});
+  for (const OutputPath& out : outputs) {
+    const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
+    if (problem) return Refusal{std::string(out.option) + ": cannot write " + out.path + ": " + *problem};
+  }
+  for (const OutputKind* kind : output_family()) {
+    if (auto refusal = kind->check(o)) return refusal;
+  }
+  return std::nullopt;
+}
+
+void RunOutputs::add(std::unique_ptr<Sink> sink) {
+  host_.add_sink(sink.get());
+  sinks_.push_back(std::move(sink));
+}
+
+int RunOutputs::sound_rate() const {
+  for (const auto& s : sinks_) {
+    if (s->sound_rate() > 0) return s->sound_rate();
+  }
+  return 0;
+}
+
+void RunOutputs::last_frame(const Vga& vga, Time t) const {
+  for (const auto& s : sinks_) {
+    if (s->wants_last_frame()) s->frame(vga, t);
+  }
+}
+
+}  // namespace vpc

@@ -1,0 +1,189 @@
+// The English edition: the programs' texts drawn in English in the Korean
+// original's places, the captions each edition gives, and the English of
+// the captions' table.
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/ending/ending_text.h"
+#include "flow/intro/prologue_text.h"
+#include "host/sinks/captions/caption_table.h"
+#include "host/sinks/captions/johab_unicode.h"
+#include "tests/media_reader.h"
+#include "tests/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string as_caption(const char* johab) { return vpc::collapse_blanks(vpc::johab_to_utf8(johab)); }
+
+template <typename Table>
+std::vector<std::string> non_blank(const Table& table) {
+  std::vector<std::string> out;
+  for (const auto& slot : table) {
+    if (std::string s = as_caption(slot.data()); !s.empty()) out.push_back(s);
+  }
+  return out;
+}
+
+bool has_hangul(const std::string& utf8) {
+  for (unsigned char c : utf8) {
+    if (c >= 0x80) return true;  // the texts hold nothing else beyond ASCII
+  }
+  return false;
+}
+
+// Every Korean line of both programs, and every English edition line.
+std::vector<std::string> korean_lines() {
+  std::vector<std::string> all = non_blank(kPrologue);
+  for (const auto& part : {non_blank(kCrawl), non_blank(kClosing)}) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<std::string> edition_lines() {
+  std::vector<std::string> all = non_blank(kPrologueEnglish);
+  for (const auto& part : {non_blank(kCrawlEnglish), non_blank(kClosingEnglish)}) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+TEST(EnglishTexts, EveryCaptionedKoreanLineHasItsTranslation) {
+  for (const std::string& line : korean_lines()) {
+    if (!has_hangul(line)) continue;  // the banner and the headings are English already
+    const std::string english = vpc::CaptionTable::english().translate(line);
+    EXPECT_NE(english, line) << "no translation of " << line;
+    EXPECT_FALSE(has_hangul(english)) << english;
+  }
+}
+
+// The people in the credits by their names as the credits print them, given
+// name first, in the edition and the captions alike; never the other way.
+TEST(EnglishTexts, NameThePeopleAsTheCreditsDo) {
+  std::string edition, captions;
+  for (const std::string& line : edition_lines()) edition += line + "\n";
+  for (const std::string& line : korean_lines()) captions += vpc::CaptionTable::english().translate(line) + "\n";
+  std::vector<std::string> names;
+  for (const std::string& line : credit_lines()) {
+    const std::size_t colon = line.find(" : ");
+    if (colon != std::string::npos) names.push_back(line.substr(colon + 3));
+  }
+  ASSERT_FALSE(names.empty());
+  // The staff list: each role ends with one of those names.
+  for (std::size_t i = 0; i < kCrawl.size(); ++i) {
+    const std::string korean = as_caption(kCrawl[i].data());
+    if (korean.find(" : ") == std::string::npos) continue;
+    for (const std::string& english : {as_caption(kCrawlEnglish[i].data()), vpc::CaptionTable::english().translate(korean)}) {
+      bool named = false;
+      for (const std::string& name : names) {
+        named = named || (english.size() > name.size() && english.compare(english.size() - name.size(), name.size(), name) == 0);
+      }
+      EXPECT_TRUE(named) << english;
+    }
+  }
+  names.push_back("Han Byeol");  // the pilot of the story, in one spelling
+  for (const std::string& name : names) {
+    EXPECT_NE(edition.find(name), std::string::npos) << name;
+    EXPECT_NE(captions.find(name), std::string::npos) << name;
+    const std::string turned = name.substr(name.find(' ') + 1) + " " + name.substr(0, name.find(' '));
+    EXPECT_EQ(edition.find(turned), std::string::npos) << turned;
+    EXPECT_EQ(captions.find(turned), std::string::npos) << turned;
+  }
+}
+
+struct Cue {
+  std::string times;
+  std::vector<std::string> lines;
+};
+
+std::vector<Cue> read_vtt(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<Cue> cues;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" --> ") == std::string::npos) continue;
+    Cue c{line, {}};
+    for (std::string text; std::getline(in, text) && !text.empty();) c.lines.push_back(text);
+    cues.push_back(c);
+  }
+  return cues;
+}
+
+// Every line the cues show, once, in the order they first show it.
+std::vector<std::string> texts(const std::vector<Cue>& cues) {
+  std::vector<std::string> out;
+  for (const Cue& c : cues) {
+    for (const std::string& line : c.lines) {
+      if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
+    }
+  }
+  return out;
+}
+
+class EditionRun : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("qz-edition-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  ShellResult run(const std::string& program, const std::string& args) const {
+    return run_shell(program + " --video=headless --data=" QZ_DEMO_DATA " " + args + " QZ");
+  }
+};
+
+// The edition is a lasting setting; its captions are its own lines, and
+// the Korean original's when asked for, shown while the same places are.
+TEST_F(EditionRun, TheIntroCaptionsTheEnglishPrologueOrOnRequestTheKoreanLinesItStandsFor) {
+  const ShellResult w = run_shell(std::string(QZ_INTRO_BIN) + " --language=en --write-config=" + at("en.conf"));
+  ASSERT_EQ(w.status, 0) << w.err;
+  const std::string config = "--config=" + at("en.conf") + " --time-limit=70";
+  ASSERT_EQ(run(QZ_INTRO_BIN, config + " --captions=" + at("en.vtt")).status, 0);
+  ASSERT_EQ(run(QZ_INTRO_BIN, config + " --caption-language=ko --captions=" + at("ko.vtt")).status, 0);
+  const auto en = read_vtt(dir / "en.vtt"), ko = read_vtt(dir / "ko.vtt");
+  EXPECT_EQ(texts(en), non_blank(kPrologueEnglish));
+  EXPECT_EQ(texts(ko), non_blank(kPrologue));
+  ASSERT_EQ(en.size(), ko.size());
+  for (std::size_t i = 0; i < en.size(); ++i) EXPECT_EQ(en[i].times, ko[i].times) << i;
+
+  const ShellResult bad = run(QZ_INTRO_BIN, "--language=fr");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--language"), std::string::npos) << bad.err;
+}
+
+TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {
+  ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=35 --keys='10 tap esc' --captions=" + at("en.vtt")).status,
+            0);
+  const auto cues = read_vtt(dir / "en.vtt");
+  ASSERT_FALSE(cues.empty());
+  EXPECT_EQ(cues.back().lines, non_blank(kClosingEnglish));  // one block
+}
+
+// A recording's subtitle streams say which language each holds: the
+// English edition's own lines first, the Korean original's beside them.
+TEST_F(EditionRun, ARecordingLabelsTheEditionsLinesAndTheOriginals) {
+  ASSERT_EQ(run(QZ_INTRO_BIN, "--language=en --time-limit=6 --record-size=320x200 --captions=" + at("en.vtt") +
+                                  " --record=" + at("run.mkv"))
+                .status,
+            0);
+  const Media media = read_media(at("run.mkv"));
+  ASSERT_TRUE(media.ok) << media.error;
+  ASSERT_EQ(media.subtitles.size(), 2u);
+  EXPECT_EQ(media.subtitles[0].language, "eng");
+  EXPECT_EQ(media.subtitles[1].language, "kor");
+  ASSERT_FALSE(media.subtitles[0].cues.empty());
+  for (const SubtitleCue& c : media.subtitles[0].cues) EXPECT_FALSE(has_hangul(c.text)) << c.text;
+  for (const SubtitleCue& c : media.subtitles[1].cues) EXPECT_TRUE(has_hangul(c.text)) << c.text;
+}
+
+}  // namespace
