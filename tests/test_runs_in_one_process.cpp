@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/editions.h"
 #include "flow/common/startup.h"
 #include "flow/ending/ending_main.h"
 #include "flow/intro/intro_main.h"
@@ -26,13 +27,14 @@ struct ProgramRunCase {
   const char* name;
   const char* binary;
   int (*entry)(int, char**);
+  std::vector<vpc::EditionLine> (*use_edition)(const std::string&);
   const char* keys;
 };
 
 // Short runs that still draw, play music and take keys: the intro through
 // its prologue into the space scene, the ending's crawl darkened by ESC.
-const ProgramRunCase kIntro{"intro", QZ_INTRO_BIN, intro_main, "3 tap space; 9 tap space"};
-const ProgramRunCase kEnding{"ending", QZ_ENDING_BIN, ending_main, "4 tap esc"};
+const ProgramRunCase kIntro{"intro", QZ_INTRO_BIN, intro_main, intro_edition, "3 tap space; 9 tap space"};
+const ProgramRunCase kEnding{"ending", QZ_ENDING_BIN, ending_main, ending_edition, "4 tap esc"};
 
 std::vector<std::string> options(const ProgramRunCase& r, const std::filesystem::path& out) {
   return {r.name,
@@ -52,7 +54,7 @@ int run_here(const ProgramRunCase& r, const std::filesystem::path& out) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const vpc::ProgramInfo program{r.name, r.entry, quit_program, kLaunchUsage, kLaunchArgumentCount, ""};
+  const vpc::ProgramInfo program{r.name, r.entry, quit_program, kLaunchUsage, kLaunchArgumentCount, "", r.use_edition, 0};
   return vpc::native_main(static_cast<int>(args.size()), argv.data(), program);
 }
 
