@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows version with MinGW-w64 and packs it:
 # build-win/tolvane-win64.zip holds intro.exe, ending.exe, qztool.exe, the
-# DLLs they need, the demo data, a user's guide and every licence. The
+# DLLs they need, the demo data, a user's guide and every licence, and
+# build-win/tolvane-win64-source.zip its corresponding source. The
 # libraries are cross-built from Debian's source packages into a cache
 # outside the clone (tools/windows-deps.sh; reused by the next run); the
 # demo data comes from the native build. The in-process part of the suite
@@ -26,3 +27,4 @@ cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake
 nice -n 10 cmake --build "$build" -j"$(nproc)"
 
 "$here/tools/windows-pack.sh" "$build" "$prefix"
+"$here/tools/windows-source.sh" "$build" "$prefix"

@@ -110,9 +110,14 @@ TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
   EXPECT_EQ(table->translate("가 나"), "Ga na");
   EXPECT_EQ(table->translate("다"), "Da");
   EXPECT_EQ(table->translate("라"), "라");
-  for (const char* bad : {"no tab\n", "\tno line\n", "no translation\t \n"}) {
-    EXPECT_FALSE(vpc::CaptionTable::parse(bad, error)) << bad;
-    EXPECT_EQ(error, "line 1 is not LINE<TAB>TRANSLATION");
+  const std::pair<const char*, const char*> bad[] = {
+      {"no tab\n", "2: not LINE<TAB>TRANSLATION (no tab)"},
+      {"\tno line\n", "2: not LINE<TAB>TRANSLATION (nothing before the tab)"},
+      {"no translation\t \n", "2: not LINE<TAB>TRANSLATION (nothing after the tab)"},
+  };
+  for (const auto& [line, error_says] : bad) {
+    EXPECT_FALSE(vpc::CaptionTable::parse(std::string("# the first line is fine\n") + line, error)) << line;
+    EXPECT_EQ(error, error_says);
   }
   EXPECT_EQ(vpc::iso639_2("en"), "eng");
   EXPECT_EQ(vpc::iso639_2("KO"), "kor");
@@ -339,17 +344,17 @@ TEST_F(CaptionRun, EnglishHasTheSameCuesWithoutHangulAndAMissingLineStaysKorean)
   EXPECT_GE(kept, 1u);
 }
 
-TEST_F(CaptionRun, BadCaptionOptionsAreUsageErrorsAndABadTableADataError) {
+TEST_F(CaptionRun, BadCaptionOptionsAndTablesAreUsageErrorsBeforeTheRun) {
   std::string err;
   EXPECT_EQ(run_program(QZ_INTRO_BIN, "--captions=" + at("x.txt"), &err), 2);
   EXPECT_NE(err.find(".vtt or .srt"), std::string::npos) << err;
   EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr", &err), 2);
   EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-table=" + at("t.tsv"), &err), 2);
-  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr --caption-table=" + at("missing.tsv"), &err), 1);
-  EXPECT_NE(err.find("missing.tsv"), std::string::npos) << err;
-  std::ofstream(dir / "bad.tsv") << "no tab here\n";
-  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr --caption-table=" + at("bad.tsv"), &err), 1);
-  EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr --caption-table=" + at("missing.tsv"), &err), 2);
+  EXPECT_NE(err.find("missing.tsv: No such file"), std::string::npos) << err;
+  std::ofstream(dir / "bad.tsv") << "# fine\nno tab here\n";
+  EXPECT_EQ(run_program(QZ_INTRO_BIN, "--caption-language=fr --caption-table=" + at("bad.tsv"), &err), 2);
+  EXPECT_NE(err.find("bad.tsv:2: not LINE<TAB>TRANSLATION (no tab)"), std::string::npos) << err;
 }
 
 // The refreshes that first and last show a line, found in the PNG frames
@@ -449,6 +454,7 @@ class FrameMatch : public MachineTest {
 TEST_F(FrameMatch, PrologueCueTimesAreTheRefreshesWhoseFramesShowTheLine) {
   load_font_and_palette();
   fs::remove_all(dir);
+  fs::create_directories(dir);  // the folder of the log and the captions; the frames make theirs
   ASSERT_EQ(run_program(QZ_INTRO_BIN, "--time-limit=17 --frames=" + (dir / "f").string() + " --hash-log=" +
                                           (dir / "log").string() + " --captions=" + (dir / "c.vtt").string()),
             0);
@@ -483,6 +489,7 @@ TEST_F(FrameMatch, PrologueCueTimesAreTheRefreshesWhoseFramesShowTheLine) {
 TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) {
   load_font_and_palette();
   fs::remove_all(dir);
+  fs::create_directories(dir);  // the folder of the log and the captions; the frames make theirs
   ASSERT_EQ(run_program(QZ_ENDING_BIN, "--time-limit=19 --frames=" + (dir / "f").string() + " --hash-log=" +
                                            (dir / "log").string() + " --captions=" + (dir / "c.vtt").string()),
             0);

@@ -1,11 +1,11 @@
 // The English edition: the programs' texts drawn in English in the Korean
 // original's places, the captions each edition gives, and the English of
 // the captions' table.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

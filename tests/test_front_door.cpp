@@ -173,6 +173,8 @@ TEST_F(FrontDoorTest, OptionFormsAndErrors) {
 
 TEST_F(FrontDoorTest, RelativePathsLandWhereTheUserIs) {
   std::ofstream(here / "keys.txt") << "0.5 tap esc\n";
+  fs::create_directories(here / "out");  // an output's folder must be there; the frames make theirs
+  fs::create_directories(here / "logs");
   const ShellResult r = start(kIntro, "--video=headless --data=../data --keys=@keys.txt --audio=wav:out/s.wav "
                                       "--hash-log=logs/h.log --frames=fr QZ");
   ASSERT_EQ(r.status, 0) << r.err;

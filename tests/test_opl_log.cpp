@@ -241,6 +241,7 @@ class OplLogRun : public ::testing::Test {
 TEST_F(OplLogRun, TheIntrosMusicLogsTheSameBytesEachRunAndAdplugPlaysIt) {
   std::string err;
   ASSERT_EQ(run("--time-limit=6 --opl-log=" + at("a.vgm"), &err), 0) << err;
+  std::filesystem::create_directory(at("sub"));
   ASSERT_EQ(run("--time-limit=6 --audio=wav:" + at("run.wav") + " --opl-log=" + at("sub/b.vgm"), &err), 0) << err;
   const std::vector<std::uint8_t> a = slurp(at("a.vgm"));
   ASSERT_GT(a.size(), 0x80u);

@@ -12,7 +12,7 @@
 set -euo pipefail
 
 # Bump when a package's build flags change: the cache key changes with it.
-recipe=1
+recipe=2
 host=x86_64-w64-mingw32
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
 export STRIP=$host-strip WINDRES=$host-windres RC=$host-windres
@@ -84,7 +84,10 @@ build() {
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$host/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
 export CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
-export CFLAGS="-O2" CXXFLAGS="-O2"
+# No path of this machine in what is shipped: the sources' and the
+# prefix's paths in __FILE__ and debug names are made relative to the cache.
+reproducible="-ffile-prefix-map=$cache=."
+export CFLAGS="-O2 $reproducible" CXXFLAGS="-O2 $reproducible"
 autotools=(--host=$host --prefix="$prefix")
 
 build_libsdl2() {
@@ -121,6 +124,8 @@ build_libvpx() {
   CROSS=$host- ./configure --target=x86_64-win64-gcc --prefix="$prefix" --enable-static --disable-shared \
     --disable-examples --disable-tools --disable-docs --disable-unit-tests --disable-vp8 \
     --enable-vp9-encoder --disable-vp9-decoder
+  # vpx_codec_build_config() returns the configure line, the prefix in it.
+  sed -i "s|$cache|.|g" vpx_config.c
   make -j"$jobs" && make install
 }
 
@@ -135,7 +140,9 @@ build_opus() {
 }
 
 # Only the libraries, codecs, containers and the file protocol the
-# recorder uses; shared, so the programs and the recorder share one copy.
+# recorder uses (the subtitle encoders for its caption streams: SubRip in
+# .mkv, mov_text in .mp4, WebVTT in .webm); shared, so the programs and
+# the recorder share one copy.
 build_ffmpeg() {
   ./configure --enable-cross-compile --cross-prefix=$host- --arch=x86_64 --target-os=mingw32 \
     --cc="$CC" --cxx="$CXX" --prefix="$prefix" --pkg-config=pkg-config --pkg-config-flags=--static \
@@ -143,10 +150,13 @@ build_ffmpeg() {
     --disable-programs --disable-doc --disable-network --disable-avdevice --disable-avfilter --disable-postproc \
     --disable-everything \
     --enable-libx264 --enable-libvpx --enable-libopus \
-    --enable-encoder=libx264,libx264rgb,flac,aac,libvpx_vp9,libopus \
+    --enable-encoder=libx264,libx264rgb,flac,aac,libvpx_vp9,libopus,srt,movtext,webvtt \
     --enable-muxer=matroska,mp4,webm --enable-protocol=file \
     --enable-bsf=vp9_superframe,aac_adtstoasc,extract_extradata \
-    --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib"
+    --extra-cflags="-I$prefix/include $reproducible" --extra-ldflags="-L$prefix/lib"
+  # avutil_configuration() returns the configure line, and the data folder
+  # is compiled in: both name the prefix.
+  sed -i "s|$cache|.|g" config.h
   make -j"$jobs" && make install
 }
 
@@ -195,4 +205,23 @@ for p in "${packages[@]}"; do
   done
 done
 cat "$work"/*/version >"$prefix/versions.txt"
+
+# The source packages of what else the zip ships or links in: the GCC and
+# MinGW-w64 runtimes, zlib and CLI11, at the versions installed here (and
+# GCC's own source, which Debian's MinGW-w64 GCC is built from). With the
+# libraries' they are the corresponding source (tools/windows-source.sh).
+toolchain=(gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev libz-mingw-w64 libcli11-dev)
+{
+  cat "$work"/*/version
+  dpkg-query -W -f='${source:Package} ${source:Version}\n${Built-Using}\n' "${toolchain[@]}" |
+    sed -E 's/, /\n/g; s/ \(= ([^)]*)\)/ \1/g' | sed '/^$/d' | sort -u
+} >"$prefix/sources.txt"
+while read -r p v; do
+  [ -e "$sources/${p}_${v#*:}.dsc" ] && continue
+  echo "windows-deps: downloading the source of $p $v" >&2
+  (cd "$sources" && apt-get source --download-only -qq "$p=$v" >/dev/null 2>&1) || {
+    echo "windows-deps: cannot download the source of $p $v" >&2
+    exit 1
+  }
+done <"$prefix/sources.txt"
 echo "$prefix"

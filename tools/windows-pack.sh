@@ -4,8 +4,9 @@
 # makes BUILD_DIR/tolvane-win64/ and BUILD_DIR/tolvane-win64.zip: the
 # programs, the recorder module, the DLLs they load (found by reading their imports, from the
 # prefix and MinGW's runtime), the demo data, the launchers, the user's
-# guide, and every licence with a note of where the sources are. The same
-# build packs the same zip, byte for byte.
+# guide, and every licence with a note of where the sources are (the
+# corresponding source is tools/windows-source.sh's archive beside it).
+# The same build packs the same zip, byte for byte.
 set -euo pipefail
 build="$1" prefix="$2"
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -52,29 +53,36 @@ for f in play-intro.bat play-ending.bat README-Windows.txt; do
   sed 's/$/\r/' "$here/packaging/windows/$f" >"$stage/$f"
 done
 
-# Licences: the project's, each library's from its source package, zlib's
-# and the MinGW runtime's from Debian, the fonts' behind the demo font.
+# Licences: the project's, each library's from its source package, zlib's,
+# CLI11's (compiled into the programs) and the MinGW runtime's from
+# Debian, and the fonts' behind the demo font from the font kit.
 lic="$stage/licences"
 cp "$here/LICENSE" "$lic/tolvane-GPL-3.0.txt"
 cp -r "$prefix/licences/." "$lic/"
 cp /usr/share/doc/libz-mingw-w64/copyright "$lic/zlib-copyright.txt"
+cp /usr/share/doc/libcli11-dev/copyright "$lic/CLI11-copyright.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$lic/gcc-runtime-copyright.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$lic/mingw-w64-copyright.txt"
-for font in fonts-noto-cjk xfonts-terminus; do
-  [ -f "/usr/share/doc/$font/copyright" ] && cp "/usr/share/doc/$font/copyright" "$lic/$font-copyright.txt"
-done
+cp "$here/assets/fontkit/OFL.txt" "$lic/fonts-OFL-1.1.txt"
 cp "$here/assets/fontkit/SOURCES.md" "$lic/font-kit-SOURCES.md"
+commit="$(git -C "$here" rev-parse --short=12 HEAD 2>/dev/null || echo unknown)"
 {
   echo "Where the sources of this build are"
   echo
-  echo "Tolvane: the project's source tree, commit $(git -C "$here" rev-parse --short=12 HEAD 2>/dev/null || echo unknown);"
-  echo "./windows.sh and tools/windows-deps.sh there built this zip."
+  echo "tolvane-win64-source.zip, made beside this zip by the same build, is"
+  echo "its corresponding source: the project's source tree at commit $commit"
+  echo "and the Debian 12 source packages (the .dsc, the upstream tarballs"
+  echo "and Debian's changes) of everything compiled or linked into the"
+  echo "programs and DLLs here:"
+  sed 's/^/  /' "$prefix/sources.txt"
   echo
-  echo "The libraries: Debian 12's source packages (apt-get source NAME=VERSION),"
-  echo "cross-built with MinGW-w64 by tools/windows-deps.sh:"
-  sed 's/^/  /' "$prefix/versions.txt"
-  echo "  zlib: Debian's libz-mingw-w64 $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev 2>/dev/null)"
-  echo "  GCC and MinGW-w64 runtime: Debian's gcc-mingw-w64 $(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix 2>/dev/null), mingw-w64 $(dpkg-query -W -f='${Version}' mingw-w64-common 2>/dev/null)"
+  echo "How it was built: ./windows.sh in the project's tree, on Debian 12."
+  echo "tools/windows-deps.sh cross-builds SDL2, libpng, libbinio, AdPlug,"
+  echo "x264, libvpx, Opus and FFmpeg from those packages with Debian's"
+  echo "MinGW-w64 ($(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)); CMake builds the programs against"
+  echo "them (cmake/mingw-w64.cmake), with zlib, CLI11, the GCC runtime and"
+  echo "the MinGW-w64 runtime as Debian packages them; tools/windows-pack.sh"
+  echo "packs this zip. The licences/ folder holds every part's notice."
 } | sed 's/$/\r/' >"$stage/SOURCES.txt"
 
 # Fixed times and order, no extra attributes: the same zip every time.

@@ -1,7 +1,5 @@
 #include "host/input/key_script.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "host/input/key_feed.h"
+#include "host/util/bounded_read.h"
 #include "pc/machine.h"
 
 namespace vpc {
@@ -117,15 +116,7 @@ std::optional<std::string> read_key_script(const std::string& arg, std::string& 
     return std::nullopt;
   }
   const std::string path = arg.substr(1);
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return "cannot read the key script " + path + ": " + std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "the key script " + path + " is not a file";
-  std::ifstream in(path, std::ios::binary);
-  text.assign(kMaxScriptBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad() || (!in && !in.eof())) return "cannot read the key script " + path;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) return "the key script " + path + " is longer than 1 MiB";
+  if (auto why = read_bounded_file(path, text)) return "cannot read the key script " + path + ": " + *why;
   return std::nullopt;
 }
 

@@ -41,9 +41,6 @@ struct ScriptParse {
   bool uses_mouse = false;
 };
 
-// A script file is read whole, and may be this long at most.
-constexpr std::size_t kMaxScriptBytes = 1 << 20;
-
 ScriptParse parse_key_script(std::string_view text);
 // The text of --keys into `text`: the script itself, or @FILE. What is
 // wrong when the file cannot be read or is not a plain file of a script's size.

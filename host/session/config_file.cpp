@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/util/bounded_read.h"
 #include "host/util/paths.h"
 
 namespace vpc {
@@ -53,18 +54,12 @@ ConfigText parse_config_text(const std::string& text) {
 }
 
 std::optional<std::string> read_config_file(const std::string& path, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
+  std::string text;
+  if (auto problem = read_bounded_file(path, text)) {
+    why = *problem;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    why = std::strerror(errno);
-    return std::nullopt;
-  }
-  return text.str();
+  return text;
 }
 
 std::optional<std::string> write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {

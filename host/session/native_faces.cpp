@@ -12,6 +12,7 @@
 #include "host/session/chain_command.h"
 #include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 #include "host/util/port_folders.h"
 #include "host/util/process.h"
@@ -91,7 +92,7 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, std::opti
     }
   }
   if (!limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
-  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + "/";
+  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + path_separator();
   if (machine.clock_mode() != ClockMode::real) {
     machine.say("no display (" + why + "); running headless, " + frames);
     return;
@@ -154,7 +155,7 @@ std::optional<std::string> NativeFaces::missing_data_note() const {
 
 void NativeFaces::after_run(Machine& machine, std::uint64_t frames_written) {
   if (fell_back_ && frames_written > 0) {
-    machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + "/");
+    machine.say(std::to_string(frames_written) + " frames written to " + frames_dir_ + path_separator());
   }
 }
 
@@ -176,9 +177,15 @@ bool is_dos_executable(const std::string& path) {
 
 int native_main(int argc, char** argv, const ProgramInfo& program) {
   open_closed_standard_descriptors();  // before any file takes their numbers
+  if (auto problem = prepare_console(true)) {
+    std::fprintf(stderr, "%s: %s\n", program.name, problem->c_str());
+    return 1;
+  }
   note_start_signals();  // before the session catches any
   NativeFaces faces(program);
-  return run_session(argc, argv, program, faces);
+  const int status = run_session(argc, argv, program, faces);
+  console_finished(program.name, status);
+  return status;
 }
 
 }  // namespace vpc

@@ -46,6 +46,19 @@ void add_options(CLI::App& app, VideoOptions& o) {
       ->group(group);
   lasting(app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)"))
       ->group(group);
+  lasting(app.add_option_function<std::string>(
+              "--pacing",
+              [&o](const std::string& v) { o.window.pacing = v == "machine" ? Pacing::machine : Pacing::display; },
+              "window: put pictures out at the display's refreshes (where the system reports them) or at the "
+              "machine's own 70 Hz"))
+      ->check(one_of({"display", "machine"}))
+      ->default_str("display")
+      ->type_name("display|machine")
+      ->group(group);
+  one_run(path(app.add_option("--present-log", o.window.present_log,
+                              "window: one line per display refresh to FILE (its time in microseconds, the frame shown)")))
+      ->type_name("FILE")
+      ->group(group);
   lasting(path(app.add_option("--screenshots", o.window.screenshot_dir,
                               "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")")))
       ->type_name("DIR")
@@ -338,6 +351,7 @@ CommandLine take_write_config(int argc, char** argv) {
 struct FileSettings {
   std::vector<std::string> args;      // "--name=value" for what the command line leaves open
   std::vector<std::string> problems;  // "FILE:LINE: what is wrong"
+  bool read = false;                  // the file was there and read
 };
 
 // The configuration file, each line tried alone so a problem names its
@@ -353,6 +367,7 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
     }
     return out;
   }
+  out.read = true;
   std::map<std::string, std::string> last;  // a setting given twice: the later line
   for (const ConfigEntry& e : parse_config_text(*text).entries) {
     const Problem problem = e.problem.empty() ? entry_problem(e, context) : e.problem;
@@ -431,6 +446,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   // A table the file keeps waits for a language; one given now needs it.
   if (o.captions.language.empty() && app->get_option("--caption-table")->count() == 0) o.captions.table.clear();
   if (auto problem = caption_option_problem(o.captions)) return usage_error(*problem);
+  if (file.read) o.run.config_file = absolute_path(config_path);
   o.video.window.title = program;
   o.program_args.insert(o.program_args.begin(), argc > 0 ? argv[0] : program);
   return {std::move(o), 0};

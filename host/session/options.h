@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "host/sinks/captions/caption_options.h"
@@ -34,7 +33,7 @@ class OutputChoices {
  public:
   template <class T>
   T& get() {
-    std::any& slot = slots_[std::type_index(typeid(T))];
+    std::any& slot = slots_[key<T>()];
     if (!slot.has_value()) slot = T{};
     return std::any_cast<T&>(slot);
   }
@@ -42,12 +41,21 @@ class OutputChoices {
   template <class T>
   const T& get() const {
     static const T kDefaults{};
-    const auto it = slots_.find(std::type_index(typeid(T)));
+    const auto it = slots_.find(key<T>());
     return it == slots_.end() ? kDefaults : std::any_cast<const T&>(it->second);
   }
 
  private:
-  std::map<std::type_index, std::any> slots_;
+  // Each type's slot is found by an address of its own, not by typeid:
+  // MinGW's GCC orders the type_info of a type in an unnamed namespace
+  // against a named one inconsistently (by address, or by name), so a map
+  // keyed on std::type_index lost an output's options there.
+  template <class T>
+  static const void* key() {
+    static const char k = 0;
+    return &k;
+  }
+  std::map<const void*, std::any> slots_;
 };
 
 // The screen: a window (and how it looks) or none.
@@ -97,6 +105,7 @@ struct RunOptions {
   std::optional<ClockMode> clock;      // default: real in a window, virtual headless
   std::optional<double> time_limit;    // seconds of machine time
   std::string data_dir;
+  std::string config_file;             // the configuration file the settings were read from; empty: none
 };
 
 struct PortOptions {

@@ -91,7 +91,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
       argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-  if (auto refusal = refuse_outputs(o)) {
+  if (auto refusal = refuse_outputs(o, program.files)) {
     say(refusal->line);
     return refusal->status;
   }

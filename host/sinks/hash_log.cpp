@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/video/frame.h"
 #include "pc/machine.h"
@@ -27,7 +26,6 @@ void HashLog::frame(const Vga& vga, Time t) {
   const std::uint64_t frame = frames_++;
   if (broken_) return;
   if (!log_) {
-    if (auto problem = make_parent_folders(path_)) return failed(*problem);
     log_ = open_output_file(path_);
     if (!log_) return failed(std::strerror(errno));
     // A line at a time: whatever stops the run, the log ends with a whole line.

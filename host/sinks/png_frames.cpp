@@ -43,9 +43,10 @@ void PngFrames::write(const Vga& vga, std::uint64_t frame) {
   convert_frame(vga, rgb_.data());
   if (mouse_) mouse_->draw_cursor(rgb_.data());
   char name[32];
-  std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
-  if (auto problem = write_png(folder_ + name, rgb_.data(), kScreenWidth, kScreenHeight)) {
-    return failed("cannot write " + folder_ + name + ": " + *problem);
+  std::snprintf(name, sizeof name, "frame-%06" PRIu64 ".png", frame);
+  const std::string path = folder_ + path_separator() + name;
+  if (auto problem = write_png(path, rgb_.data(), kScreenWidth, kScreenHeight)) {
+    return failed("cannot write " + path + ": " + *problem);
   }
   ++written_;
 }

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "host/sinks/gzip.h"
-#include "host/util/paths.h"
 
 namespace vpc {
 
@@ -90,7 +89,6 @@ std::string VgmLog::write_file(Time end) {
     if (!gzip_bytes(bytes, packed)) return "cannot compress " + path_;
     bytes = std::move(packed);
   }
-  if (auto problem = make_parent_folders(path_)) return "cannot write " + path_ + ": " + *problem;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path_.c_str(), "wbe"), std::fclose);
   if (!f) return "cannot write " + path_ + ": " + std::strerror(errno);
   if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0) {

@@ -27,7 +27,6 @@ extern "C" {
 #include <vector>
 
 #include "host/audio/fade_out.h"
-#include "host/util/paths.h"
 #include "host/sinks/mp4_text_tracks.h"
 #include "host/sinks/picture_scaler.h"
 
@@ -384,7 +383,6 @@ bool VideoRecorder::Impl::open() {
   format->flags |= AVFMT_FLAG_BITEXACT;  // the same run, the same file
   format->flush_packets = 1;              // each finished cluster onto the disk
   if (!open_video() || !open_audio() || !open_subtitles()) return false;
-  if (auto problem = make_parent_folders(path)) return fail("cannot write " + path + ": " + *problem);
   if ((r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("cannot write " + path, r);
   AVDictionary* muxer_options = nullptr;
   av_dict_parse_string(&muxer_options, choice->muxer_options, "=", ":", 0);

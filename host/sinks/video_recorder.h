@@ -15,7 +15,7 @@
 //
 // The feeding thread only copies; the recorder's own two threads scale,
 // and encode and write (with the codecs' threads). The file is created at
-// the first frame or sound, with the folders above it.
+// the first frame or sound, in the folder the checks found there.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/util/paths.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -31,10 +30,6 @@ void WavOutput::fail(const std::string& why) {
 }
 
 bool WavOutput::create() {
-  if (auto problem = make_parent_folders(path_)) {
-    fail(*problem);
-    return false;
-  }
   f_ = open_output_file(path_);
   if (!f_) {
     fail(std::strerror(errno));

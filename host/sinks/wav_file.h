@@ -1,5 +1,5 @@
 // The sound to a WAV file: 16-bit stereo at the mixer's rate, the file made
-// with its folders at the first sample, its header right whenever it is
+// at the first sample, its header right whenever it is
 // finished (at the run's end or before a program takes this one's place).
 #pragma once
 #include <cstdint>
@@ -17,7 +17,7 @@ class WavOutput : public Sink {
   // A RIFF header counts at most this many bytes of sound.
   static constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
-  // The file is made, with its folders, at the first sample.
+  // The file is made at the first sample.
   WavOutput(std::string path, int rate, OutputFailure on_failure);
   // Made now; nothing when the file cannot be written.
   static std::unique_ptr<WavOutput> open(const std::string& path, int rate);

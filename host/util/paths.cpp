@@ -39,13 +39,19 @@ std::string absolute_path(const std::string& path) {
 std::optional<std::string> output_file_problem(const std::string& path) {
   if (path.empty()) return "no file name";
   std::error_code ec;
-  const fs::file_status st = fs::status(path_from_utf8(path), ec);
-  if (fs::exists(st)) {
-    if (fs::is_directory(st)) return "it is a folder";
-    if (const int e = write_access_error(path, false)) return std::string(std::strerror(e));
-    return std::nullopt;
+  const fs::path p = path_from_utf8(path);
+  const fs::file_status st = fs::status(p, ec);
+  if (fs::is_directory(st)) return "it is a folder";
+  if (!fs::exists(st)) {
+    // A folder is not made for one file: a mistyped folder would take the
+    // output somewhere nobody looks.
+    const fs::path folder = p.parent_path();
+    const fs::file_status up = fs::status(folder, ec);
+    if (!fs::exists(up)) return "the folder " + utf8_from_path(folder) + " does not exist";
+    if (!fs::is_directory(up)) return utf8_from_path(folder) + " is not a folder";
   }
-  return existing_ancestor_problem(path_from_utf8(path));
+  if (const int e = write_access_error(path, false)) return std::string(std::strerror(e));
+  return std::nullopt;
 }
 
 std::optional<std::string> output_folder_problem(const std::string& path) {

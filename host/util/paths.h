@@ -1,9 +1,9 @@
 // Paths the user typed, and the user's own folders. Every path is made
 // absolute against the folder it was typed in, before the program moves
-// to its data folder. Outputs are checked before a run starts and made,
-// with their parent folders, only when the first byte is written; the
+// to its data folder. Outputs are checked before a run starts and made
+// only when the first byte is written, in a folder that is there; the
 // frames folder alone is made before the run (make_folder), as the check
-// that it can be.
+// that it can be, and the screenshots folder at the first screenshot.
 #pragma once
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ namespace vpc {
 std::string absolute_path(const std::string& path);
 
 // Why a file could not be written there, or nothing when it can (the file
-// need not exist; missing parent folders are made at the first write).
+// need not exist; its folder must).
 std::optional<std::string> output_file_problem(const std::string& path);
 // The same for a folder that files are written into.
 std::optional<std::string> output_folder_problem(const std::string& path);

@@ -3,8 +3,10 @@
 // the null device, what makes a path absolute, and whether a file or
 // folder can be written.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +16,30 @@ namespace vpc {
 std::FILE* open_output_file(const std::string& path);
 // The host's null device: /dev/null, or NUL on Windows.
 const char* null_device();
+// What the host writes between a folder and a name: /, or \ on Windows,
+// where the paths the user typed are made absolute with it, so a message
+// shows one kind.
+const char* path_separator();
 // An absolute path: /x on POSIX; C:\x, C:/x or \\server\share on Windows.
 bool is_absolute_path(std::string_view path);
-// 0 when the file (or folder, for files in it) may be written there, else
-// an errno value.
+// 0 when a file can be written at `path` (a folder: into it), else an
+// errno value: tried by doing it, as far as that changes nothing there (a
+// file that is not there is made and removed again, one that is there
+// opened without being emptied, a folder gets a probe file made and
+// removed), since as root every permission check passes even where no
+// file can be made (/proc) and only making one finds a name too long.
 int write_access_error(const std::string& path, bool folder);
+
+// Which file a path names, when it is there: two names of one file (a
+// link, another spelling of the folder) have one identity.
+struct FileIdentity {
+  std::uint64_t device = 0;  // the volume
+  std::uint64_t file = 0;    // the inode, or Windows's file ID
+  bool regular = false;      // a plain file (not a folder, device or pipe)
+  bool folder = false;
+  bool operator==(const FileIdentity& o) const { return device == o.device && file == o.file; }
+};
+std::optional<FileIdentity> file_identity(const std::string& path);
 // A path in the programs' text (UTF-8) and back: the same bytes on POSIX;
 // on Windows UTF-16 in between, whatever the code page.
 std::filesystem::path path_from_utf8(const std::string& path);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,10 +12,40 @@ std::FILE* open_output_file(const std::string& path) { return std::fopen(path.c_
 
 const char* null_device() { return "/dev/null"; }
 
+const char* path_separator() { return "/"; }
+
 bool is_absolute_path(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
+namespace {
+
+// Made where nothing is, and removed again.
+int probe_new_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(path.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int write_access_error(const std::string& path, bool folder) {
-  return ::access(path.c_str(), folder ? W_OK | X_OK : W_OK) == 0 ? 0 : errno;
+  if (folder) return probe_new_file(path + "/.qz-probe-" + std::to_string(::getpid()));
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? probe_new_file(path) : errno;
+  // A device or a pipe is not opened: a pipe without a reader would wait.
+  if (!S_ISREG(st.st_mode)) return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);  // not emptied
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      S_ISREG(st.st_mode), S_ISDIR(st.st_mode)};
 }
 
 std::filesystem::path path_from_utf8(const std::string& path) { return path; }

@@ -14,6 +14,8 @@ std::FILE* open_output_file(const std::string& path) { return _wfopen(wide_from_
 
 const char* null_device() { return "NUL"; }
 
+const char* path_separator() { return "\\"; }
+
 bool is_absolute_path(std::string_view path) {
   const auto slash = [](char c) { return c == '/' || c == '\\'; };
   if (path.size() >= 2 && slash(path[0]) && slash(path[1])) return true;  // \\server\share
@@ -21,12 +23,59 @@ bool is_absolute_path(std::string_view path) {
          slash(path[2]);
 }
 
-int write_access_error(const std::string& path, bool folder) {
-  const DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
-  // A folder's read-only mark does not keep files out of it.
-  if (!folder && (attributes & FILE_ATTRIBUTE_READONLY)) return EACCES;
+namespace {
+
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW: return ENAMETOOLONG;
+    case ERROR_INVALID_NAME: return EINVAL;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
+    default: return EIO;
+  }
+}
+
+// Opened as asked, and closed again (a new file goes with its handle).
+int probe(const std::string& path, DWORD creation, DWORD flags) {
+  const HANDLE h = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, creation, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+  CloseHandle(h);
   return 0;
+}
+
+}  // namespace
+
+int write_access_error(const std::string& path, bool folder) {
+  if (folder) {
+    return probe(path + "\\.qz-probe-" + std::to_string(GetCurrentProcessId()), CREATE_NEW,
+                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+  }
+  const DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return probe(path, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+  }
+  return probe(path, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);  // not emptied
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+  const HANDLE h = CreateFileW(wide_from_utf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // folders too
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(h, &info) != 0;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  if (!known) return FileIdentity{};  // a device such as NUL: no file ID, never the same file as another
+  const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return FileIdentity{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                      type == FILE_TYPE_DISK && !folder, folder};
 }
 
 std::filesystem::path path_from_utf8(const std::string& path) { return wide_from_utf8(path); }

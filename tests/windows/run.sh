@@ -124,18 +124,23 @@ done
 if [ "$took" -ge 4500 ] && [ "$took" -le 7000 ]; then pass "a 5 s run on the real clock took $took ms (besides Wine's $startup ms to start)"
 else fail "a 5 s run on the real clock took $tries ms in three tries, besides Wine's start (4500 to 7000 wanted)"; fi
 
-# A recording plays, and its pictures are the native recording's.
+# A recording plays, with the captions as subtitle streams: its pictures
+# and its subtitle packets are the native recording's.
 for ext in mkv mp4 webm; do
-  "$build/intro" --video=headless --data="$build/demo-data" --time-limit=12 --record-size=320x200 --record=native.$ext QZ >/dev/null 2>&1
-  wine "$app/intro.exe" --video=headless --data="$data" --time-limit=12 --record-size=320x200 --record=win.$ext QZ >/dev/null
+  "$build/intro" --video=headless --data="$build/demo-data" --time-limit=12 --record-size=320x200 --captions=native-$ext.vtt --record=native.$ext QZ >/dev/null 2>&1
+  wine "$app/intro.exe" --video=headless --data="$data" --time-limit=12 --record-size=320x200 --captions=win-$ext.vtt --record=win.$ext QZ >/dev/null
   # Every packet decodes without a complaint.
   if [ -s win.$ext ] && streams="$(ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames \
-       -of csv=p=0 win.$ext 2>ffmpeg.err)" && [ ! -s ffmpeg.err ] && [ "$(echo "$streams" | wc -l)" -eq 2 ]; then
+       -of csv=p=0 win.$ext 2>ffmpeg.err)" && [ ! -s ffmpeg.err ] && [ "$(echo "$streams" | wc -l)" -ge 3 ]; then
     duration="$(ffprobe -v error -show_entries format=duration -of csv=p=0 win.$ext)"
     pass "--record=run.$ext makes a playable file ($(stat -c %s win.$ext) bytes, $duration s, $(echo $streams) frames)"
   else
-    fail "--record=run.$ext makes a playable file" "$(head -c 300 ffmpeg.err)"
+    fail "--record=run.$ext makes a playable file with subtitles" "$(head -c 300 ffmpeg.err 2>/dev/null) $(echo $streams)"
   fi
+  ffmpeg -v error -i native.$ext -map 0:s -c copy -f framemd5 native-$ext-subs.md5 2>/dev/null
+  ffmpeg -v error -i win.$ext -map 0:s -c copy -f framemd5 win-$ext-subs.md5 2>/dev/null
+  same "the .$ext recording's subtitle streams equal the native ones ($(grep -vc '^#' win-$ext-subs.md5 2>/dev/null) packets)" \
+    native-$ext-subs.md5 win-$ext-subs.md5
 done
 ffmpeg -v error -i native.mkv -map 0:v -f framemd5 native.md5 && ffmpeg -v error -i win.mkv -map 0:v -f framemd5 win.md5
 same "the .mkv recording's pictures equal the native one's ($(grep -vc '^#' win.md5) frames)" native.md5 win.md5
@@ -226,6 +231,101 @@ wine "$app/qztool.exe" kit check "$(winpath "$data")" >kit-win.txt
 "$build/qztool" kit check "$build/demo-data" >kit-native.txt
 sed -i "s|$(winpath "$data" | sed 's/[\\&|]/\\&/g')|DATA|g; s|$build/demo-data|DATA|g" kit-win.txt kit-native.txt
 same "qztool kit check says what it says natively" kit-native.txt kit-win.txt
+
+# Console programs (the PE header's subsystem 3): a prompt waits for
+# them, shows their messages in order with its own and takes their exit
+# status as %errorlevel%.
+for exe in intro ending qztool; do
+  subsystem="$(x86_64-w64-mingw32-objdump -p "$app/$exe.exe" | awk '/^Subsystem/ {print $2 + 0}')"
+  [ "$subsystem" = 3 ] && pass "$exe.exe is a console program" || fail "$exe.exe is a console program" "subsystem $subsystem"
+done
+printf '@echo off\r\necho before\r\n"%%~dp0intro.exe" --volume=loud QZ\r\necho status %%errorlevel%%\r\n' >"$app/order.bat"
+out="$(cd "$app" && wine cmd /c order.bat 2>&1 | tr -d '\r')"
+if [ "$(echo "$out" | sed -n 1p)" = before ] && echo "$out" | sed -n 2p | grep -q '^intro: --volume:' &&
+   [ "$(echo "$out" | sed -n 3p)" = "status 2" ] && [ "$(echo "$out" | wc -l)" -eq 3 ]; then
+  pass "at a prompt the message comes in order and %errorlevel% is the status (2)"
+else
+  fail "at a prompt the message comes in order and %errorlevel% is the status" "$(echo "$out" | tr '\n' '|')"
+fi
+rm "$app/order.bat"
+# A message names a path with one kind of separator (no display here, so
+# the window falls back to headless and says where the frames go).
+out="$(cd "$work" && wine "$app/ending.exe" --data="$data" --frames=shots --time-limit=1 QZ 2>&1 >/dev/null | tr -d '\r')"
+if echo "$out" | grep -q 'frames go to .*\\shots\\,' && ! echo "$out" | grep -q '/'; then
+  pass "messages show paths with backslashes only: $(echo "$out" | head -1)"
+else
+  fail "messages show paths with backslashes only" "$out"
+fi
+# A Windows older than 1903 keeps its own code page, as a program without
+# the manifest's UTF-8 one does: said in one line, status 1.
+x86_64-w64-mingw32-objcopy --remove-section .rsrc "$app/intro.exe" "$app/no-manifest.exe"
+wine "$app/no-manifest.exe" --video=headless --data="$data" QZ >/dev/null 2>old.err
+status=$?
+[ $status -eq 1 ] && [ "$(wc -l <old.err)" -eq 1 ] && grep -q "needs Windows 10 version 1903 or later" old.err &&
+  pass "without the UTF-8 code page: one line, status 1: $(tr -d '\r' <old.err)" ||
+  fail "without the UTF-8 code page: one line, status 1" "status $status: $(cat old.err)"
+rm "$app/no-manifest.exe"
+
+# The launchers. Started from Explorer (cmd /c with the file; Wine's cmd
+# has no %cmdcmdline% of its own, so it is given as Explorer's), an error
+# waits for a key; from an open prompt it does not.
+bat="$(winpath "$app/play-intro.bat")"
+out="$(echo x | CMDCMDLINE="C:\\Windows\\system32\\cmd.exe /c \"\"$bat\" \"" wine cmd /c "$bat" --volume=loud 2>&1 | tr -d '\r')"
+if echo "$out" | grep -q '^intro: --volume:' && [ -n "$(echo "$out" | grep -v '^intro: --volume:')" ]; then
+  pass "play-intro.bat from Explorer: the error stays until a key ($(echo "$out" | grep -v '^intro:' | head -1))"
+else
+  fail "play-intro.bat from Explorer: the error stays until a key" "$out"
+fi
+out="$(CMDCMDLINE='C:\Windows\system32\cmd.exe' wine cmd /c "$bat" --volume=loud 2>&1 </dev/null | tr -d '\r')"
+[ "$(echo "$out" | grep -c .)" -eq 1 ] && pass "play-intro.bat from a prompt: the error and no wait" ||
+  fail "play-intro.bat from a prompt: the error and no wait" "$out"
+# A folder dropped on it (the first argument) is the data folder, and an
+# explicit --data wins over the one beside it; the rest are port options.
+mkdir -p "$work/no data"
+bat="$(winpath "$app/play-ending.bat")"
+wine cmd /c "$bat" "$(winpath "$u")" --video=headless --time-limit=1 --hash-log="$(winpath "$work/dropped.log")" >/dev/null 2>&1
+status=$?
+wine cmd /c "$bat" "$(winpath "$work/no data")" --video=headless --time-limit=1 >/dev/null 2>empty.err
+empty=$?
+[ $status -eq 0 ] && [ -s dropped.log ] && [ $empty -eq 1 ] && grep -q QZ.FNT empty.err &&
+  pass "a folder dropped on play-ending.bat is the data folder (a full one plays, an empty one: $(head -1 empty.err | tr -d '\r'))" ||
+  fail "a folder dropped on play-ending.bat is the data folder" "status $status and $empty: $(cat empty.err)"
+wine cmd /c "$bat" --data="$(winpath "$work/no data")" --video=headless --time-limit=1 >/dev/null 2>data.err
+status=$?
+[ $status -eq 1 ] && grep -q QZ.FNT data.err && pass "--data given to play-ending.bat wins over demo-data" ||
+  fail "--data given to play-ending.bat wins over demo-data" "status $status: $(cat data.err)"
+
+# No path of the build machine in any shipped exe or DLL.
+found="$(strings -a "$app"/*.exe "$app"/*.dll | grep -F -e "$here" -e "$HOME/" -e "$build_win" | sort -u | head -3)"
+[ -z "$found" ] && pass "no shipped exe or DLL names a path of the build machine" ||
+  fail "no shipped exe or DLL names a path of the build machine" "$found"
+
+# The notices: CLI11's, and the fonts' OFL as the font kit has it.
+[ -s "$app/licences/CLI11-copyright.txt" ] && cmp -s "$app/licences/fonts-OFL-1.1.txt" "$here/assets/fontkit/OFL.txt" &&
+  pass "the zip holds CLI11's notice and the font kit's OFL" || fail "the zip holds CLI11's notice and the font kit's OFL"
+
+# The corresponding source: the project's tree at this commit and, for
+# every part built or linked in, the Debian source package whole (each
+# file its .dsc names, with its checksum).
+source_zip="$build_win/tolvane-win64-source.zip"
+if [ -f "$source_zip" ]; then
+  unzip -q "$source_zip" -d "$work/source"
+  src="$work/source/tolvane-win64-source"
+  commit="$(git -C "$here" rev-parse HEAD)"
+  missing=""
+  [ "$(zcat "$src/tolvane-${commit:0:12}.tar.gz" 2>/dev/null | git get-tar-commit-id)" = "$commit" ] || missing="the tree at $commit"
+  for p in libsdl2 libpng1.6 libbinio adplug x264 libvpx opus ffmpeg cli11 gcc-12 gcc-mingw-w64 mingw-w64 libz-mingw-w64; do
+    dsc="$(ls "$src/debian/$p/"*.dsc 2>/dev/null)"
+    if [ -z "$dsc" ] || ! (cd "$src/debian/$p" && sed -n '/^Files:/,/^[^ ]/s/^ \([0-9a-f]\{32\}\) [0-9]* \(.*\)$/\1  \2/p' "$dsc" |
+         md5sum --quiet -c >/dev/null 2>&1) || ! grep -q "^  $p " "$app/SOURCES.txt"; then
+      missing="$missing $p"
+    fi
+  done
+  [ -z "$missing" ] && pass "the source archive holds the tree and 13 source packages whole ($(du -h "$source_zip" | cut -f1)), SOURCES.txt names them" ||
+    fail "the source archive holds the tree and every source package whole" "missing or broken:$missing"
+else
+  fail "the source archive" "no $source_zip"
+fi
 
 # A window under Xvfb takes keys from the X server and F12. Wine's desktop
 # process started without a display: it starts again with Xvfb's.

@@ -9,6 +9,7 @@
 
 #include "pc/devices/vga.h"
 #include "host/util/one_line.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 #include "host/util/version.h"
 #include "tools/lib/colour_map.h"
@@ -176,6 +177,10 @@ std::string plain_line(std::string text) {
 }  // namespace qz
 
 int main(int argc, char** argv) {
+  if (const auto problem = vpc::prepare_console(false)) {
+    std::fprintf(stderr, "qztool: %s\n", problem->c_str());
+    return 1;
+  }
   vpc::binary_standard_streams();  // the same output on every host
   CLI::App app{"qztool: inspect, convert and build the data files of intro and ending"};
   app.require_subcommand(1);

@@ -37,7 +37,7 @@ class CaptionsOutput final : public OutputKind {
     std::string error;
     auto captions = Captions::make(o.captions, caption_edition(o.edition),
                                    [&machine](const std::string& why) { machine.fail(why); }, error);
-    if (!captions) return Refusal{error, 1};
+    if (!captions) return Refusal{error};
     const Captions* shown = captions.get();
     o.video.window.subtitles = o.captions.subtitles;
     o.video.window.captions = [shown] { return shown->now(); };

@@ -42,6 +42,10 @@ class FramesOutput final : public OutputKind {
     if (o.folder.empty()) return std::nullopt;
     std::vector<std::string> made;
     if (auto problem = make_folder(o.folder, made)) return Refusal{"--frames: cannot make " + o.folder + ": " + *problem};
+    if (auto problem = output_folder_problem(o.folder)) {
+      remove_made_folders(made);
+      return Refusal{"--frames: cannot write " + o.folder + ": " + *problem};
+    }
     auto frames = std::make_unique<PngFrames>(o.folder, o.every, &run.machine.mouse, &run.machine);
     frames->take_away_if_empty(std::move(made));
     run.add(std::move(frames));

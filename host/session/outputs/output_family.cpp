@@ -3,6 +3,7 @@
 #include "host/session/outputs/output_kind.h"
 
 #include "host/session/output_host.h"
+#include "host/session/outputs/output_overlap.h"
 #include "host/util/paths.h"
 
 namespace vpc {
@@ -31,14 +32,23 @@ std::vector<OutputPath> run_outputs(const PortOptions& o) {
   return named;
 }
 
-std::optional<Refusal> refuse_outputs(const PortOptions& o) {
+std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view data_files) {
   std::vector<OutputPath> outputs = run_outputs(o);
   // The window's screenshots are no sink, but a folder written all the same.
   if (!o.video.window.screenshot_dir.empty()) outputs.push_back({"--screenshots", o.video.window.screenshot_dir, true});
+  // Nor is the window's log of its refreshes.
+  if (!o.video.window.present_log.empty()) outputs.push_back({"--present-log", o.video.window.present_log, false});
   for (const OutputPath& out : outputs) {
     const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
     if (problem) return Refusal{std::string(out.option) + ": cannot write " + out.path + ": " + *problem};
   }
+  const std::vector<RunInput> inputs = {
+      {"the key script", o.keys.script.rfind('@', 0) == 0 ? o.keys.script.substr(1) : std::string()},
+      {"the configuration file", o.run.config_file},
+      {"the caption table", o.captions.table},
+  };
+  const std::string data_folder = o.run.data_dir.empty() ? absolute_path(".") : o.run.data_dir;
+  if (auto problem = overlap_problem(outputs, inputs, data_folder, data_files)) return Refusal{*problem};
   for (const OutputKind* kind : output_family()) {
     if (auto refusal = kind->check(o)) return refusal;
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/session/options.h"
@@ -76,7 +77,9 @@ class OutputKind {
 // Every kind, in the order their sinks see each stream.
 std::span<const OutputKind* const> output_family();
 
-// The outputs' own checks, and every named path writable, before the run.
-std::optional<Refusal> refuse_outputs(const PortOptions& o);
+// Before the run: every path named can be written, no output writes over
+// a file the run reads (`data_files`: the program's, in its data folder)
+// or another output, and each kind's own check.
+std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view data_files);
 
 }  // namespace vpc

@@ -1,7 +1,6 @@
 #include "host/sinks/captions/caption_table.h"
 
-#include <fstream>
-#include <sstream>
+#include "host/util/bounded_read.h"
 
 namespace vpc {
 
@@ -37,7 +36,9 @@ std::optional<CaptionTable> CaptionTable::parse(std::string_view text, std::stri
     const std::string from = collapse_blanks(line.substr(0, tab));
     const std::string to = tab == std::string_view::npos ? std::string() : collapse_blanks(line.substr(tab + 1));
     if (from.empty() || to.empty()) {
-      error = "line " + std::to_string(number) + " is not LINE<TAB>TRANSLATION";
+      error = std::to_string(number) + ": not LINE<TAB>TRANSLATION (" +
+              (tab == std::string_view::npos ? "no tab" : from.empty() ? "nothing before the tab" : "nothing after the tab") +
+              ")";
       return std::nullopt;
     }
     table.lines_[from] = to;
@@ -46,15 +47,13 @@ std::optional<CaptionTable> CaptionTable::parse(std::string_view text, std::stri
 }
 
 std::optional<CaptionTable> CaptionTable::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
+  std::string text;
+  if (auto why = read_bounded_file(path, text)) {
+    error = "cannot read the caption table " + path + ": " + *why;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto table = parse(text.str(), error);
-  if (!table) error = path + ": " + error;
+  auto table = parse(text, error);
+  if (!table) error = path + ":" + error;
   return table;
 }
 

@@ -18,9 +18,11 @@ std::string collapse_blanks(std::string_view text);
 
 class CaptionTable {
  public:
-  // Nothing, and `error` says where, when a line has no tab or an empty side.
+  // Nothing, and `error` says where ("LINE: why"), when a line has no tab
+  // or an empty side.
   static std::optional<CaptionTable> parse(std::string_view text, std::string& error);
-  // Nothing, and `error` says why, when the file cannot be read or parsed.
+  // Nothing, and `error` says why, when the file cannot be read (only a
+  // plain file up to 1 MiB is) or parsed ("FILE:LINE: why").
   static std::optional<CaptionTable> load(const std::string& path, std::string& error);
   // The English table that comes with the programs.
   static const CaptionTable& english();

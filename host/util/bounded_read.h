@@ -1,0 +1,20 @@
+// A file the run reads whole before it starts (a key script, the
+// configuration file, a caption table): only a plain file, and only up to
+// a size no such file needs to pass, so a folder, a pipe that waits for
+// ever or a device that never ends (/dev/zero) is one line, not a hang
+// or all of memory.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace vpc {
+
+constexpr std::size_t kMaxReadBytes = 1 << 20;
+
+// The file's bytes in `text`; or why not, in words that follow the path
+// ("it is a folder, not a file", "it is longer than 1 MiB", the system's
+// reason).
+std::optional<std::string> read_bounded_file(const std::string& path, std::string& text);
+
+}  // namespace vpc

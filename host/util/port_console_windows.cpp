@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "host/util/port_console.h"
+#include "host/util/port_text.h"
+
+namespace vpc {
+
+namespace {
+
+// Windows 10 1903 is the first to take the manifest's UTF-8 code page,
+// which the arguments, paths and environment rely on; an older one keeps
+// its own, and says which.
+std::optional<std::string> too_old_windows() {
+  const UINT codepage = GetACP();
+  if (codepage == CP_UTF8) return std::nullopt;
+  std::string version;
+  using RtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);  // what the system is, not what the manifest claims
+  const auto get = reinterpret_cast<RtlGetVersion>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (get && get(&v) == 0) {
+    version = std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + " build " +
+              std::to_string(v.dwBuildNumber) + ", ";
+  }
+  return "this needs Windows 10 version 1903 or later, for its UTF-8 code page (this is Windows " + version +
+         "code page " + std::to_string(codepage) + ")";
+}
+
+// The messages of a run whose console was let go, kept for the message
+// box: a file that goes when the process does.
+int g_kept_messages = -1;
+UINT g_console_codepage = 0;
+
+// A console made for this process alone, that standard error writes to:
+// Explorer's start, not a prompt's (the prompt is a second process on it)
+// nor output that is redirected (a file or a pipe is no console window).
+bool alone_on_a_console() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) return false;
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+int open_kept_messages() {
+  wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"qz", 0, name)) return -1;
+  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_RDWR);
+  if (fd < 0) CloseHandle(h);
+  return fd;
+}
+
+// Standard output to the null device and standard error into the kept
+// file, before the console goes: their console handles die with it.
+void let_the_console_go() {
+  const int kept = open_kept_messages();
+  if (kept < 0) return;  // no message box then, but the console stays: still readable
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int null = _open("NUL", _O_WRONLY | _O_BINARY);
+  if (null < 0 || _dup2(null, _fileno(stdout)) != 0 || _dup2(kept, _fileno(stderr)) != 0) {
+    if (null >= 0) _close(null);
+    _close(kept);
+    return;
+  }
+  _close(null);
+  SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
+  SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+  g_kept_messages = kept;
+  FreeConsole();
+}
+
+void restore_codepage() {
+  if (g_console_codepage) SetConsoleOutputCP(g_console_codepage);
+}
+
+}  // namespace
+
+std::optional<std::string> prepare_console(bool windowed) {
+  if (auto problem = too_old_windows()) return problem;
+  // The messages are UTF-8, written to the console as UTF-8 whatever its
+  // code page; the prompt gets its own back at the end.
+  if (const UINT codepage = GetConsoleOutputCP(); codepage && codepage != CP_UTF8) {
+    g_console_codepage = codepage;
+    SetConsoleOutputCP(CP_UTF8);
+    std::atexit(restore_codepage);
+  }
+  if (windowed && alone_on_a_console()) let_the_console_go();
+  return std::nullopt;
+}
+
+void console_finished(const char* program, int status) {
+  if (g_kept_messages < 0 || status == 0) return;
+  std::fflush(stderr);
+  std::string text;
+  char block[4096];
+  _lseek(g_kept_messages, 0, SEEK_SET);
+  for (int n; (n = _read(g_kept_messages, block, sizeof block)) > 0 && text.size() < 16384;) text.append(block, n);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) text = std::string(program) + " ended with status " + std::to_string(status);
+  MessageBoxW(nullptr, wide_from_utf8(text).c_str(), wide_from_utf8(program).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vpc
