@@ -161,6 +161,16 @@ TEST_F(EditionRun, TheIntroCaptionsTheEnglishPrologueOrOnRequestTheKoreanLinesIt
   EXPECT_NE(bad.err.find("--language"), std::string::npos) << bad.err;
 }
 
+// Every line once, in reading order: a crawl line is not taken for a sliver
+// of another (plain letters share the shapes of their rows).
+TEST_F(EditionRun, TheEndingCaptionsEachEnglishLineOnceInOrder) {
+  ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=110 --keys='100 tap esc' --captions=" + at("en.vtt")).status,
+            0);
+  std::vector<std::string> expected = non_blank(kCrawlEnglish);
+  for (const std::string& s : non_blank(kClosingEnglish)) expected.push_back(s);
+  EXPECT_EQ(texts(read_vtt(dir / "en.vtt")), expected);
+}
+
 TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {
   ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=35 --keys='10 tap esc' --captions=" + at("en.vtt")).status,
             0);
