@@ -2,7 +2,8 @@
 # Sets up, builds and runs the tests; then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/), the
 # browser build and its test, the Windows build (./windows.sh, in
-# build-win/) and its test under Wine (tests/windows/run.sh), and the fuzz
+# build-win/) and its tests under Wine (its CTest: the in-process suite and
+# the zip's checks, tests/windows/), and the fuzz
 # smoke run (tools/fuzz-smoke.sh, in build-fuzz/).
 #   QZ_SANITIZE=1 ./test.sh     the sanitizer tests only
 #   QZ_SKIP_SANITIZE=1          without the sanitizer tests
@@ -64,7 +65,7 @@ if [ "${QZ_SKIP_WINDOWS:-0}" = 1 ]; then
 else
   start=$SECONDS
   QZ_SKIP_SETUP=1 "$here/windows.sh"
-  "$here/tests/windows/run.sh" "$here/build-win" "$here/build"
+  ctest --test-dir "$here/build-win" --output-on-failure -j"$(nproc)"
   echo "test: the Windows build and its test took $((SECONDS - start)) s"
 fi
 
