@@ -21,7 +21,7 @@ target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debia
 # (FFmpeg's libraries) and the native host.
 file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS pc/*.cpp engine/*.cpp flow/*.cpp host/*.cpp)
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(host/video/(sdl_window|lazy_window|caption_overlay)|host/audio/(audio_output|system_sound_device|pulse_output)|host/sinks/(video_recorder|recorder_entry|mp4_text_tracks|gzip)|host/session/native_faces|[a-z_/]+_windows|host/video/x11_display_none)\\.cpp$")
+  "/(host/video/(sdl_window|lazy_window|caption_overlay)|host/audio/(audio_output|system_sound_device|pulse_output)|host/sinks/(video_recorder|recorder_entry|mp4_text_tracks|gzip)|host/session/native_faces|[a-z_/]+_windows|host/video/(x11_display_none|x11_refreshes|x11_refreshes_none))\\.cpp$")
 list(APPEND QZ_WEB_SOURCES apps/web_main.cpp apps/editions.cpp)
 
 # The version and the commit, for --version, as natively; AdPlug's version

@@ -1,11 +1,11 @@
 // The English edition: the programs' texts drawn in English in the Korean
 // original's places, the captions each edition gives, and the English of
 // the captions' table.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +159,16 @@ TEST_F(EditionRun, TheIntroCaptionsTheEnglishPrologueOrOnRequestTheKoreanLinesIt
   const ShellResult bad = run(QZ_INTRO_BIN, "--language=fr");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--language"), std::string::npos) << bad.err;
+}
+
+// Every line once, in reading order: a crawl line is not taken for a sliver
+// of another (plain letters share the shapes of their rows).
+TEST_F(EditionRun, TheEndingCaptionsEachEnglishLineOnceInOrder) {
+  ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=110 --keys='100 tap esc' --captions=" + at("en.vtt")).status,
+            0);
+  std::vector<std::string> expected = non_blank(kCrawlEnglish);
+  for (const std::string& s : non_blank(kClosingEnglish)) expected.push_back(s);
+  EXPECT_EQ(texts(read_vtt(dir / "en.vtt")), expected);
 }
 
 TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {

@@ -43,6 +43,7 @@ const std::map<std::string, std::vector<std::string>> kValues = {
     {"scale", {"1", "16"}},
     {"scaling", {"smooth", "integer"}},
     {"fullscreen", {"true", "false"}},
+    {"pacing", {"display", "machine"}},
     {"screenshots", {"/tmp/shots", "/tmp/a b ", "/tmp/#x;y=z", "/tmp/\"q\""}},
     {"opl", {"nuked", "mame", "woody", "ken", "none"}},
     {"audio", {"sdl", "none"}},

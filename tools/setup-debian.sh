@@ -9,7 +9,7 @@ set -euo pipefail
 
 play_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev libcli11-dev libadplug-dev zlib1g-dev libpulse-dev
+  libsdl2-dev libx11-dev libxpresent-dev libpng-dev libcli11-dev libadplug-dev zlib1g-dev libpulse-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 test_packages=(

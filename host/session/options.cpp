@@ -46,6 +46,19 @@ void add_options(CLI::App& app, VideoOptions& o) {
       ->group(group);
   lasting(app.add_flag("--fullscreen", o.window.fullscreen, "window: start full screen (Alt+Enter toggles)"))
       ->group(group);
+  lasting(app.add_option_function<std::string>(
+              "--pacing",
+              [&o](const std::string& v) { o.window.pacing = v == "machine" ? Pacing::machine : Pacing::display; },
+              "window: put pictures out at the display's refreshes (where the system reports them) or at the "
+              "machine's own 70 Hz"))
+      ->check(one_of({"display", "machine"}))
+      ->default_str("display")
+      ->type_name("display|machine")
+      ->group(group);
+  one_run(path(app.add_option("--present-log", o.window.present_log,
+                              "window: one line per display refresh to FILE (its time in microseconds, the frame shown)")))
+      ->type_name("FILE")
+      ->group(group);
   lasting(path(app.add_option("--screenshots", o.window.screenshot_dir,
                               "window: F12 saves screenshots in DIR (default: " + user_screenshot_folder() + ")")))
       ->type_name("DIR")

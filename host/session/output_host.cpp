@@ -69,7 +69,13 @@ std::string OutputHost::replace_program(const std::string& path, const std::vect
 
 Time OutputHost::wall_now() const { return host_now(); }
 
-void OutputHost::sleep_until(Time t) { host_sleep_until(t); }
+void OutputHost::sleep_until(Time t) {
+  if (screen_) {
+    screen_->wait_until(t);
+  } else {
+    host_sleep_until(t);
+  }
+}
 
 Time OutputHost::presentation_time() const { return screen_ ? screen_->presentation_time() : 0; }
 

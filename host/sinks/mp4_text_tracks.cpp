@@ -47,11 +47,11 @@ std::vector<Box> boxes(const std::vector<std::uint8_t>& d, std::size_t from, std
   return out;
 }
 
-const Box* child(const std::vector<Box>& level, std::uint32_t type) {
+std::optional<Box> child(const std::vector<Box>& level, std::uint32_t type) {
   for (const Box& b : level) {
-    if (b.type == type) return &b;
+    if (b.type == type) return b;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -87,10 +87,10 @@ std::optional<std::string> disable_mp4_text_tracks(const std::string& path) {
     for (const Box& trak : boxes(moov, top[0].payload, top[0].end)) {
       if (trak.type != fourcc("trak")) continue;
       const auto in_trak = boxes(moov, trak.payload, trak.end);
-      const Box* tkhd = child(in_trak, fourcc("tkhd"));
-      const Box* mdia = child(in_trak, fourcc("mdia"));
+      const auto tkhd = child(in_trak, fourcc("tkhd"));
+      const auto mdia = child(in_trak, fourcc("mdia"));
       if (!tkhd || !mdia || tkhd->end - tkhd->payload < 4) continue;
-      const Box* hdlr = child(boxes(moov, mdia->payload, mdia->end), fourcc("hdlr"));
+      const auto hdlr = child(boxes(moov, mdia->payload, mdia->end), fourcc("hdlr"));
       // version and flags, pre_defined, then the handler's type
       if (!hdlr || hdlr->end - hdlr->payload < 12) continue;
       const auto handler = static_cast<std::uint32_t>(be(moov, hdlr->payload + 8, 4));

@@ -12,6 +12,7 @@ LazyWindow::LazyWindow(Machine& machine, KeyFeed& keys, WindowOptions options,
 
 void LazyWindow::show_frame(const Vga& vga, Time t) {
   if (window_) window_->show_frame(vga, t);
+  ++frames_;
 }
 
 void LazyWindow::mode_changed(VideoMode mode) {
@@ -20,6 +21,7 @@ void LazyWindow::mode_changed(VideoMode mode) {
     tried_ = true;
     std::string error;
     window_ = SdlWindowFrontend::open(machine_, keys_, options_, error);
+    if (window_) window_->count_frames_from(frames_);
     if (!window_ && no_display_) no_display_(error);
   }
   if (window_) window_->mode_changed(mode);
@@ -33,5 +35,13 @@ void LazyWindow::release() {
 }
 
 Time LazyWindow::presentation_time() const { return window_ ? window_->presentation_time() : 0; }
+
+void LazyWindow::wait_until(Time t) {
+  if (window_) {
+    window_->wait_until(t);
+  } else {
+    host_sleep_until(t);
+  }
+}
 
 }  // namespace vpc

@@ -21,6 +21,7 @@ class LazyWindow : public Frontend {
   void mode_changed(VideoMode mode) override;
   void release() override;
   Time presentation_time() const override;
+  void wait_until(Time t) override;
   bool opened() const { return window_ != nullptr; }
 
  private:
@@ -30,6 +31,7 @@ class LazyWindow : public Frontend {
   std::function<void(const std::string&)> no_display_;
   std::unique_ptr<SdlWindowFrontend> window_;
   bool tried_ = false;
+  std::int64_t frames_ = 0;  // shown so far, as the hash log counts them
 };
 
 }  // namespace vpc

@@ -4,7 +4,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <array>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +17,10 @@
 #include "host/video/frame.h"
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
+#include "host/video/presenter.h"
+#include "host/video/refresh_timeline.h"
 #include "host/video/x11_display.h"
+#include "host/video/x11_refreshes.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_clock.h"
@@ -149,6 +156,9 @@ std::string next_screenshot_name(const std::string& dir) {
 }
 
 constexpr int kVolumeStep = 10;
+// Reports older than this: the display stopped refreshing for us (the
+// window hidden, minimised, on no screen); the machine's pace takes over.
+constexpr Time kRefreshesStopped = 200 * kMillisecond;
 
 }  // namespace
 
@@ -178,9 +188,27 @@ struct SdlWindowFrontend::Impl {
   int volume = -1;            // the master volume before the first change: the mixer's
   bool display_lost = false;  // the X server went away: no more calls to it
 
+  // Paced to the display: the frames the machine made wait, converted,
+  // for the refreshes that show them.
+  std::unique_ptr<X11Refreshes> refreshes;
+  RefreshTimeline timeline;
+  FramePicker picker{0};
+  bool display_paced = false;   // as last decided: the display's refreshes are known and coming
+  std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
+  std::array<std::vector<std::uint32_t>, 3> pictures;  // the newest two stay while a third is made
+  int newest_picture = -1, previous_picture = -1, shown_picture = -1;
+  std::int64_t frame_number = 0;  // of the next frame
+  std::FILE* present_log = nullptr;
+  Time log_origin = host_now();
+
   Impl(Machine& m, KeyFeed& k, const WindowOptions& o) : machine(m), keys(k), options(o) {}
   ~Impl() {
-    if (display_lost) return;  // nothing of it can be closed any more
+    if (present_log) std::fclose(present_log);
+    if (display_lost) {  // nothing of it can be closed any more
+      (void)refreshes.release();
+      return;
+    }
+    refreshes.reset();
     overlay.drop();
     if (sized) SDL_DestroyTexture(sized);
     if (prescaled) SDL_DestroyTexture(prescaled);
@@ -439,6 +467,96 @@ struct SdlWindowFrontend::Impl {
     }
   }
 
+  void log_present(Time at, std::int64_t number) {
+    if (!present_log) return;
+    if (std::fprintf(present_log, "%" PRId64 " %" PRId64 "\n", (at - log_origin) / kMicrosecond, number) < 0) {
+      machine.fail("cannot write " + options.present_log + ": " + std::strerror(errno));
+      std::fclose(present_log);
+      present_log = nullptr;
+    }
+  }
+
+  // Whether the display's refreshes are known and still coming (on the
+  // real clock); on the change from the machine's pace, the refreshes
+  // count from now.
+  bool paced_to_display(Time now) {
+    // On the virtual clock frames have no wall time: each goes out as made.
+    if (!refreshes || machine.clock_mode() != ClockMode::real) return false;
+    refreshes->read(timeline);
+    const bool live = timeline.known() && now - timeline.last_reported() < kRefreshesStopped;
+    if (live && !display_paced) {
+      // Handed over a fixed while before its refresh: time to draw, and
+      // some for the system to take it, within the refresh period.
+      const Time period = timeline.period();
+      picker.set_latency(std::clamp<Time>(2 * draw_time + 2 * kMillisecond, kMillisecond, period * 3 / 4));
+      next_refresh = timeline.count_at_or_after(now + picker.latency());
+    }
+    display_paced = live;
+    return live;
+  }
+
+  Time handover(std::int64_t count) const { return timeline.time_of(count) - picker.latency(); }
+
+  // Every refresh whose hand-over has come gets its frame (logged), and
+  // the newest of them goes out if its picture is not the one shown.
+  void hand_over_due(Time now) {
+    if (handover(next_refresh) > now) return;
+    // After a long wait (a pause, a stalled host) the refreshes missed
+    // are let go.
+    if (now - handover(next_refresh) > kSecond) next_refresh = timeline.count_at_or_after(now);
+    std::optional<MachineFrame> shown;
+    for (; handover(next_refresh) <= now; ++next_refresh) {
+      const Time refresh = timeline.time_of(next_refresh);
+      if (auto f = picker.pick(refresh)) shown = f;
+      if (shown) log_present(refresh, shown->number);
+    }
+    if (!shown || (shown->picture == shown_picture && !dirty)) return;
+    if (shown->picture != shown_picture) {
+      pixels = pictures[static_cast<std::size_t>(shown->picture)];
+      shown_picture = shown->picture;
+    }
+    dirty = false;
+    const Time start = host_now();
+    draw();
+    const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
+    draw_time += (took - draw_time) / 4;
+  }
+
+  // When the next refresh is that shows something new (a picture not on
+  // screen, or a window to draw again); nothing while all shows the same.
+  std::optional<Time> next_needed_handover() const {
+    const MachineFrame* fresh = nullptr;
+    for (const MachineFrame& f : picker.waiting()) {
+      if (f.picture != shown_picture) {
+        fresh = &f;
+        break;
+      }
+    }
+    if (!fresh && !dirty) return std::nullopt;
+    std::int64_t count = next_refresh;
+    if (fresh) count = std::max(count, timeline.count_at_or_after(fresh->done + picker.latency()));
+    return handover(count);
+  }
+
+  // A frame of the machine: converted once its picture changed, then it
+  // waits for its refresh.
+  void frame_for_display(const Vga& vga, Time t) {
+    const bool redraw = dirty;  // kept for the hand-over: changed() takes it
+    if (changed(vga) || newest_picture < 0) {
+      int slot = 0;
+      while (slot == newest_picture || slot == previous_picture) ++slot;
+      auto& picture = pictures[static_cast<std::size_t>(slot)];
+      picture.resize(kScreenPixels);
+      convert_frame(vga, picture.data());
+      machine.mouse.draw_cursor(picture.data());
+      SDL_ShowCursor(machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
+      previous_picture = newest_picture;
+      newest_picture = slot;
+    }
+    dirty = redraw;
+    picker.add({frame_number, machine.wall_time_of(t), newest_picture});
+  }
+
   void poll() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
@@ -496,6 +614,16 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   // The state from the first frame on: the volume as the settings made it.
   if (machine.sound()) impl->volume = machine.sound()->master_volume();
   impl->show_state();
+  if (!options.present_log.empty()) {
+    impl->present_log = open_output_file(options.present_log);
+    if (!impl->present_log) {
+      error = "cannot write " + options.present_log + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    // A line at a time: however the run ends, the log ends with a whole line.
+    std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
+  }
+  if (options.pacing == Pacing::display) impl->refreshes = X11Refreshes::open(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
@@ -508,21 +636,60 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
 SdlWindowFrontend::SdlWindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindowFrontend::~SdlWindowFrontend() = default;
 
-void SdlWindowFrontend::show_frame(const Vga& vga, Time) {
+void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
   if (!impl_ || impl_->display_lost) return;
-  if (impl_->shown && impl_->changed(vga)) {
-    const Time start = host_now();
-    convert_frame(vga, impl_->pixels.data());
-    impl_->machine.mouse.draw_cursor(impl_->pixels.data());
-    SDL_ShowCursor(impl_->machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
-    impl_->draw();
-    const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
-    impl_->draw_time += (took - impl_->draw_time) / 4;
+  Impl& w = *impl_;
+  const std::int64_t number = w.frame_number++;
+  const Time now = host_now();
+  if (w.shown && w.paced_to_display(now)) {
+    w.frame_for_display(vga, t);
+    w.hand_over_due(now);  // a machine behind its time may not wait at all
+  } else if (w.shown) {
+    if (w.changed(vga)) {
+      convert_frame(vga, w.pixels.data());
+      w.machine.mouse.draw_cursor(w.pixels.data());
+      SDL_ShowCursor(w.machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
+      w.draw();
+      const Time took = std::min<Time>(host_now() - now, 8 * kMillisecond);
+      w.draw_time += (took - w.draw_time) / 4;
+    }
+    // What the display pacing kept is not on screen now, and the next
+    // frame it takes is converted afresh.
+    w.shown_picture = w.newest_picture = w.previous_picture = -1;
+    w.log_present(now, number);
   }
-  impl_->poll();
+  w.poll();
 }
 
-Time SdlWindowFrontend::presentation_time() const { return impl_ ? impl_->draw_time : 0; }
+// The machine's wait, with the refreshes that show something new handed
+// over on the way; those that would show the picture on screen again
+// wake nobody (they are logged at the next hand-over).
+void SdlWindowFrontend::wait_until(Time t) {
+  if (!impl_ || impl_->display_lost) {
+    host_sleep_until(t);
+    return;
+  }
+  Impl& w = *impl_;
+  for (;;) {
+    const Time now = host_now();
+    if (!w.shown || !w.paced_to_display(now)) break;
+    w.hand_over_due(now);
+    const auto next = w.next_needed_handover();
+    if (!next || *next >= t) break;
+    host_sleep_until(*next);
+  }
+  host_sleep_until(t);
+}
+
+Time SdlWindowFrontend::presentation_time() const {
+  // Paced to the display, a frame is due at its refresh's hand-over, not
+  // at its own time: the machine need not make it early.
+  return impl_ && !impl_->display_paced ? impl_->draw_time : 0;
+}
+
+void SdlWindowFrontend::count_frames_from(std::int64_t number) {
+  if (impl_) impl_->frame_number = number;
+}
 
 void SdlWindowFrontend::mode_changed(VideoMode mode) {
   if (!impl_ || impl_->display_lost) return;

@@ -14,6 +14,10 @@ class Machine;
 class KeyFeed;
 
 enum class Scaling { smooth, integer };
+// When a picture goes out: at the display's refreshes, as the system
+// reports them (machine time's frame for each, see presenter.h), or at the
+// machine's own 70 Hz refreshes, as a display without a refresh source has.
+enum class Pacing { display, machine };
 
 struct WindowOptions {
   int scale = 3;            // window size: 320 x 240 times this
@@ -23,6 +27,8 @@ struct WindowOptions {
   std::string screenshot_dir;  // F12; empty: the user's pictures folder
   bool subtitles = false;      // the captions over the picture from the start (F9 toggles)
   CaptionSource captions;      // what the subtitles show; empty: none
+  Pacing pacing = Pacing::display;  // display: where a refresh source is found
+  std::string present_log;     // one line per refresh: its time and the frame it shows; empty: none
 };
 
 class SdlWindowFrontend : public Frontend {
@@ -36,7 +42,11 @@ class SdlWindowFrontend : public Frontend {
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
   Time presentation_time() const override;
+  void wait_until(Time t) override;
   void release() override;
+  // The number the next frame has in the hash log (frames that came
+  // before the window opened count too).
+  void count_frames_from(std::int64_t number);
 
  private:
   struct Impl;

@@ -36,6 +36,8 @@ std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view dat
   std::vector<OutputPath> outputs = run_outputs(o);
   // The window's screenshots are no sink, but a folder written all the same.
   if (!o.video.window.screenshot_dir.empty()) outputs.push_back({"--screenshots", o.video.window.screenshot_dir, true});
+  // Nor is the window's log of its refreshes.
+  if (!o.video.window.present_log.empty()) outputs.push_back({"--present-log", o.video.window.present_log, false});
   for (const OutputPath& out : outputs) {
     const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
     if (problem) return Refusal{std::string(out.option) + ": cannot write " + out.path + ": " + *problem};

@@ -106,6 +106,37 @@ Seen in_band(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int s
   return seen;
 }
 
+// Where a line is first found in the band, its rows there hold no text
+// ink of its colours that is not its own, within its columns: a line that
+// has only a row or two in the band would otherwise be "found" inside
+// another line whose denser rows hold every pixel of that sliver (plain
+// ASCII letters share their rows' shapes). Stars and sprites have other
+// colours; the line is then found where it really enters.
+bool alone_in_its_rows(const std::vector<InkPixel>& ink, const std::uint8_t* screen, int shift) {
+  int left = kWidth, right = -1;
+  std::array<bool, 256> colour{};
+  for (const InkPixel& p : ink) {
+    left = std::min<int>(left, p.x);
+    right = std::max<int>(right, p.x);
+    if (p.colour != 0) colour[p.colour] = true;
+  }
+  for (std::size_t i = 0; i < ink.size();) {  // row by row: the ink is sorted by row, then column
+    const int y = ink[i].y + shift;
+    std::size_t next = i;
+    while (next < ink.size() && ink[next].y == ink[i].y) ++next;
+    if (y >= kBandTop && y <= kBandBottom) {
+      std::size_t k = i;
+      for (int x = left; x <= right; ++x) {
+        while (k < next && ink[k].x < x) ++k;
+        const bool own = k < next && ink[k].x == x && ink[k].colour != 0;
+        if (!own && colour[screen[y * kWidth + x]]) return false;
+      }
+    }
+    i = next;
+  }
+  return true;
+}
+
 // Whether a line whose pixels are at `at` can be read through the DAC:
 // some pixel of it and a neighbour of another colour index (the line's
 // other ink, or what surrounds it) differ by more than one step of 64 in
@@ -166,9 +197,12 @@ bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) {
     return (s.page >= 2 ? through_trapezoid(s.ink, screen, at_) : as_it_stands(s.ink, screen, at_)).shown();
   }
   // Moved inside the band: near where it was last, else anywhere, the
-  // lowest place first (lines come into the band from below).
-  auto at_shift = [&](int shift) {
+  // lowest place first (lines come into the band from below), but not by
+  // its last row alone at the top: one row of a line's lower edge cannot
+  // be told from another's leaving there.
+  auto at_shift = [&](int shift, bool first) {
     if (!in_band(s.ink, screen, shift, at_).shown()) return false;
+    if (first && !alone_in_its_rows(s.ink, screen, shift)) return false;
     s.shift = shift;
     s.have_shift = true;
     s.top = top + shift;
@@ -176,11 +210,11 @@ bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) {
   };
   if (s.have_shift) {
     for (int d : {0, -1, 1}) {
-      if (at_shift(s.shift + d)) return true;
+      if (at_shift(s.shift + d, false)) return true;
     }
   }
-  for (int shift = kBandBottom - top; shift >= kBandTop - bottom; --shift) {
-    if (at_shift(shift)) return true;
+  for (int shift = kBandBottom - top; shift > kBandTop - bottom; --shift) {
+    if (at_shift(shift, true)) return true;
   }
   return false;
 }

@@ -1,0 +1,28 @@
+// When an X11 window's display refreshes, from the Present extension's
+// MSC notices (real drivers give their CRTC's; Xvfb a steady 60 Hz of its
+// own). The notices are asked for a few refreshes ahead and read when the
+// caller looks, so they wake nobody: each carries its own time.
+#pragma once
+#include <memory>
+
+#include "host/video/refresh_timeline.h"
+
+struct SDL_Window;
+
+namespace vpc {
+
+class X11Refreshes {
+ public:
+  // Nothing when the window is not on X11 or the server has no Present.
+  static std::unique_ptr<X11Refreshes> open(SDL_Window* window);
+  ~X11Refreshes();
+  // The notices that came since the last look, into `timeline`.
+  void read(RefreshTimeline& timeline);
+
+ private:
+  struct Impl;
+  explicit X11Refreshes(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vpc
