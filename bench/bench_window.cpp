@@ -13,6 +13,7 @@
 // older tree as well and takes turns between the two, with cores kept busy.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -82,6 +83,18 @@ long wakeups_of_thread(long tid) {
 
 long thread_id() { return static_cast<long>(::syscall(SYS_gettid)); }
 
+Time process_cpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (Time(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * kSecond + (Time(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
+}
+
+Time thread_cpu() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return Time(ts.tv_sec) * kSecond + ts.tv_nsec;
+}
+
 std::int64_t chip_frame_at(Time t) {
   return static_cast<std::int64_t>(static_cast<__int128>(t) * vpc::SoundMixer::kRate / kSecond);
 }
@@ -130,6 +143,17 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
 
 namespace {
 
+// The real clock's wait, through the screen where it has one of its own
+// (a window paced to the display hands its pictures over meanwhile).
+template <class F>
+void wait_on(F* screen, Time t) {
+  if constexpr (requires { screen->wait_until(t); }) {
+    screen->wait_until(t);
+  } else {
+    vpc::host_sleep_until(t);
+  }
+}
+
 // The first picture presented at a refresh is stamped with how long after
 // the refresh's wall time it was out.
 class FirstPicture : public vpc::Frontend {
@@ -137,19 +161,31 @@ class FirstPicture : public vpc::Frontend {
   FirstPicture(const vpc::Machine& machine, vpc::Frontend* inner) : machine_(machine), inner_(inner) {}
   void show_frame(const vpc::Vga& vga, Time t) override {
     const long before = presents;
+    last_frame_ = t;
     inner_->show_frame(vga, t);
-    if (!seen && presents != before) {
-      seen = true;
-      late_ms = double(last_present - machine_.wall_time_of(t)) / 1e6;
-    }
+    stamp(before);
   }
   void mode_changed(vpc::VideoMode mode) override { inner_->mode_changed(mode); }
   void release() override { inner_->release(); }
   Time presentation_time() const override { return inner_->presentation_time(); }
+  // An override where the screen has the wait (not marked: older trees' have none).
+  void wait_until(Time t) {
+    const long before = presents;
+    wait_on(inner_, t);
+    stamp(before);
+  }
   bool seen = false;
   double late_ms = 0;
 
  private:
+  // The first present stamped against the frame last made (paced to the
+  // display it goes out at a refresh's hand-over, after its own time).
+  void stamp(long presents_before) {
+    if (seen || presents == presents_before) return;
+    seen = true;
+    late_ms = double(last_present - machine_.wall_time_of(last_frame_)) / 1e6;
+  }
+  Time last_frame_ = 0;
   const vpc::Machine& machine_;
   vpc::Frontend* inner_;
 };
@@ -167,6 +203,7 @@ double underruns_of(const D& device) {
 
 struct Figures {
   double all_wakeups = 0, main_wakeups = 0, first_late_ms = 0;
+  double cpu_percent = 0;  // every thread but the watch, of the wall time
   std::vector<double> latencies_ms;
   double dry = 0, drops = 0, underruns = -1;
   bool ok = false;
@@ -178,6 +215,13 @@ Figures run_window(double seconds) {
   vpc::KeyFeed keys(machine, false);
   machine.add_timed(&keys);
   vpc::WindowOptions options;
+#if __has_include("host/video/presenter.h")
+  // QZ_WINDOW_PACING=machine: the pictures out at the machine's refreshes,
+  // as before the window knew the display's.
+  if (const char* p = std::getenv("QZ_WINDOW_PACING"); p && std::string(p) == "machine") {
+    options.pacing = vpc::Pacing::machine;
+  }
+#endif
   std::string error;
   auto window = vpc::SdlWindowFrontend::open(machine, keys, options, error);
   if (!window) return f;
@@ -205,14 +249,22 @@ Figures run_window(double seconds) {
   std::atomic<bool> stop = false, playing = false;
   std::atomic<long> watch_tid = 0;
   long dry = 0;
+  Time watch_cpu = 0, watch_cpu0 = 0;
+  std::atomic<bool> counting = false;
   std::thread watch([&] {
     watch_tid = thread_id();
+    bool counted = false;
     while (!stop) {
+      if (counting && !counted) {
+        counted = true;
+        watch_cpu0 = thread_cpu();
+      }
       const std::uint64_t played = device.frames_played();
       if (taken.empty() || played != taken.back().second) taken.emplace_back(vpc::host_now(), played);
       if (playing && device.frames_queued() == 0) ++dry;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    watch_cpu = thread_cpu() - watch_cpu0;
   });
   while (watch_tid == 0) std::this_thread::yield();
 
@@ -223,6 +275,8 @@ Figures run_window(double seconds) {
   const long main_tid = thread_id();
   const long all0 = wakeups_of_threads(watch_tid), main0 = wakeups_of_thread(main_tid);
   const Time t0 = vpc::host_now();
+  const Time cpu0 = process_cpu();
+  counting = true;
   // The music plays from its first sound to the end of the run.
   struct Playing : vpc::Sink {
     std::atomic<bool>& on;
@@ -240,11 +294,13 @@ Figures run_window(double seconds) {
   }
   playing = false;
   const double wall = double(vpc::host_now() - t0) / kSecond;
+  const Time cpu = process_cpu() - cpu0;
   f.all_wakeups = double(wakeups_of_threads(watch_tid) - all0) / wall;
   f.main_wakeups = double(wakeups_of_thread(main_tid) - main0) / wall;
   std::filesystem::current_path(cwd);
   stop = true;
   watch.join();
+  f.cpu_percent = 100.0 * double(cpu - watch_cpu) / (wall * kSecond);
   machine.attach_host(nullptr);
   machine.remove_timed(&keys);
   vpc::Machine::set_current(nullptr);
@@ -294,6 +350,7 @@ void BM_WindowFigures(benchmark::State& state) {
     state.counters["drops"] = f.drops;
     if (f.underruns >= 0) state.counters["underruns"] = f.underruns;
     state.counters["first_frame_late_ms"] = f.first_late_ms;
+    state.counters["cpu_percent"] = f.cpu_percent;
   }
 }
 

@@ -4,18 +4,29 @@
 # picture's lateness) under Xvfb, with 4 busy cores beside it, on the sound
 # of a PulseAudio null sink (a server of our own) and of SDL's dummy driver:
 # ROUNDS rounds, each one run of each build on each, in turns; prints the
-# median and min..max of every figure. OLD_BUILD (optional) is a build of
-# an older tree: the benchmark is built there too, from this source (copied
-# into that tree, and its target added when it has none), so that both
-# sides are measured alike.
+# median and min..max of every figure. The window's threads run pinned to
+# CORE (default 2), the busy cores on others; each round also runs the
+# bare chip (bench/bare_nuked.cpp on the intro's own register stream, paced
+# at 70 Hz) on CORE, and the window's CPU (every thread of it but the
+# benchmark's watch) is given as a multiple of that. OLD_BUILD (optional)
+# is a build of an older tree: the benchmark is built there too, from this
+# source (copied into that tree, and its target added when it has none), so
+# that both sides are measured alike; or `machine`: this build, its window
+# paced to the machine's refreshes (--pacing=machine) as before.
 #
-#   bench/window_figures.sh BUILD [ROUNDS] [SECONDS] [OLD_BUILD]
+#   bench/window_figures.sh BUILD [ROUNDS] [SECONDS] [OLD_BUILD] [CORE]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$1" && pwd)"
 rounds="${2:-5}"
 seconds="${3:-12}"
 old="${4:-}"
+core="${5:-2}"
+before_pacing=
+if [ "$old" = machine ]; then
+  old="$build"
+  before_pacing=machine
+fi
 [ -n "$old" ] && old="$(cd "$old" && pwd)"
 
 bench_in() {  # BUILD: its qz_bench_window, built
@@ -31,7 +42,7 @@ bench_in() {  # BUILD: its qz_bench_window, built
   cmake --build "$1" -j4 --target qz_bench_window >/dev/null
 }
 bench_in "$build"
-[ -n "$old" ] && bench_in "$old"
+[ -n "$old" ] && [ "$old" != "$build" ] && bench_in "$old"
 
 out="$(mktemp -d)"
 pids=()
@@ -57,22 +68,32 @@ if command -v pulseaudio >/dev/null; then
   for _ in $(seq 50); do [ -S "$out/pulse/native" ] && break; sleep 0.1; done
   [ -S "$out/pulse/native" ] && drivers=(pulseaudio dummy)
 fi
-for _ in 1 2 3 4; do
-  yes >/dev/null &
+for k in 1 2 3 4; do
+  taskset -c $(((core + k) % $(nproc))) yes >/dev/null &
   pids+=($!)
 done
 
+# The bare chip's register stream: the intro's own, as far as a run goes.
+"$build/intro" --video=headless --clock=virtual --data="$build/demo-data" --time-limit="$seconds" \
+  --opl-log="$out/intro.vgm" QZ >/dev/null 2>&1
+cmake --build "$build" -j4 --target qz_bare_nuked >/dev/null
+
 for r in $(seq "$rounds"); do
+  /usr/bin/time -f '%U %S %e' -o "$out/t" taskset -c "$core" "$build/bench/qz_bare_nuked" "$out/intro.vgm" \
+    "$out/bare.raw" "$seconds" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f\n", 100 * ($1 + $2) / $3 }' "$out/t" >>"$out/bare"
   for driver in "${drivers[@]}"; do
     for side in after before; do
       tree="$build"
+      pacing=
       if [ "$side" = before ]; then
+        pacing="$before_pacing"
         [ -n "$old" ] || continue
         tree="$old"
       fi
       echo "round $r: $driver, $side" >&2
       HOME="$out/pulse/home" XDG_RUNTIME_DIR="$out/pulse" PULSE_SERVER="unix:$out/pulse/native" SDL_AUDIODRIVER="$driver" \
-        QZ_WINDOW_REPETITIONS=1 QZ_WINDOW_SECONDS="$seconds" "$tree/bench/qz_bench_window" \
+        QZ_WINDOW_PACING="$pacing" QZ_WINDOW_REPETITIONS=1 QZ_WINDOW_SECONDS="$seconds" taskset -c "$core" "$tree/bench/qz_bench_window" \
         --benchmark_out="$out/$driver-$side-$r.json" --benchmark_out_format=json >/dev/null 2>&1 || true
     done
   done
@@ -89,8 +110,12 @@ for path in glob.glob(sys.argv[1] + "/*.json"):
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
         for k, v in b.items():
-            if k.endswith(("_per_s", "_ms")) and k not in ("real_time", "cpu_time") or k in ("underruns", "drops", "dry_moments", "notes"):
+            if k.endswith(("_per_s", "_ms")) and k not in ("real_time", "cpu_time") or k in ("underruns", "drops", "dry_moments", "notes", "cpu_percent"):
                 runs[(driver, side, k)].append(v)
+bare = [float(x) for x in open(sys.argv[1] + "/bare").read().split()]
+for key in list(runs):
+    if key[2] == "cpu_percent":
+        runs[(key[0], key[1], "cpu_x_bare_chip")] = [v / statistics.median(bare) for v in runs[key]]
 
 def cell(key):
     v = runs.get(key)
@@ -98,7 +123,8 @@ def cell(key):
         return "-"
     return f"{statistics.median(v):.4g} ({min(v):.4g}..{max(v):.4g})"
 
-counters = ["all_threads_wakeups_per_s", "main_thread_wakeups_per_s", "note_latency_median_ms", "note_latency_max_ms",
+print(f"bare chip: {statistics.median(bare):.3g}% of a core ({min(bare):.3g}..{max(bare):.3g}), {len(bare)} runs")
+counters = ["cpu_percent", "cpu_x_bare_chip", "all_threads_wakeups_per_s", "main_thread_wakeups_per_s", "note_latency_median_ms", "note_latency_max_ms",
             "underruns", "dry_moments", "drops", "first_frame_late_ms", "notes"]
 for driver in sorted({d for d, _, _ in runs}):
     n = len(runs.get((driver, "after", "notes"), []))

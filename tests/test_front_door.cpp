@@ -187,13 +187,17 @@ TEST_F(FrontDoorTest, RelativePathsLandWhereTheUserIs) {
 
 TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
   std::ofstream(here / "file") << "x";
-  for (const char* option : {"--frames=file/x", "--hash-log=file/x", "--audio=wav:file/x", "--screenshots=file/x",
-                             "--hash-log=."}) {
+  const std::string too_long(300, 'n');  // longer than a file name may be
+  const std::vector<std::string> options = {"--frames=file/x",       "--hash-log=file/x",       "--audio=wav:file/x",
+                                            "--screenshots=file/x",  "--hash-log=.",            "--hash-log=" + too_long,
+                                            "--frames=" + too_long,  "--record=" + too_long + ".mkv",
+                                            "--frames=/proc",        "--record=/proc/x.mkv"};  // /proc: also as root
+  for (const std::string& option : options) {
     SCOPED_TRACE(option);
-    const ShellResult r = start(kIntro, "--data=../data --video=headless " + std::string(option) + " QZ");
+    const ShellResult r = start(kIntro, "--data=../data --video=headless " + option + " QZ");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(line_count(r.err), 1u) << r.err;
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("intro: " + option.substr(0, option.find('=')) + ": cannot ", 0), 0u) << r.err;
     EXPECT_EQ(listing(here), std::vector<std::string>{"file"});  // nothing ran
   }
   // A write that fails later ends the run through the program's shutdown.

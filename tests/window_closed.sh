@@ -6,8 +6,8 @@
 set -euo pipefail
 ending="$1" data="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 0; }
-command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 0; }
+command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

@@ -14,7 +14,7 @@ driver="SDL_VIDEODRIVER=x11"
 [ ${#runner[@]} -eq 0 ] || driver=""
 start="$driver $(printf '%q ' "${runner[@]}" "$ending")"
 here="$(cd "$(dirname "$0")" && pwd)"
-command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 0; }
+command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$data"/* "$work"/

@@ -4,7 +4,7 @@
 # and hash log are whole.
 set -euo pipefail
 ending="$1" data="$2"
-command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 0; }
+command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work="$(mktemp -d)"
 Xvfb -displayfd 3 -screen 0 800x600x24 3>"$work/display" >/dev/null 2>&1 &

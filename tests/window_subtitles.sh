@@ -8,8 +8,8 @@
 set -euo pipefail
 ending="$1" data="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 0; }
-command -v compare >/dev/null || { echo "imagemagick missing: skipped"; exit 0; }
+command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 77; }
+command -v compare >/dev/null || { echo "imagemagick missing: skipped"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$data"/* "$work"/

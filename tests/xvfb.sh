@@ -6,6 +6,8 @@
 # about to clean up after (the low numbers `-displayfd` alone reuses at
 # once). The server says when it takes connections (-displayfd).
 set -euo pipefail
+# Exit status 77: CTest's "skipped", for a machine without a server.
+command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 work="$(mktemp -d)"
 xvfb=
 trap '[ -n "$xvfb" ] && { kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; }; rm -rf "$work"' EXIT

@@ -207,8 +207,9 @@ const char* kWindowKeys =
     "  Alt+M               sound off or on\n";
 
 const char* kExitStatus =
-    "Exit status: 0 the run ended normally, 1 a data file or an output failed,\n"
-    "2 the command line or the configuration file is wrong.";
+    "Exit status: 0 the run ended normally, 1 a data file or an output failed or\n"
+    "there was nothing to see or hear, 2 the command line or the configuration\n"
+    "file is wrong, or an output cannot be written.";
 
 // Words in lines of at most `width` characters, each indented.
 std::string wrapped(const std::vector<std::string>& words, std::size_t width, const std::string& indent) {

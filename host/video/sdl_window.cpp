@@ -193,6 +193,10 @@ struct SdlWindowFrontend::Impl {
   std::unique_ptr<X11Refreshes> refreshes;
   RefreshTimeline timeline;
   FramePicker picker{0};
+  // Paced to the machine, for the log: each frame as it was handed over,
+  // and the refresh after it shows it (as a compositor takes the newest).
+  FramePicker handed{0};
+  bool logging_refreshes = false;
   bool display_paced = false;   // as last decided: the display's refreshes are known and coming
   std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
   std::array<std::vector<std::uint32_t>, 3> pictures;  // the newest two stay while a third is made
@@ -481,10 +485,11 @@ struct SdlWindowFrontend::Impl {
   // count from now.
   bool paced_to_display(Time now) {
     // On the virtual clock frames have no wall time: each goes out as made.
-    if (!refreshes || machine.clock_mode() != ClockMode::real) return false;
+    if (!refreshes || options.pacing != Pacing::display || machine.clock_mode() != ClockMode::real) return false;
     refreshes->read(timeline);
     const bool live = timeline.known() && now - timeline.last_reported() < kRefreshesStopped;
     if (live && !display_paced) {
+      logging_refreshes = false;
       // Handed over a fixed while before its refresh: time to draw, and
       // some for the system to take it, within the refresh period.
       const Time period = timeline.period();
@@ -520,6 +525,26 @@ struct SdlWindowFrontend::Impl {
     draw();
     const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
     draw_time += (took - draw_time) / 4;
+  }
+
+  // The log of a window paced to the machine: a line per display refresh
+  // where the refreshes are known, else one per frame at its hand-over.
+  void log_machine_paced(std::int64_t number) {
+    if (!present_log) return;
+    const Time now = host_now();
+    if (refreshes) refreshes->read(timeline);
+    if (!timeline.known()) {
+      logging_refreshes = false;
+      log_present(now, number);
+      return;
+    }
+    handed.add({number, now, 0});
+    if (!logging_refreshes) next_refresh = timeline.count_at_or_after(now);
+    logging_refreshes = true;
+    for (; timeline.time_of(next_refresh) <= now; ++next_refresh) {
+      const Time refresh = timeline.time_of(next_refresh);
+      if (const auto f = handed.pick(refresh)) log_present(refresh, f->number);
+    }
   }
 
   // When the next refresh is that shows something new (a picture not on
@@ -623,7 +648,8 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     // A line at a time: however the run ends, the log ends with a whole line.
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }
-  if (options.pacing == Pacing::display) impl->refreshes = X11Refreshes::open(impl->window);
+  // Paced to the machine, the refreshes are known only for the log.
+  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = X11Refreshes::open(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
@@ -656,7 +682,7 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
     // What the display pacing kept is not on screen now, and the next
     // frame it takes is converted afresh.
     w.shown_picture = w.newest_picture = w.previous_picture = -1;
-    w.log_present(now, number);
+    w.log_machine_paced(number);
   }
   w.poll();
 }
