@@ -92,7 +92,8 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, std::opti
     }
   }
   if (!limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
-  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + path_separator();
+  const std::string frames =
+      frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + path_separator();
   if (machine.clock_mode() != ClockMode::real) {
     machine.say("no display (" + why + "); running headless, " + frames);
     return;
