@@ -17,11 +17,14 @@ add_library(qz_adplug_emulators STATIC
   ${QZ_ADPLUG_SRC}/nemuopl.cpp ${QZ_ADPLUG_SRC}/emuopl.cpp ${QZ_ADPLUG_SRC}/woodyopl.cpp)
 target_compile_options(qz_adplug_emulators PRIVATE -w)  # their sources as Debian ships them
 
-# Everything but the SDL window and sound device, the video recorder
-# (FFmpeg's libraries) and the native host.
+# Everything but the SDL window and sound device, the recorder module
+# (FFmpeg's libraries) and the native host. The sinks say themselves what
+# they cannot do here (no recording, no .vgz).
 file(GLOB_RECURSE QZ_WEB_SOURCES CONFIGURE_DEPENDS pc/*.cpp engine/*.cpp flow/*.cpp host/*.cpp)
+list(TRANSFORM QZ_RECORDER_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE QZ_WEB_RECORDER_PATHS)
+list(REMOVE_ITEM QZ_WEB_SOURCES ${QZ_WEB_RECORDER_PATHS})
 list(FILTER QZ_WEB_SOURCES EXCLUDE REGEX
-  "/(host/video/(sdl_window|lazy_window|caption_overlay)|host/audio/(audio_output|system_sound_device|pulse_output)|host/sinks/(video_recorder|recorder_entry|mp4_text_tracks|gzip)|host/session/native_faces|[a-z_/]+_windows|host/video/(x11_display_none|x11_refreshes|x11_refreshes_none))\\.cpp$")
+  "/(host/video/(sdl_window|lazy_window|caption_overlay)|host/audio/(audio_output|system_sound_device|pulse_output)|host/session/native_faces|[a-z_/]+_windows|host/video/(x11_display_none|x11_refreshes|x11_refreshes_none))\\.cpp$")
 list(APPEND QZ_WEB_SOURCES apps/web_main.cpp apps/editions.cpp)
 
 # The version and the commit, for --version, as natively; AdPlug's version
