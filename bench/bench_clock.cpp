@@ -33,6 +33,9 @@
 #include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "host/audio/audio_output.h"
+#if __has_include("host/audio/sdl_audio_output.h")
+#include "host/audio/sdl_audio_output.h"  // the device module's, linked in
+#endif
 #include "pc/sound/mixer.h"
 #include "pc/sound/opl_emulator.h"
 

@@ -32,6 +32,9 @@
 #include "flow/common/startup.h"
 #include "flow/intro/intro_main.h"
 #include "host/audio/audio_output.h"
+#if __has_include("host/audio/sdl_audio_output.h")
+#include "host/audio/sdl_audio_output.h"  // the device module's, linked in
+#endif
 #include "host/input/key_feed.h"
 #include "host/session/output_host.h"
 #include "host/sinks/sink.h"
