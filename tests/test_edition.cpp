@@ -15,6 +15,7 @@
 #include "flow/ending/ending_text.h"
 #include "flow/intro/prologue_text.h"
 #include "host/sinks/captions/caption_table.h"
+#include "host/sinks/captions/captions.h"
 #include "host/sinks/captions/johab_unicode.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
@@ -97,6 +98,45 @@ TEST(EnglishTexts, NameThePeopleAsTheCreditsDo) {
     EXPECT_EQ(edition.find(turned), std::string::npos) << turned;
     EXPECT_EQ(captions.find(turned), std::string::npos) << turned;
   }
+}
+
+// The captions' language against the edition drawn: a line in the
+// language asked for, and a recording's streams named by what they hold.
+TEST(EditionCaptions, EachLanguageFromEitherEdition) {
+  const fs::path table = fs::temp_directory_path() / ("qz-edition-fr-" + std::to_string(::getpid()) + ".tsv");
+  std::ofstream(table) << "긴 싸움이 끝났다.\tLa longue bataille est finie.\n";
+  const vpc::CaptionTable english_to_korean =
+      vpc::CaptionTable::of_pairs({{"The long fight is over.", "긴 싸움이 끝났다."}});
+  struct Case {
+    const char* edition;
+    const char* asked;
+    bool own_table;
+    const char* shows;
+    std::vector<std::string> streams;
+  };
+  const Case cases[] = {
+      {"kor", "", false, "긴 싸움이 끝났다.", {"kor", "eng"}},
+      {"kor", "en", false, "The long fight is over.", {"kor", "eng"}},
+      {"kor", "fr", true, "La longue bataille est finie.", {"kor", "fra"}},
+      {"eng", "", false, "The long fight is over.", {"eng", "kor"}},
+      {"eng", "en", false, "The long fight is over.", {"eng", "kor"}},
+      {"eng", "ko", false, "긴 싸움이 끝났다.", {"eng", "kor"}},
+      {"eng", "fr", true, "La longue bataille est finie.", {"eng", "fra"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edition) + " drawn, " + c.asked + " asked");
+    vpc::CaptionOptions options;
+    options.language = c.asked;
+    if (c.own_table) options.table = table.string();
+    vpc::CaptionEdition edition{c.edition, std::string(c.edition) == "eng" ? english_to_korean : vpc::CaptionTable{}};
+    std::string error;
+    const auto captions = vpc::Captions::make(options, edition, {}, error);
+    ASSERT_TRUE(captions) << error;
+    const char* drawn = std::string(c.edition) == "eng" ? "The long fight is over." : "긴 싸움이 끝났다.";
+    EXPECT_EQ(captions->text(drawn), c.shows);
+    EXPECT_EQ(captions->recording_languages(), c.streams);
+  }
+  fs::remove(table);
 }
 
 struct Cue {
