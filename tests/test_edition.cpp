@@ -17,30 +17,14 @@
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/captions.h"
 #include "host/sinks/captions/johab_unicode.h"
+#include "tests/caption_support.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string as_caption(const char* johab) { return vpc::collapse_blanks(vpc::johab_to_utf8(johab)); }
-
-template <typename Table>
-std::vector<std::string> non_blank(const Table& table) {
-  std::vector<std::string> out;
-  for (const auto& slot : table) {
-    if (std::string s = as_caption(slot.data()); !s.empty()) out.push_back(s);
-  }
-  return out;
-}
-
-bool has_hangul(const std::string& utf8) {
-  for (unsigned char c : utf8) {
-    if (c >= 0x80) return true;  // the texts hold nothing else beyond ASCII
-  }
-  return false;
-}
+using namespace caption_support;
 
 // Every Korean line of both programs, and every English edition line.
 std::vector<std::string> korean_lines() {
@@ -80,9 +64,9 @@ TEST(EnglishTexts, NameThePeopleAsTheCreditsDo) {
   ASSERT_FALSE(names.empty());
   // The staff list: each role ends with one of those names.
   for (std::size_t i = 0; i < kCrawl.size(); ++i) {
-    const std::string korean = as_caption(kCrawl[i].data());
+    const std::string korean = caption_of(kCrawl[i].data());
     if (korean.find(" : ") == std::string::npos) continue;
-    for (const std::string& english : {as_caption(kCrawlEnglish[i].data()), vpc::CaptionTable::english().translate(korean)}) {
+    for (const std::string& english : {caption_of(kCrawlEnglish[i].data()), vpc::CaptionTable::english().translate(korean)}) {
       bool named = false;
       for (const std::string& name : names) {
         named = named || (english.size() > name.size() && english.compare(english.size() - name.size(), name.size(), name) == 0);
@@ -139,34 +123,6 @@ TEST(EditionCaptions, EachLanguageFromEitherEdition) {
   fs::remove(table);
 }
 
-struct Cue {
-  std::string times;
-  std::vector<std::string> lines;
-};
-
-std::vector<Cue> read_vtt(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<Cue> cues;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(" --> ") == std::string::npos) continue;
-    Cue c{line, {}};
-    for (std::string text; std::getline(in, text) && !text.empty();) c.lines.push_back(text);
-    cues.push_back(c);
-  }
-  return cues;
-}
-
-// Every line the cues show, once, in the order they first show it.
-std::vector<std::string> texts(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) {
-    for (const std::string& line : c.lines) {
-      if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
-    }
-  }
-  return out;
-}
-
 class EditionRun : public ::testing::Test {
  protected:
   fs::path dir = fs::temp_directory_path() / ("qz-edition-" + std::to_string(::getpid()) + "-" +
@@ -190,11 +146,14 @@ TEST_F(EditionRun, TheIntroCaptionsTheEnglishPrologueOrOnRequestTheKoreanLinesIt
   const std::string config = "--config=" + at("en.conf") + " --time-limit=70";
   ASSERT_EQ(run(QZ_INTRO_BIN, config + " --captions=" + at("en.vtt")).status, 0);
   ASSERT_EQ(run(QZ_INTRO_BIN, config + " --caption-language=ko --captions=" + at("ko.vtt")).status, 0);
-  const auto en = read_vtt(dir / "en.vtt"), ko = read_vtt(dir / "ko.vtt");
-  EXPECT_EQ(texts(en), non_blank(kPrologueEnglish));
-  EXPECT_EQ(texts(ko), non_blank(kPrologue));
+  const auto en = read_cues(dir / "en.vtt"), ko = read_cues(dir / "ko.vtt");
+  EXPECT_EQ(lines_in_order(en), non_blank(kPrologueEnglish));
+  EXPECT_EQ(lines_in_order(ko), non_blank(kPrologue));
   ASSERT_EQ(en.size(), ko.size());
-  for (std::size_t i = 0; i < en.size(); ++i) EXPECT_EQ(en[i].times, ko[i].times) << i;
+  for (std::size_t i = 0; i < en.size(); ++i) {
+    EXPECT_EQ(en[i].start_ms, ko[i].start_ms) << i;
+    EXPECT_EQ(en[i].end_ms, ko[i].end_ms) << i;
+  }
 
   const ShellResult bad = run(QZ_INTRO_BIN, "--language=fr");
   EXPECT_EQ(bad.status, 2);
@@ -208,15 +167,15 @@ TEST_F(EditionRun, TheEndingCaptionsEachEnglishLineOnceInOrder) {
             0);
   std::vector<std::string> expected = non_blank(kCrawlEnglish);
   for (const std::string& s : non_blank(kClosingEnglish)) expected.push_back(s);
-  EXPECT_EQ(texts(read_vtt(dir / "en.vtt")), expected);
+  EXPECT_EQ(lines_in_order(read_cues(dir / "en.vtt")), expected);
 }
 
 TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {
   ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=35 --keys='10 tap esc' --captions=" + at("en.vtt")).status,
             0);
-  const auto cues = read_vtt(dir / "en.vtt");
+  const auto cues = read_cues(dir / "en.vtt");
   ASSERT_FALSE(cues.empty());
-  EXPECT_EQ(cues.back().lines, non_blank(kClosingEnglish));  // one block
+  EXPECT_EQ(split_lines(cues.back().text), non_blank(kClosingEnglish));  // one block
 }
 
 // A recording's subtitle streams say which language each holds: the
