@@ -193,6 +193,7 @@
   // first sound wakes it. The engine's blocks of that time are not kept,
   // so the sound after the wake is as late as before the sleep.
   const kQuietMs = 1000;
+  const kQuietLevel = 32;  // -60 dB: the chip's residue of a few steps is silence
   let lastSoundAt = 0;
   function followQuiet() {
     if (!sound || page.paused) return;
@@ -472,7 +473,12 @@
         page.output.push(line);
         if (textMode) textScreen.write(line);  // as DOS puts standard output on the screen
       },
-      printErr: (line) => { page.errors.push(line); say(line); },
+      // The first line says what is wrong; the next ones (where the
+      // program looked, in the module's own folders) mean little here.
+      printErr: (line) => {
+        page.errors.push(line);
+        if (page.errors.length === 1) say(line);
+      },
       qzRefresh: (rgba, number) => {
         ++page.refreshes;
         if (rgba) {
@@ -503,7 +509,7 @@
       },
       qzSound: (samples) => {
         if (!sound || !sound.node) return;
-        if (samples.some((v) => v !== 0)) lastSoundAt = performance.now();
+        if (samples.some((v) => v > kQuietLevel || v < -kQuietLevel)) lastSoundAt = performance.now();
         followQuiet();
         if (page.soundSuspended) return;
         const block = new Float32Array(samples.length);
