@@ -169,7 +169,7 @@ TEST(OplLog, AdplugsPlayerHearsTheWritesInOrderAtTheirTimes) {
   const std::string path = (dir.path() / "log.vgm").string();
   vpc::VgmLog log(path);
   for (const OplRegisterWrite& w : kWrites) log.write(w.t, w.reg, w.value);
-  ASSERT_EQ(log.write_file(kEnd), "");
+  ASSERT_EQ(log.end_file(kEnd), std::nullopt);
   const Played p = play_with_adplug(path);
   ASSERT_TRUE(p.loaded);
   expect_heard_like(p.writes, expected_writes(), 64);
@@ -181,7 +181,7 @@ TEST(OplLog, AGzippedLogHoldsTheSameBytes) {
   const std::string path = (dir.path() / "log.vgz").string();
   vpc::VgmLog log(path);
   for (const OplRegisterWrite& w : kWrites) log.write(w.t, w.reg, w.value);
-  ASSERT_EQ(log.write_file(kEnd), "");
+  ASSERT_EQ(log.end_file(kEnd), std::nullopt);
   gzFile f = gzopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   std::vector<std::uint8_t> plain(1 << 16);

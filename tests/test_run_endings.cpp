@@ -34,6 +34,34 @@ std::uint32_t le32(const std::string& s, std::size_t at) {
   return v;
 }
 
+// The header says where the file ends, which it does with the end
+// command; its commands are the VGM format's, from the data offset on,
+// and take the samples the header counts.
+void expect_whole_vgm(const std::string& vgm) {
+  ASSERT_GE(vgm.size(), 0x81u);
+  EXPECT_EQ(vgm.substr(0, 4), "Vgm ");
+  EXPECT_EQ(le32(vgm, 0x04) + 4, vgm.size());
+  std::size_t i = 0x34 + le32(vgm, 0x34);
+  std::uint64_t samples = 0;
+  while (i < vgm.size() && static_cast<unsigned char>(vgm[i]) != 0x66) {
+    const auto c = static_cast<unsigned char>(vgm[i]);
+    if (c == 0x5A) {
+      i += 3;
+    } else if (c == 0x61) {
+      samples += static_cast<unsigned char>(vgm[i + 1]) | static_cast<unsigned char>(vgm[i + 2]) << 8;
+      i += 3;
+    } else if (c == 0x62 || c == 0x63 || (c & 0xF0) == 0x70) {
+      samples += c == 0x62 ? 735 : c == 0x63 ? 882 : (c & 0x0F) + 1;
+      ++i;
+    } else {
+      ADD_FAILURE() << "command " << int(c) << " at " << i;
+      return;
+    }
+  }
+  EXPECT_EQ(i, vgm.size() - 1);  // the end command, last
+  EXPECT_EQ(le32(vgm, 0x18), samples);
+}
+
 // The header counts exactly the sound that is there.
 void expect_whole_wav(const fs::path& p) {
   const std::string wav = slurp(p);
@@ -108,7 +136,8 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
   constexpr int kRefreshes = 250;
   const ShellResult r = run_shell(kIntro + " --video=headless --clock=real --data=" QZ_DEMO_DATA
                                   " --audio=wav:" + (dir.path() / "s.wav").string() + " --hash-log=" +
-                                  (dir.path() / "h.log").string() + " --frames=" + (dir.path() / "f").string() +
+                                  (dir.path() / "h.log").string() + " --opl-log=" + (dir.path() / "o.vgm").string() +
+                                  " --frames=" + (dir.path() / "f").string() +
                                   " --frame-every=7 --captions=" + (dir.path() / "c.vtt").string() + " QZ & "
                                   "for i in $(seq 600); do [ \"$(cat h.log 2>/dev/null | wc -l)\" -ge " +
                                   std::to_string(kRefreshes) + " ] && break; sleep 0.05; done; kill -KILL $!; wait $!");
@@ -140,6 +169,12 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
   EXPECT_EQ(le32(wav, 4), 36 + data);
   EXPECT_GE(wav.size(), 44u + data);
   EXPECT_GE(data / 4.0 / 48000, seen_at - 1);
+
+  // The register log: a whole VGM file, its header counting the commands
+  // up to a second before (the intro's music writes the card all along).
+  const std::string vgm = slurp("o.vgm");
+  expect_whole_vgm(vgm);
+  EXPECT_GE(le32(vgm, 0x18) / 44100.0, seen_at - 1);
 
   // The frames: every picture by its name whole, up to a second before.
   int last = -1;
@@ -244,6 +279,37 @@ TEST_F(RunEndingTest, AGameThatCannotStartIsSaidAndFails) {
 }  // namespace
 
 namespace {
+
+// A full disk (a file size limit stands in for it) in the middle of a
+// line, a second's register writes or a block of sound: one line with the
+// system's reason, and the file whole up to its last whole line, second
+// or sample.
+TEST(OutputsToAFullDisk, EndWholeWithTheReasonSaid) {
+  ScopedWorkDir dir;
+  const std::pair<const char*, const char*> outputs[] = {
+      {"--hash-log=", "h.log"}, {"--opl-log=", "o.vgm"}, {"--audio=wav:", "s.wav"}};
+  for (const auto& [option, file] : outputs) {
+    SCOPED_TRACE(file);
+    const ShellResult r = run_shell("trap '' XFSZ; ulimit -f 8; exec " + kIntro + " --data=" + QZ_DEMO_DATA +
+                                    " --video=headless --time-limit=60 " + option + file + " QZ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + (dir.path() / file).string() + ": File too large"), std::string::npos)
+        << r.err;
+  }
+  const std::string log = slurp("h.log");
+  EXPECT_GT(log.size(), 3000u);  // near the limit (4096 bytes: 8 of the shell's 512-byte blocks)
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  std::istringstream lines(log);
+  const std::regex whole_line(R"(\d+ \d+ [0-9a-f]{16})");
+  for (std::string line; std::getline(lines, line);) EXPECT_TRUE(std::regex_match(line, whole_line)) << line;
+  const std::string vgm = slurp("o.vgm");
+  EXPECT_GT(vgm.size(), 3000u);
+  expect_whole_vgm(vgm);
+  EXPECT_GT(fs::file_size("s.wav"), 3000u);
+  expect_whole_wav("s.wav");
+}
 
 // A frame that does not fit (a file size limit stands in for a full disk):
 // one line with the system's reason, the run fails, no partial picture left.

@@ -4,18 +4,55 @@
 
 namespace vpc {
 
-bool gzip_bytes(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
+namespace {
+
+constexpr int kGzipWindow = 15 + 16;  // a gzip header and trailer around the deflate stream
+
+// The whole of `in` through `z` into `out`, with `mode` at the end.
+bool run_deflate(z_stream& z, const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out, int mode) {
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(n);
+  std::uint8_t chunk[16384];
+  for (;;) {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    const int r = deflate(&z, mode);
+    if (r == Z_STREAM_ERROR) return false;
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    if (r == Z_STREAM_END) return true;
+    if (z.avail_out != 0 && z.avail_in == 0) return mode != Z_FINISH || r == Z_STREAM_END;
+  }
+}
+
+}  // namespace
+
+bool gzip_available() { return true; }
+
+struct GzipStream::State {
   z_stream z{};
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int r = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
+  bool ok = false;
+};
+
+GzipStream::GzipStream() : z_(std::make_unique<State>()) {
+  z_->ok = deflateInit2(&z_->z, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+GzipStream::~GzipStream() {
+  if (z_->ok) deflateEnd(&z_->z);
+}
+
+bool GzipStream::add(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out, bool flush, bool last) {
+  if (!z_->ok) return false;
+  return run_deflate(z_->z, in, n, out, last ? Z_FINISH : flush ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+}
+
+std::vector<std::uint8_t> gzip_stored(const std::vector<std::uint8_t>& in) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_NO_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::vector<std::uint8_t> out;
+  if (!run_deflate(z, in.data(), in.size(), out, Z_FINISH)) out.clear();
   deflateEnd(&z);
-  return r == Z_STREAM_END;
+  return out;
 }
 
 }  // namespace vpc

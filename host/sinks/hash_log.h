@@ -1,6 +1,8 @@
 // One line per displayed frame (70 a second): its number, its machine time
 // in microseconds and the hash of what it showed. The file is made at the
-// first line; a write that fails ends the run.
+// first line and holds whole lines only, however the run ends; a write
+// that fails (a full disk) is taken back to the last whole line and ends
+// the run.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,7 @@ class HashLog : public Sink {
   std::FILE* log_ = nullptr;
   bool broken_ = false;
   std::uint64_t frames_ = 0;
+  std::uintmax_t whole_ = 0;  // the bytes of the whole lines written
 };
 
 }  // namespace vpc

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "host/util/port_files.h"
 
@@ -27,6 +29,26 @@ void WavOutput::fail(const std::string& why) {
   if (failed_) return;
   failed_ = true;
   if (on_failure_) on_failure_("cannot write " + path_ + ": " + why);
+  keep_what_is_whole();
+}
+
+// After a failed write (a full disk) the file holds what fit, and what the
+// stream's buffer still held may or may not get there: the stream is
+// closed first, then the file cut to its whole frames and the header
+// made to count exactly those.
+void WavOutput::keep_what_is_whole() {
+  if (!f_) return;
+  std::fclose(f_);
+  f_ = nullptr;
+  std::error_code ec;
+  const std::filesystem::path path = path_from_utf8(path_);
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size < kHeaderBytes) return;
+  const std::uint64_t data = std::min<std::uint64_t>((size - kHeaderBytes) / 4 * 4, max_data_bytes_ / 4 * 4);
+  std::filesystem::resize_file(path, kHeaderBytes + data, ec);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const auto h = header(data);
+  file.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
 }
 
 bool WavOutput::create() {
@@ -36,14 +58,12 @@ bool WavOutput::create() {
     return false;
   }
   std::setvbuf(f_, nullptr, _IOFBF, kWriteBlock);  // a write every third of a second, not at every refresh
-  write_header();
-  return true;
+  return write_header();
 }
 
-void WavOutput::write_header() {
-  counted_ = samples_;
-  const std::uint32_t data = static_cast<std::uint32_t>(samples_ * 2);
-  std::uint8_t h[44];
+std::array<std::uint8_t, WavOutput::kHeaderBytes> WavOutput::header(std::uint64_t data_bytes) const {
+  const auto data = static_cast<std::uint32_t>(data_bytes);
+  std::array<std::uint8_t, kHeaderBytes> h{};
   auto u32 = [&h](int at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
   };
@@ -51,9 +71,9 @@ void WavOutput::write_header() {
     h[at] = static_cast<std::uint8_t>(v);
     h[at + 1] = static_cast<std::uint8_t>(v >> 8);
   };
-  std::memcpy(h, "RIFF", 4);
+  std::memcpy(h.data(), "RIFF", 4);
   u32(4, 36 + data);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
   u32(16, 16);
   u16(20, 1);  // PCM
   u16(22, 2);  // stereo
@@ -61,11 +81,20 @@ void WavOutput::write_header() {
   u32(28, static_cast<std::uint32_t>(rate_) * 4);
   u16(32, 4);
   u16(34, 16);
-  std::memcpy(h + 36, "data", 4);
+  std::memcpy(h.data() + 36, "data", 4);
   u32(40, data);
-  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f_) != sizeof h || std::fseek(f_, 0, SEEK_END) != 0) {
+  return h;
+}
+
+bool WavOutput::write_header() {
+  counted_ = samples_;
+  const auto h = header(samples_ * 2);
+  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), f_) != h.size() ||
+      std::fseek(f_, 0, SEEK_END) != 0) {
     fail(std::strerror(errno));
+    return false;
   }
+  return true;
 }
 
 // The last few milliseconds wait, to be faded if they turn out the last.
@@ -105,8 +134,7 @@ void WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
     // disk before it: a run that is killed leaves a file that plays up to
     // a second before its end.
     if (std::fflush(f_) != 0) return fail(std::strerror(errno));
-    write_header();
-    if (std::fflush(f_) != 0) fail(std::strerror(errno));
+    if (write_header() && std::fflush(f_) != 0) fail(std::strerror(errno));
   }
 }
 
@@ -115,8 +143,7 @@ void WavOutput::finish() {
   fade_out(held_.data(), held_.size() / 2);
   write_samples(held_.data(), held_.size());
   held_.clear();
-  write_header();
-  if (std::fflush(f_) != 0) fail(std::strerror(errno));
+  if (f_ && write_header() && std::fflush(f_) != 0) fail(std::strerror(errno));
 }
 
 }  // namespace vpc

@@ -2,6 +2,7 @@
 // at the first sample, its header right whenever it is
 // finished (at the run's end or before a program takes this one's place).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -38,8 +39,11 @@ class WavOutput : public Sink {
   void set_max_data_bytes(std::uint64_t n) { max_data_bytes_ = n; }  // tests: the 4 GiB limit made small
 
  private:
+  static constexpr std::size_t kHeaderBytes = 44;
   bool create();
-  void write_header();
+  std::array<std::uint8_t, kHeaderBytes> header(std::uint64_t data_bytes) const;
+  bool write_header();  // false: failed, and the file closed whole
+  void keep_what_is_whole();
   void fail(const std::string& why);
   void write_samples(const std::int16_t* stereo, std::size_t count);
   std::FILE* f_ = nullptr;

@@ -163,12 +163,11 @@ void WebCanvasFrontend::mode_changed(VideoMode mode) {
 void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
   const std::uint8_t* rgba = nullptr;
   if (vga.mode == VideoMode::graphics) {
-    const std::uint64_t hash = frame_hash(vga);
-    if (dirty_ || hash != last_hash_) {
+    if (dirty_) change_.forget();
+    if (change_.changed(vga)) {
       convert_frame(vga, pixels_.data());
       for (std::uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // RGBA bytes
       rgba = reinterpret_cast<const std::uint8_t*>(pixels_.data());
-      last_hash_ = hash;
       dirty_ = false;
     }
   }

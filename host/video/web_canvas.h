@@ -10,6 +10,7 @@
 
 #include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
+#include "host/video/screen_change.h"
 #include "host/input/keys.h"
 
 namespace vpc {
@@ -47,7 +48,7 @@ class WebCanvasFrontend : public Frontend {
   };
   std::deque<KeyEvent> queued_;  // handed on one a refresh
   std::vector<std::string> held_;  // the keys down in the program, by name
-  std::uint64_t last_hash_ = 0;
+  ScreenChange change_;  // the picture last handed to the page
   std::vector<std::uint32_t> pixels_;
   bool dirty_ = true;
   bool touched_ = false;

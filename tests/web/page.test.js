@@ -101,14 +101,15 @@ test('a title frame on the page is the native headless picture, scaled', async (
   await page.close();
 });
 
-test("the user's own files without QZ.FNT: the program's one-line message on the page", async () => {
+test("the user's own files without QZ.FNT: the program's message on the page", async () => {
   const dir = path.join(work, 'no-font');
   fs.cpSync(demo, dir, { recursive: true });
   fs.rmSync(path.join(dir, 'QZ.FNT'));
   const reference = runNative('intro', [], dir);
   assert.equal(reference.status, 1);
-  const line = reference.stderr.trim();
-  assert.ok(line.length > 0 && !line.includes('\n'), `one line: ${reference.stderr}`);
+  // What is missing, in one line (a second says where it was looked for).
+  const line = reference.stderr.trim().split('\n')[0];
+  assert.match(line, /QZ\.FNT is missing/);
 
   const page = await openPage('program=intro&clock=virtual');
   const input = await page.$('#files-input');
@@ -118,7 +119,7 @@ test("the user's own files without QZ.FNT: the program's one-line message on the
   const s = await waitEnded(page, 20000);
   assert.equal(s.status, 1);
   assert.equal(s.frames, 0, 'nothing changed on the screen');
-  assert.equal(await page.$eval('#message', (e) => e.textContent), line);
+  assert.equal((await page.$eval('#message', (e) => e.textContent)).split('\n')[0], line);
   // Back to the demo data, and again: a new run, from the start.
   await page.click('#demo-files');
   await page.click('#run');
