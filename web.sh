@@ -4,6 +4,8 @@
 # qz.wasm and qz.data (the demo data, built natively first). Serve that
 # folder as static files, e.g.
 #   python3 -m http.server --directory build-web 8000
+# QZ_WEB_BENCH=1 also builds the page's bench build into
+# build/web/cmake/bench-page/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 site="$here/build-web"
@@ -33,6 +35,10 @@ emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DQZ_ADPLUG_SRC="$src" -DQZ_WEB_INCLUDE="$work/include" -DQZ_WEB_DATA="$here/build/demo-data" \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/cmake" -j"$(nproc)"
+# QZ_WEB_BENCH=1: also the page's bench build (bench/web/page_cpu.js).
+if [ "${QZ_WEB_BENCH:-0}" = 1 ]; then
+  cmake --build "$work/cmake" --target qz_bench_page -j"$(nproc)"
+fi
 
 rm -rf "$site"   # made anew, so the offline copy keeps this build's files only
 mkdir -p "$site"

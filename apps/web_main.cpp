@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/editions.h"
-#include "flow/common/startup.h"
-#include "flow/ending/ending_main.h"
-#include "flow/intro/intro_main.h"
+#include "apps/programs.h"
 #include "host/audio/web_audio_output.h"
 #include "host/session/session.h"
 #include "host/video/web_canvas.h"
@@ -32,10 +29,7 @@ EM_JS(void, qz_page_end, (int status), {
   if (Module.qzEnd) Module.qzEnd(status);
 });
 
-const vpc::ProgramInfo kPrograms[] = {
-    {"intro", intro_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", intro_edition, 0},
-    {"ending", ending_main, quit_program, kLaunchUsage, kLaunchArgumentCount, "", ending_edition, 0},
-};
+constexpr const vpc::ProgramInfo* kPrograms[] = {&kIntroProgram, &kEndingProgram};
 
 class PageFaces : public vpc::HostFaces {
  public:
@@ -75,8 +69,8 @@ class PageFaces : public vpc::HostFaces {
 
 int main(int argc, char** argv) {
   const vpc::ProgramInfo* program = nullptr;
-  for (const vpc::ProgramInfo& p : kPrograms) {
-    if (argc > 1 && std::strcmp(argv[1], p.name) == 0) program = &p;
+  for (const vpc::ProgramInfo* p : kPrograms) {
+    if (argc > 1 && std::strcmp(argv[1], p->name) == 0) program = p;
   }
   int status = 2;
   if (program) {

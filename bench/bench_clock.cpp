@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,11 @@
 #include "host/video/sdl_window.h"
 #include "host/util/port_clock.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "host/audio/audio_output.h"
+#if __has_include("host/audio/sdl_audio_output.h")
+#include "host/audio/sdl_audio_output.h"  // the device module's, linked in
+#endif
 #include "pc/sound/mixer.h"
 #include "pc/sound/opl_emulator.h"
 
@@ -185,9 +190,8 @@ Outcome run_intro(Shell shell, double limit) {
   PresentationClock frontend(machine, inner.get());
   vpc::OutputHost host(&frontend, audio.get());
   if (wav) host.add_sink(wav.get());
-  machine.attach_host(&host);
   machine.set_time_limit(static_cast<Time>(limit * kSecond));
-  vpc::Machine::set_current(&machine);
+  std::optional<vpc::ProgramRun> run(std::in_place, machine, &host);
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(kData);
   std::string arg0 = "intro", arg1 = "QZ";
@@ -196,20 +200,15 @@ Outcome run_intro(Shell shell, double limit) {
   const long wake0 = main_thread_wakeups(), all0 = all_thread_wakeups();
   frontend.origin = start_wall_clock(machine, built);
   const Time t0 = vpc::host_now();
-  try {
-    intro_main(2, argv);
-  } catch (const vpc::QuitRequest&) {
-    quit_program();
-  }
+  run->run([&] { return intro_main(2, argv); }, quit_program);
   const double wall = static_cast<double>(vpc::host_now() - t0) / kSecond;
   const double cpu = process_cpu() - cpu0;
   const long wakeups = main_thread_wakeups() - wake0, all = all_thread_wakeups() - all0;
   std::filesystem::current_path(cwd);
-  machine.attach_host(nullptr);
+  run.reset();
 #ifdef QZ_KEY_FEED
   machine.remove_timed(&keys);
 #endif
-  vpc::Machine::set_current(nullptr);
 
   std::vector<double> e = frontend.errors_ms;
   for (double& x : e) x = std::abs(x);
@@ -276,21 +275,14 @@ const std::vector<Write>& intro_register_stream() {
       }
     } tap(machine, writes);
     vpc::OutputHost screen_host;
-  machine.attach_host(&screen_host);
     machine.set_time_limit(static_cast<Time>(kSeconds * kSecond));
-    vpc::Machine::set_current(&machine);
+    vpc::ProgramRun run(machine, &screen_host);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(kData);
     std::string arg0 = "intro", arg1 = "QZ";
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    try {
-      intro_main(2, argv);
-    } catch (const vpc::QuitRequest&) {
-      quit_program();
-    }
+    run.run([&] { return intro_main(2, argv); }, quit_program);
     std::filesystem::current_path(cwd);
-    machine.attach_host(nullptr);
-    vpc::Machine::set_current(nullptr);
     return writes;
   }();
   return stream;

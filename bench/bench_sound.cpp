@@ -29,6 +29,9 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "host/audio/audio_output.h"
+#if __has_include("host/audio/sdl_audio_output.h")
+#include "host/audio/sdl_audio_output.h"  // the device module's, linked in
+#endif
 #include "pc/sound/mixer.h"
 #include "pc/sound/resampler.h"
 

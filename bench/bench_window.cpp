@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,9 @@
 #include "flow/common/startup.h"
 #include "flow/intro/intro_main.h"
 #include "host/audio/audio_output.h"
+#if __has_include("host/audio/sdl_audio_output.h")
+#include "host/audio/sdl_audio_output.h"  // the device module's, linked in
+#endif
 #include "host/input/key_feed.h"
 #include "host/session/output_host.h"
 #include "host/sinks/sink.h"
@@ -39,6 +43,7 @@
 #include "host/video/frame.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "pc/sound/mixer.h"
 #include "pc/sound/resampler.h"
 
@@ -239,9 +244,8 @@ Figures run_window(double seconds) {
   vpc::OutputHost host(&screen, &device);
   NoteWatch notes;
   host.add_sink(&notes);
-  machine.attach_host(&host);
   machine.set_time_limit(static_cast<Time>(seconds * kSecond));
-  vpc::Machine::set_current(&machine);
+  std::optional<vpc::ProgramRun> run(std::in_place, machine, &host);
 
   // The watch: how far the device has taken the stream, every 0.1 ms.
   std::vector<std::pair<Time, std::uint64_t>> taken;
@@ -286,12 +290,7 @@ Figures run_window(double seconds) {
     }
   } play_watch(playing);
   host.add_sink(&play_watch);
-  machine.start_wall_clock();
-  try {
-    intro_main(2, argv);
-  } catch (const vpc::QuitRequest&) {
-    quit_program();
-  }
+  run->run([&] { return intro_main(2, argv); }, quit_program);
   playing = false;
   const double wall = double(vpc::host_now() - t0) / kSecond;
   const Time cpu = process_cpu() - cpu0;
@@ -301,9 +300,8 @@ Figures run_window(double seconds) {
   stop = true;
   watch.join();
   f.cpu_percent = 100.0 * double(cpu - watch_cpu) / (wall * kSecond);
-  machine.attach_host(nullptr);
+  run.reset();
   machine.remove_timed(&keys);
-  vpc::Machine::set_current(nullptr);
 
   const double delay = resampler_delay(device.rate());
   for (const Time t : notes.key_ons) {

@@ -1,5 +1,5 @@
 # The programs as a user installs them: intro and ending (and the recorder
-# module beside them) out of the way under lib/games/tolvane, with their
+# and device modules beside them) out of the way under lib/games/tolvane, with their
 # launchers in games (Debian's places for games), qztool in bin, man
 # pages, the desktop entries with their icon, the demo data, the user's
 # guide, the copyright file and changelog.
@@ -11,8 +11,8 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(QZ_PRIVATE_DIR lib/games/tolvane)  # not a library folder: no ldconfig for the module
 set(QZ_GAMES_DIR games)
 install(TARGETS intro ending RUNTIME DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
-# The recorder module beside them, where they look for it.
-install(TARGETS qz_recorder LIBRARY DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
+# The recorder and device modules beside them, where they look for them.
+install(TARGETS qz_recorder qz_device_module LIBRARY DESTINATION ${QZ_PRIVATE_DIR} COMPONENT runtime)
 foreach(program intro ending)
   install(PROGRAMS packaging/tolvane-launcher.sh DESTINATION ${QZ_GAMES_DIR}
     RENAME tolvane-${program} COMPONENT runtime)

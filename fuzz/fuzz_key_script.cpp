@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pc.machine.mouse.installed = p.uses_mouse;
   vpc::KeyScript script(pc.machine, std::move(p.events));
   pc.machine.add_timed(&script);
-  try {
+  pc.run.run([&pc] {
     pc.run_for(60 * vpc::kSecond);
-  } catch (const vpc::QuitRequest&) {
-  }
+    return 0;
+  });
   pc.machine.remove_timed(&script);
   return 0;
 }

@@ -22,13 +22,14 @@ void walk(const vpc::Machine& machine) {
   }
 }
 
-void play(vpc::Machine& machine) {
+void play(FuzzPc& pc) {
   constexpr vpc::Time kLimit = vpc::kSecond;
+  vpc::Machine& machine = pc.machine;
   machine.set_time_limit(kLimit);
-  try {
+  pc.run.run([] {
     while (song_counts.events < 500) cpu_idle();
-  } catch (const vpc::QuitRequest&) {
-  }
+    return 0;
+  });
   if (machine.now() > kLimit + vpc::Core::kQuitWaitsForHandlers + vpc::kMillisecond) __builtin_trap();
   machine.set_time_limit(vpc::kNever);  // the song's stop may cross it
 }
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       music_fm = fm;
       if (start_song(std::make_unique<Block>(data, data + size), 1)) {
         if (interrupts) {
-          play(pc.machine);
+          play(pc);
         } else {
           walk(pc.machine);
         }

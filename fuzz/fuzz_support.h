@@ -14,6 +14,7 @@
 
 #include "engine/video/pages.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "host/audio/audio_output.h"
 
 inline const char* input_file(const std::uint8_t* data, std::size_t size) {
@@ -34,14 +35,8 @@ inline const char* input_file(const std::vector<std::uint8_t>& bytes) {
 // more than most inputs).
 class FuzzPc {
  public:
-  FuzzPc() {
-    vpc::Machine::set_current(&machine);
-    pages_init();
-  }
-  ~FuzzPc() {
-    pages_free();
-    vpc::Machine::set_current(nullptr);
-  }
+  FuzzPc() { pages_init(); }
+  ~FuzzPc() { pages_free(); }
   FuzzPc(const FuzzPc&) = delete;
   FuzzPc& operator=(const FuzzPc&) = delete;
 
@@ -52,6 +47,7 @@ class FuzzPc {
   }
 
   vpc::Machine machine{vpc::ClockMode::virtual_time};
+  vpc::ProgramRun run{machine};
 };
 
 // Sound that goes nowhere at 48000 Hz: the mixer still renders and

@@ -75,6 +75,7 @@ class Machine : public Core {
   Opl2Card opl_card{*this};
   std::array<std::uint8_t, 256> bios_data{};  // segment 0040h
   bool break_pending = false;                 // Ctrl-Break seen, for DOS
+  std::uint8_t dos_pending_scan = 0;          // DOS 07h: the second half of an extended key
 
  private:
   void frame_ready(Time t);

@@ -14,7 +14,7 @@ bool interrupts_disable() { return Machine::current()->disable_interrupts(); }
 void interrupts_restore(bool enabled) { Machine::current()->restore_interrupts(enabled); }
 void interrupts_enable() { Machine::current()->restore_interrupts(true); }
 void cpu_idle() { Machine::current()->idle(); }
-std::uint8_t* vga_window() { return vpc::vga_memory(); }
+std::uint8_t* vga_window() { return Machine::current()->vga.window.data(); }
 std::uint8_t* bios_data_area() { return Machine::current()->bios_data.data(); }
 void bios_set_video_mode(std::uint16_t ax) { vpc::bios_video_set_mode(*Machine::current(), ax); }
 void mouse_interrupt(vpc::MouseRegs& regs) { Machine::current()->mouse.call(regs); }

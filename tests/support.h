@@ -4,19 +4,22 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/program_run.h"
 
 class MachineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override {  // again without TearDown: a fresh machine in the old one's place
+    run.reset();
     machine = std::make_unique<vpc::Machine>(vpc::ClockMode::virtual_time);
-    vpc::Machine::set_current(machine.get());
+    run.emplace(*machine);
   }
   void TearDown() override {
-    vpc::Machine::set_current(nullptr);
+    run.reset();
     machine.reset();
   }
   // Lets machine time pass as a program's busy wait does.
@@ -27,6 +30,7 @@ class MachineTest : public ::testing::Test {
   vpc::Machine& m() { return *machine; }
 
   std::unique_ptr<vpc::Machine> machine;
+  std::optional<vpc::ProgramRun> run;  // the machine current, on no host
 };
 
 // A temporary folder that is the current directory while the object lives.

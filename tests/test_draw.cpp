@@ -7,6 +7,8 @@
 #include "engine/video/clip.h"
 #include "engine/video/pages.h"
 #include "engine/video/primitives.h"
+#include "pc/machine.h"
+#include "pc/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +323,8 @@ TEST_F(DrawTest, ShortImagesDrawOnlyWhatTheirBlockHolds) {
 }
 
 TEST(Capture, FullScreenEqualsTheScreenAndOffScreenReadsZero) {
+  vpc::Machine machine;
+  vpc::ProgramRun run(machine);
   Page* screen = screen_page();
   for (int i = 0; i < kPageBytes; ++i) screen->pixels[i] = static_cast<std::uint8_t>(i * 13);
   const ImagePtr all = capture_screen_rect(0, 0, 319, 199);

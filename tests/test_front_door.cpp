@@ -118,12 +118,14 @@ TEST_F(FrontDoorTest, AMissingDataFileSaysWhereItLookedAndHowToPlayTheDemoKit) {
       const std::string name = fs::path(program).filename().string();
       std::string said = name + ": QZ.FNT is missing or shorter than 15616 bytes\n" + name + ": looked in " +
                          fs::weakly_canonical(row.looked_in).string();
-      if (!row.kit_as.empty()) said += ", which holds none of the data files; the demo kit plays with --data=" + row.kit_as;
+      if (!row.kit_as.empty()) {
+        said += ", which holds none of the data files; the demo kit plays with --data=" + row.kit_as;
+      }
       EXPECT_EQ(r.err, said + "\n");
       EXPECT_EQ(r.out, "");
       if (row.kit_as.empty()) continue;
-      const ShellResult kit_run = run_shell("cd '" + row.from + "' && " + program + " --video=headless --time-limit=1 --data=" +
-                                            row.kit_as + " QZ");
+      const ShellResult kit_run = run_shell("cd '" + row.from + "' && " + program +
+                                            " --video=headless --time-limit=1 --data=" + row.kit_as + " QZ");
       EXPECT_EQ(kit_run.status, 0) << kit_run.err;
     }
   }

@@ -90,12 +90,14 @@ class RunawaySongTest : public MachineTest {
   vpc::Time quit_arrives(const Bytes& song, vpc::Time limit) {
     EXPECT_TRUE(start_song(std::make_unique<Block>(song), 1));
     m().set_time_limit(limit);
-    try {
-      while (m().now() < 100 * limit) cpu_idle();
-    } catch (const vpc::QuitRequest&) {
-      return m().now();
-    }
-    return vpc::kNever;
+    bool ran_out = false;
+    run->run(
+        [&] {
+          while (m().now() < 100 * limit) cpu_idle();
+          ran_out = true;
+          return 0;
+        });
+    return ran_out ? vpc::kNever : m().now();
   }
 };
 

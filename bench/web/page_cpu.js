@@ -5,7 +5,9 @@
 // /proc, over a stretch of the intro; medians and spread of interleaved
 // repetitions; and the page while hidden (paused). Also the start-up
 // (load, and click to first frame) and the OPL emulators' real-time
-// factors in the page.
+// factors in the page. It runs the page's bench build (the shipped page and
+// the emulators' speed measure), which web.sh leaves out:
+//   QZ_WEB_BENCH=1 ./web.sh
 //   NODE_PATH=build/npm/node_modules node bench/web/page_cpu.js [SECONDS] [REPETITIONS]
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -113,8 +115,16 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const spread = (xs) => Math.max(...xs) - Math.min(...xs);
 
 (async () => {
+  const bench = path.join(root, 'build/web/cmake/bench-page');
+  const module = ['qz.js', 'qz.wasm', 'qz.data'];
+  const missing = module.find((f) => !fs.existsSync(path.join(bench, f)));
+  if (missing) {
+    console.error(`page_cpu: no ${missing} in ${bench} (QZ_WEB_BENCH=1 ./web.sh makes it)`);
+    process.exit(1);
+  }
   const site = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-bench-site-'));
   fs.cpSync(path.join(root, 'build-web'), site, { recursive: true });
+  for (const f of module) fs.copyFileSync(path.join(bench, f), path.join(site, f));
   fs.copyFileSync(path.join(__dirname, 'floor.html'), path.join(site, 'floor.html'));
   const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', site],
     { stdio: ['ignore', 'pipe', 'ignore'] });

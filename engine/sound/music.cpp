@@ -1,6 +1,7 @@
 #include "engine/sound/music.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/sound/opl.h"
 #include "engine/sound/speaker.h"
@@ -51,6 +52,24 @@ void silence_voices() {
 std::uint16_t voice_volume_for(std::uint16_t channel_vol) {
   const std::int32_t v = std::int32_t{channel_vol} * music_volume / 100;
   return static_cast<std::uint16_t>(std::clamp<std::int32_t>(v, 0, 127));
+}
+
+void music_load_state() {
+  music_running = 0;
+  music_fm = 0;
+  music_volume = 100;
+  music_enabled = 1;
+  speaker_channel = 0;
+  song.reset();
+  song_repeat = song_owned = 0;
+  song_playing = song_ended = 0;
+  song_time = 0;
+  current_track = track_count = ticks_per_quarter = 0;
+  std::fill(std::begin(track_pos), std::end(track_pos), 0u);
+  std::fill(std::begin(track_time), std::end(track_time), 0);
+  std::fill(std::begin(track_status), std::end(track_status), std::uint8_t{0});
+  std::fill(std::begin(channel_volume), std::end(channel_volume), std::uint16_t{0});
+  song_counts = {};
 }
 
 std::uint16_t music_init() {

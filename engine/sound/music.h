@@ -40,6 +40,9 @@ extern SongCounts song_counts;
 extern const std::array<std::uint16_t, 96> speaker_freq;
 extern const std::array<std::uint16_t, 7> data_bytes;
 
+// The driver's and the sequencer's variables as the program's load leaves
+// them: no song, nothing installed, full volume.
+void music_load_state();
 std::uint16_t music_init();
 std::uint16_t music_off();
 std::uint16_t set_music_volume(std::int16_t percent);

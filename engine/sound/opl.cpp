@@ -1,5 +1,7 @@
 #include "engine/sound/opl.h"
 
+#include <cstring>
+
 #include "engine/sound/pitch_math.h"
 #include "pc/pc.h"
 
@@ -301,4 +303,19 @@ std::uint8_t opl_set_frequency(std::uint16_t voice, std::uint8_t note, std::uint
   const auto b0 = static_cast<std::uint8_t>(((e >> 8) & 3) | (block << 2) | key);
   opl_write(static_cast<std::uint8_t>(0xB0 + voice), b0);
   return b0;
+}
+
+void opl_load_state() {
+  opl_port = 0x388;
+  std::memset(slot_params, 0, sizeof slot_params);
+  std::memset(voice_volume, 0, sizeof voice_volume);
+  std::memset(voice_note, 0, sizeof voice_note);
+  std::memset(voice_bend, 0, sizeof voice_bend);
+  std::memset(voice_key, 0, sizeof voice_key);
+  std::memset(voice_b0, 0, sizeof voice_b0);
+  voice_count = 9;
+  percussive = drum_bits = 0;
+  wave_select = 0;
+  bend_range = 1;
+  am_depth = vibrato_depth = note_select = 0;
 }

@@ -35,6 +35,9 @@ void opl_write(std::uint8_t reg, std::uint8_t value);
 std::uint16_t opl_init(std::uint16_t port);
 std::uint16_t opl_detect();
 void opl_reset();
+// The driver's tables as the program's load leaves them (a second program
+// in the same process starts from there, not from the first one's voices).
+void opl_load_state();
 void opl_set_mode(std::uint16_t flag);
 void opl_enable_waveforms(std::uint16_t flag);
 void opl_set_bend_range(std::uint16_t semitones);

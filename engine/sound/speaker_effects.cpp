@@ -13,6 +13,14 @@ std::uint32_t effect_off_ticks = 0;
 const EffectRecord* effect_data = nullptr;
 EffectRecord effect_record = {};
 
+void effects_load_state() {
+  effects_enabled = 0;
+  effect_active = effect_countdown = effect_index = effect_tone_on = 0;
+  effect_on_ticks = effect_off_ticks = 0;
+  effect_data = nullptr;
+  effect_record = {};
+}
+
 namespace {
 constexpr int kTones = 20;
 std::uint32_t ms_to_ticks(std::uint8_t ms) { return std::uint32_t{ms} * 256 / 1000; }

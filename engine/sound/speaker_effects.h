@@ -19,6 +19,8 @@ extern std::uint32_t effect_off_ticks;
 extern const EffectRecord* effect_data;
 extern EffectRecord effect_record;
 
+// No effect playing or loaded, as the program's load leaves it.
+void effects_load_state();
 std::uint16_t effect_start(const EffectRecord* record);
 void effect_step();
 // False (and effect_record untouched) when the file cannot be read whole.

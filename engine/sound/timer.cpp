@@ -17,6 +17,18 @@ std::uint16_t aux_ticks_2 = 0;
 std::uint32_t aux_ticks_3 = 0;
 Isr old_clock_vector = nullptr;
 
+void timer_load_state() {
+  timer_divisor = timer_chain_always = timer_accumulator = 0;
+  old_timer_vector = nullptr;
+  timer_countdown = 0;
+  timer_busy = 0;
+  timer_callback = music_tick;
+  tick_count = 0;
+  aux_ticks_1 = aux_ticks_2 = 0;
+  aux_ticks_3 = 0;
+  old_clock_vector = nullptr;
+}
+
 void timer_program(std::uint16_t divisor) {
   port_out(0x43, 0x36);  // channel 0, low then high byte, mode 3, binary
   port_out(0x40, static_cast<std::uint8_t>(divisor));

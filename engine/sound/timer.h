@@ -24,6 +24,8 @@ extern Isr old_clock_vector;
 
 void timer_program(std::uint16_t divisor);
 void timer_set_rate(std::uint16_t divisor);
+// The timer's and the clock's variables as the program's load leaves them.
+void timer_load_state();
 void timer_install();
 void timer_remove();
 void timer_set_countdown(std::uint16_t n);

@@ -8,7 +8,7 @@
 Page* screen_page() { return reinterpret_cast<Page*>(vga_window()); }
 
 Page* pages[4] = {};
-Page* draw_target = screen_page();
+Page* draw_target = nullptr;  // the screen of the machine pages_init finds
 
 void set_video_mode(std::uint16_t mode) { bios_set_video_mode(mode); }
 

@@ -12,7 +12,7 @@
 #include "flow/common/file_notes.h"
 #include "pc/pc.h"
 
-std::uint16_t frame_period = 21;
+std::uint16_t frame_period = kFramePeriod;
 Palette master_palette{};
 ImagePtr demo_sprite[6];
 

@@ -8,6 +8,7 @@
 
 struct Page;
 
+inline constexpr std::uint16_t kFramePeriod = 21;  // at load: about 12 frames a second
 extern std::uint16_t frame_period;  // ticks of 1/256 s a frame lasts
 extern Palette master_palette;      // the full-brightness palette, read after start-up
 extern ImagePtr demo_sprite[6];     // DEMO.IMG entries 0-5 (intro)

@@ -6,10 +6,14 @@
 
 #include "engine/input/keyboard.h"
 #include "engine/sound/music.h"
+#include "engine/sound/opl.h"
+#include "engine/sound/speaker_effects.h"
 #include "engine/sound/timer.h"
 #include "engine/text/font.h"
 #include "engine/video/pages.h"
 #include "engine/video/palette.h"
+#include "flow/common/random.h"
+#include "flow/common/scene.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 
@@ -51,6 +55,18 @@ SoundConfig parse_sound_config(std::string_view text) {
     if (!scan_int16(text, pos, *field)) break;
   }
   return c;
+}
+
+void program_load() {
+  sound_config = {};
+  ending_program = false;
+  started = shut_down = false;
+  frame_period = kFramePeriod;
+  qz_rand_reset();
+  opl_load_state();
+  music_load_state();
+  timer_load_state();
+  effects_load_state();
 }
 
 bool launch_guard_passes(int argc) { return argc - 1 == kLaunchArgumentCount; }

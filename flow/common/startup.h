@@ -20,6 +20,10 @@ extern SoundConfig sound_config;
 
 extern bool ending_program;       // ending's shutdown goes back to text mode
 
+// What the program's load does before its main runs: the variables of the
+// programs and of the engine's drivers at their initial values, so a
+// program run after another in the same process starts as if alone.
+void program_load();
 // Only the count is compared, not the text.
 bool launch_guard_passes(int argc);
 // QZ.FNT and QZ.PAL are there and long enough; otherwise one line on

@@ -6,6 +6,7 @@
 #include "flow/ending/ending_scenes.h"
 
 int ending_main(int argc, char**) {
+  program_load();
   if (!launch_guard_passes(argc)) return 0;
   ending_program = true;
   if (!required_files_present()) return 1;

@@ -8,6 +8,7 @@
 #include "flow/intro/title.h"
 
 int intro_main(int argc, char**) {
+  program_load();
   if (!launch_guard_passes(argc)) return 0;
   if (!required_files_present()) return 1;
   startup();

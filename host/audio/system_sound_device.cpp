@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/audio/audio_output.h"
+#include "host/audio/sdl_audio_output.h"
 
 #ifdef QZ_PULSE
 #include "host/audio/pulse_output.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/devices/device_module.h"
 #include "host/session/chain_command.h"
 #include "host/session/outputs/frames_output.h"
 #include "host/util/paths.h"
@@ -72,7 +73,11 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   frames_dir_ = o.outputs.get<FramesChoice>().folder;
   output_asked_ = !run_outputs(o).empty();
   const std::optional<double> limit = o.run.time_limit;
-  return std::make_unique<LazyWindow>(machine, keys, o.video.window, [this, &machine, limit](const std::string& why) {
+  const WindowOptions options = o.video.window;
+  auto open = [&machine, &keys, options](std::int64_t first_frame, std::string& error) {
+    return open_module_window(machine, keys, options, first_frame, error);
+  };
+  return std::make_unique<LazyWindow>(machine, open, [this, &machine, limit](const std::string& why) {
     no_display(machine, why, limit);
   });
 }
@@ -92,7 +97,8 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, std::opti
     }
   }
   if (!limit) machine.set_time_limit(static_cast<Time>(kHeadlessTimeLimit * kSecond));
-  const std::string frames = frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + path_separator();
+  const std::string frames =
+      frames_dir_.empty() ? "--frames=DIR writes the frames" : "frames go to " + frames_dir_ + path_separator();
   if (machine.clock_mode() != ClockMode::real) {
     machine.say("no display (" + why + "); running headless, " + frames);
     return;
@@ -107,7 +113,7 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, std::opti
 }
 
 std::unique_ptr<AudioOutput> NativeFaces::sound_device(Machine& machine) {
-  auto device = system_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); },
+  auto device = module_sound_device(kDeviceRate, [&machine] { machine.start_wall_clock(); },
                                     [this, &machine](const std::string& line) {
                                       if (!probing_sound_) machine.say(line);
                                     });

@@ -1,8 +1,9 @@
 // The native programs' faces: a window (opened at the first video mode
-// set, headless when no display can be had) or none, SDL's sound device,
-// and the program start in this process's place: the program itself, or
-// the chain command (--chain) with the program's path put in; a DOS
-// program, which this host cannot run, is said and the run fails.
+// set, headless when no display can be had) or none, the sound device (both
+// from the device module), and the program start in this process's place:
+// the program itself, or the chain command (--chain) with the program's
+// path put in; a DOS program, which this host cannot run, is said and the
+// run fails.
 #pragma once
 #include "host/session/session.h"
 

@@ -18,6 +18,7 @@
 #include "host/util/port_quit.h"
 #include "host/util/version.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "pc/sound/mixer.h"
 
 namespace vpc {
@@ -103,7 +104,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   const ClockMode clock = o.run.clock.value_or(faces.default_clock(o));
   Machine machine(clock);
   SessionHost host(faces, say);
-  machine.attach_host(&host);
+  ProgramRun run(machine, &host);
   KeyFeed feed(machine, o.keys.exact);
 
   // The program's texts in the edition asked for; the captions learn its lines.
@@ -134,7 +135,6 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   machine.add_timed(&keys);
   machine.add_timed(&feed);
 
-  Machine::set_current(&machine);
   send_quit_requests_to(machine);
   faces.before_run(machine);
 
@@ -143,18 +143,18 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   args.push_back(nullptr);
   int status = 0;
   bool replaced = false;
-  machine.start_wall_clock();
   try {
-    try {
-      status = program.entry(static_cast<int>(o.program_args.size()), args.data());
-      // Failed before it showed anything: its data files are not here, and
-      // where the host looked is what the user asks next.
-      if (status != 0 && !host.touched() && !machine.failed()) {
-        if (auto note = faces.missing_data_note()) say(*note);
-      }
-    } catch (const QuitRequest&) {
-      program.on_quit();
-    }
+    status = run.run(
+        [&] {
+          const int entry_status = program.entry(static_cast<int>(o.program_args.size()), args.data());
+          // Failed before it showed anything: its data files are not here, and
+          // where the host looked is what the user asks next.
+          if (entry_status != 0 && !host.touched() && !machine.failed()) {
+            if (auto note = faces.missing_data_note()) say(*note);
+          }
+          return entry_status;
+        },
+        program.on_quit);
   } catch (const ProgramReplaced&) {
     replaced = true;
   } catch (const std::exception& e) {
@@ -175,8 +175,6 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   if (machine.failed()) status = 1;
   machine.remove_timed(&feed);
   machine.remove_timed(&keys);
-  Machine::set_current(nullptr);
-  machine.attach_host(nullptr);
   return status;
 }
 

@@ -1,10 +1,6 @@
 #include "host/sinks/recorder_module.h"
 
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-
-#include <filesystem>
-#endif
+#include "host/util/shared_module.h"
 
 namespace vpc {
 
@@ -15,27 +11,22 @@ const RecorderModule* recorder_module(std::string& why) {
 }
 #else
 namespace {
-constexpr const char* kModuleName = "libqz_recorder.so";
+#ifdef _WIN32
+constexpr const char* kModuleFile = "qz_recorder.dll";
+#else
+constexpr const char* kModuleFile = "libqz_recorder.so";
+#endif
 }  // namespace
 
-// Beside the program: the build's folder, or lib/tolvane where it is
-// installed. Opened once; it stays for the process's life.
+// Opened at the first call.
 const RecorderModule* recorder_module(std::string& why) {
   static std::string error;
   static const RecorderModule* module = [] () -> const RecorderModule* {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string path = (ec ? std::filesystem::path(".") : self.parent_path()) / kModuleName;
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* e = ::dlerror();
-      error = "the recorder module cannot be loaded (" + std::string(e ? e : path) + ")";
-      return nullptr;
-    }
     using Entry = const RecorderModule* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "qz_recorder_module"));
+    std::string problem;
+    auto entry = reinterpret_cast<Entry>(module_entry(kModuleFile, "qz_recorder_module", problem));
     if (!entry) {
-      error = "the recorder module " + path + " has no entry point";
+      error = "the recorder module " + problem;
       return nullptr;
     }
     return entry();

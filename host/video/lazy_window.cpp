@@ -6,9 +6,8 @@
 
 namespace vpc {
 
-LazyWindow::LazyWindow(Machine& machine, KeyFeed& keys, WindowOptions options,
-                       std::function<void(const std::string&)> no_display)
-    : machine_(machine), keys_(keys), options_(std::move(options)), no_display_(std::move(no_display)) {}
+LazyWindow::LazyWindow(Machine& machine, Opener open, std::function<void(const std::string&)> no_display)
+    : machine_(machine), open_(std::move(open)), no_display_(std::move(no_display)) {}
 
 void LazyWindow::show_frame(const Vga& vga, Time t) {
   if (window_) window_->show_frame(vga, t);
@@ -20,8 +19,7 @@ void LazyWindow::mode_changed(VideoMode mode) {
   if (!tried_) {
     tried_ = true;
     std::string error;
-    window_ = SdlWindowFrontend::open(machine_, keys_, options_, error);
-    if (window_) window_->count_frames_from(frames_);
+    window_ = open_(frames_, error);
     if (!window_ && no_display_) no_display_(error);
   }
   if (window_) window_->mode_changed(mode);

@@ -2,20 +2,25 @@
 // never touches the screen opens no window, and the user's notice that no
 // display could be had comes at the moment a window would have appeared.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/video/frontend.h"
-#include "host/video/sdl_window.h"
 
 namespace vpc {
 
+class Machine;
+
 class LazyWindow : public Frontend {
  public:
+  // Opens the window, its next frame numbered `first_frame` as the hash
+  // log counts them; nothing when no display can be had, with the reason.
+  using Opener = std::function<std::unique_ptr<Frontend>(std::int64_t first_frame, std::string& error)>;
   // `no_display` is told why, once, when no window can be opened.
-  LazyWindow(Machine& machine, KeyFeed& keys, WindowOptions options, std::function<void(const std::string&)> no_display);
+  LazyWindow(Machine& machine, Opener open, std::function<void(const std::string&)> no_display);
 
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
@@ -26,10 +31,9 @@ class LazyWindow : public Frontend {
 
  private:
   Machine& machine_;
-  KeyFeed& keys_;
-  WindowOptions options_;
+  Opener open_;
   std::function<void(const std::string&)> no_display_;
-  std::unique_ptr<SdlWindowFrontend> window_;
+  std::unique_ptr<Frontend> window_;
   bool tried_ = false;
   std::int64_t frames_ = 0;  // shown so far, as the hash log counts them
 };

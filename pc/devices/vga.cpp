@@ -6,11 +6,6 @@
 
 namespace vpc {
 
-std::uint8_t* vga_memory() {
-  static std::array<std::uint8_t, 65536> memory{};
-  return memory.data();
-}
-
 namespace {
 // The frame is snapshot when the beam leaves line 400, the last visible one.
 constexpr std::int64_t kVisibleLines = 400;

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 
 #include "pc/core/port_device.h"
 
@@ -14,10 +13,6 @@ namespace vpc {
 class Core;
 
 using DacTable = std::array<std::uint8_t, 768>;  // 6-bit red, green, blue
-
-// The graphics window lives at a fixed address, as segment A000h does on a
-// PC, so a program can name the screen before any machine is switched on.
-std::uint8_t* vga_memory();
 
 enum class VideoMode : std::uint8_t { text = 0x03, graphics = 0x13 };
 
@@ -37,7 +32,9 @@ class Vga : public PortDevice, public TimedDevice {
   static constexpr std::int64_t kLinesPerFrame = 449;
   static constexpr std::int64_t kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
 
-  std::span<std::uint8_t, 65536> window{vga_memory(), 65536};
+  // Segment A000h: each machine has its own, so two machines in one
+  // process draw on two screens.
+  std::array<std::uint8_t, 65536> window{};
   DacTable dac{};
   VideoMode mode = VideoMode::text;
 

@@ -68,8 +68,6 @@ std::optional<std::string> find_program(std::string_view program) {
   return std::nullopt;
 }
 
-std::uint8_t pending_scan = 0;  // second half of an extended key for 07h
-
 }  // namespace
 
 void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
@@ -100,16 +98,16 @@ void dos_printf(const char* format, ...) {
 bool dos_key_waiting() {
   Machine& m = *Machine::current();
   check_break(m);
-  if (pending_scan != 0 || bda_word(m, kBdaKeyHead) != bda_word(m, kBdaKeyTail)) return true;
+  if (m.dos_pending_scan != 0 || bda_word(m, kBdaKeyHead) != bda_word(m, kBdaKeyTail)) return true;
   m.idle();  // a program polling this is waiting: let time go on
   return false;
 }
 
 std::uint8_t dos_read_key() {
   Machine& m = *Machine::current();
-  if (pending_scan) {
-    const std::uint8_t s = pending_scan;
-    pending_scan = 0;
+  if (m.dos_pending_scan) {
+    const std::uint8_t s = m.dos_pending_scan;
+    m.dos_pending_scan = 0;
     return s;
   }
   std::uint16_t code;
@@ -117,7 +115,7 @@ std::uint8_t dos_read_key() {
   bios_key_drop(m);
   const std::uint8_t ch = code & 0xFF;
   if (ch == 0x00 || ch == 0xE0) {
-    pending_scan = static_cast<std::uint8_t>(code >> 8);
+    m.dos_pending_scan = static_cast<std::uint8_t>(code >> 8);
     return 0;
   }
   return ch;

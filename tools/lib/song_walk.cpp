@@ -6,6 +6,7 @@
 #include "pc/core/wall_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/program_run.h"
 
 namespace qz {
 
@@ -32,14 +33,15 @@ class WallDeadline : public vpc::TimedDevice {
 
 }  // namespace
 
-void run_song(vpc::Machine& machine, vpc::Time song_limit, double wall_seconds, const std::function<bool()>& go_on) {
+void run_song(vpc::ProgramRun& run, vpc::Time song_limit, double wall_seconds, const std::function<bool()>& go_on) {
+  vpc::Machine& machine = run.machine();
   WallDeadline deadline(machine, wall_seconds);
   machine.set_time_limit(song_limit);
   if (wall_seconds > 0) machine.add_timed(&deadline);
-  try {
+  run.run([&] {
     while (go_on() && machine.now() < song_limit) cpu_idle();
-  } catch (const vpc::QuitRequest&) {
-  }
+    return 0;
+  });
   // The limits end the walk, not the song's stop after it.
   machine.set_time_limit(vpc::kNever);
   machine.remove_timed(&deadline);
@@ -55,7 +57,7 @@ SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds) 
   w.header_tracks = be16(10);
 
   vpc::Machine machine(vpc::ClockMode::virtual_time);
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine);
   machine.set_opl_card(true);
   music_running = 0;
   music_init();
@@ -64,7 +66,7 @@ SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds) 
     w.tracks = track_count;
     w.division = ticks_per_quarter;
     std::uint16_t rate = timer_divisor;
-    run_song(machine, static_cast<vpc::Time>(song_seconds * vpc::kSecond), wall_seconds, [&] {
+    run_song(run, static_cast<vpc::Time>(song_seconds * vpc::kSecond), wall_seconds, [&] {
       if (w.first_event == 0 && song_counts.events) w.first_event = static_cast<double>(machine.now()) / vpc::kSecond;
       if (timer_divisor != rate) {
         rate = timer_divisor;
@@ -79,7 +81,6 @@ SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds) 
   }
   stop_song();
   music_off();
-  vpc::Machine::set_current(nullptr);
   return w;
 }
 

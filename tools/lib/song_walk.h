@@ -12,6 +12,7 @@
 
 namespace vpc {
 class Machine;
+class ProgramRun;
 }
 
 namespace qz {
@@ -33,12 +34,12 @@ struct SongWalk {
 constexpr double kWalkWallSeconds = 60;
 SongWalk walk_song(const Block& song, double song_seconds, double wall_seconds = kWalkWallSeconds);
 
-// Runs `machine` (virtual clock, current) from the engine's busy wait
+// Runs the machine of `run` (virtual clock) from the engine's busy wait
 // while `go_on()` says so, up to machine time `song_limit` or
 // `wall_seconds` of the host's time (0: no such limit), whatever the song
 // does: a song whose callback never gives the machine back is ended
 // through the machine's quit.
-void run_song(vpc::Machine& machine, std::int64_t song_limit, double wall_seconds, const std::function<bool()>& go_on);
+void run_song(vpc::ProgramRun& run, std::int64_t song_limit, double wall_seconds, const std::function<bool()>& go_on);
 
 // "191.9 ticks a second" for a timer divisor.
 double ticks_per_second(std::uint16_t divisor);

@@ -177,6 +177,7 @@ std::string plain_line(std::string text) {
 }  // namespace qz
 
 int main(int argc, char** argv) {
+  vpc::open_closed_standard_descriptors();  // so no file it writes takes their numbers
   if (const auto problem = vpc::prepare_console(false)) {
     std::fprintf(stderr, "qztool: %s\n", problem->c_str());
     return 1;

@@ -8,6 +8,7 @@
 #include "engine/sound/music.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/program_run.h"
 #include "host/sinks/wav_file.h"
 #include "pc/sound/mixer.h"
 #include "tools/lib/score.h"
@@ -97,26 +98,24 @@ void song_render(const SongArgs& a) {
   const double seconds = a.seconds > 0 ? a.seconds : std::min(walk.seconds + 1.5, kLongestSong);
 
   vpc::Machine machine(vpc::ClockMode::virtual_time);
-  vpc::Machine::set_current(&machine);
   machine.set_opl_card(*kind != vpc::OplKind::none);
   auto wav = vpc::WavOutput::open(a.args.back(), a.rate);
   if (!wav) fail("cannot write " + a.args.back());
   machine.install_sound(std::make_unique<vpc::SoundMixer>(*kind, a.rate));
   vpc::OutputHost audio_host;
   audio_host.add_sink(wav.get());
-  machine.attach_host(&audio_host);
+  vpc::ProgramRun run(machine, &audio_host);
 
   music_running = 0;
   music_init();
   if (a.speaker) music_fm = 0;
   start_song(std::move(block), 0);
-  run_song(machine, static_cast<vpc::Time>(seconds * vpc::kSecond), 0, [] { return true; });
+  run_song(run, static_cast<vpc::Time>(seconds * vpc::kSecond), 0, [] { return true; });
   stop_song();
   music_off();
   machine.finish_audio();
   wav->finish();
   std::printf("%s: %.1f s on the %s\n", a.args.back().c_str(), seconds, music_fm ? a.opl.c_str() : "PC speaker");
-  vpc::Machine::set_current(nullptr);
 }
 
 void song_compile(const SongArgs& a) {

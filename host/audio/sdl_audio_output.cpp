@@ -1,4 +1,4 @@
-#include "host/audio/audio_output.h"
+#include "host/audio/sdl_audio_output.h"
 
 #include <SDL.h>
 #include <fcntl.h>

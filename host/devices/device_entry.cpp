@@ -1,0 +1,21 @@
+// The device module's entry point: SDL's window and the system's sound
+// device behind the module's interface.
+#include "host/audio/sdl_audio_output.h"
+#include "host/devices/device_module.h"
+
+namespace vpc {
+namespace {
+
+std::unique_ptr<Frontend> open_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                      std::int64_t first_frame, std::string& error) {
+  auto window = SdlWindowFrontend::open(machine, keys, options, error);
+  if (window) window->count_frames_from(first_frame);
+  return window;
+}
+
+constexpr DeviceModule kModule{open_window, system_sound_device};
+
+}  // namespace
+}  // namespace vpc
+
+extern "C" const vpc::DeviceModule* qz_device_module() { return &vpc::kModule; }
