@@ -12,6 +12,7 @@
   const stage = $('stage'), screen = $('screen'), overlay = $('overlay'), player = $('player');
   const options = qzParams(location.search);
   const { clock } = options;
+  for (const name of qzOptions.program) $('program').append(new Option(name, name));
   $('program').value = options.program;
   $('scaling').value = options.scaling;
   for (const line of options.problems) {
@@ -236,6 +237,7 @@
   // first sound wakes it. The engine's blocks of that time are not kept,
   // so the sound after the wake is as late as before the sleep.
   const kQuietMs = 1000;
+  const kQuietLevel = 32;  // -60 dB: the chip's residue of a few steps is silence
   let lastSoundAt = 0;
   function followQuiet() {
     if (!sound || page.paused) return;
@@ -515,7 +517,12 @@
         page.output.push(line);
         if (textMode) textScreen.write(line);  // as DOS puts standard output on the screen
       },
-      printErr: (line) => { page.errors.push(line); say(line); },
+      // The first line says what is wrong; the next ones (where the
+      // program looked, in the module's own folders) mean little here.
+      printErr: (line) => {
+        page.errors.push(line);
+        if (page.errors.length === 1) say(line);
+      },
       qzRefresh: (rgba, number) => {
         ++page.refreshes;
         if (rgba) {
@@ -546,7 +553,7 @@
       },
       qzSound: (samples) => {
         if (!sound || !sound.node) return;
-        if (samples.some((v) => v !== 0)) lastSoundAt = performance.now();
+        if (samples.some((v) => v > kQuietLevel || v < -kQuietLevel)) lastSoundAt = performance.now();
         followQuiet();
         if (page.soundSuspended) return;
         const block = new Float32Array(samples.length);

@@ -119,7 +119,8 @@ test("the user's own files without QZ.FNT: the program's message on the page", a
   const s = await waitEnded(page, 20000);
   assert.equal(s.status, 1);
   assert.equal(s.frames, 0, 'nothing changed on the screen');
-  assert.equal((await page.$eval('#message', (e) => e.textContent)).split('\n')[0], line);
+  assert.equal(await page.$eval('#message', (e) => e.textContent), line);
+  assert.equal(s.errors[0], line);
   // Back to the demo data, and again: a new run, from the start.
   await page.click('#demo-files');
   await page.click('#run');

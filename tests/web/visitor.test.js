@@ -12,6 +12,8 @@ const {
   nativeDataDir, runNative, startServer, openPage, state, waitEnded, sleep, box,
 } = require('./harness.js');
 
+const seconds = (s) => s.split(':').reduce((a, b) => a * 60 + Number(b), 0);
+
 // A key event sent to the picture as the browser would: whether the page
 // (the program's frontend) prevented its default.
 const prevented = (page, init) => page.evaluate((i) => {
@@ -194,6 +196,27 @@ test('captions show each caption frame whole: roll-up lines, a block at once, no
   const again = await openPage('program=ending&clock=virtual', undefined, undefined, withLanguage('en-GB'));
   assert.equal(await again.$eval('#cc', (e) => e.getAttribute('aria-pressed')), 'false');
   await again.close();
+});
+
+test("the closing picture's caption is its whole block, as the native run's captions have it", async () => {
+  const frame = 1500, keys = '2 tap esc';  // the closing picture, still
+  const dir = nativeDataDir('closing');
+  runNative('ending', ['--hash-log=native.log', `--keys=${keys}`, '--caption-language=en', '--captions=en.vtt', '--time-limit=30'], dir);
+  const t = Number(fs.readFileSync(path.join(dir, 'native.log'), 'utf8').split('\n')[frame].split(' ')[1]) / 1e6;
+  const cues = fs.readFileSync(path.join(dir, 'en.vtt'), 'utf8').split('\n\n').map((c) => c.split('\n'))
+    .map((c) => c.slice(c.findIndex((l) => / --> /.test(l)))).filter((c) => c.length > 1 && / --> /.test(c[0]))
+    .map(([time, ...lines]) => ({ time: time.split(' --> ').map(seconds), lines }));
+  const native = cues.filter((c) => c.time[0] <= t && t < c.time[1]).map((c) => c.lines);
+  assert.equal(native.length, 1, 'one cue at a time');
+  assert.ok(native[0].length >= 8, `the block has ${native[0].length} lines`);
+
+  const page = await openPage(`program=ending&clock=virtual&captions=on&language=en&hold=${frame}&keys=${encodeURIComponent(keys)}`);
+  await page.click('#overlay');
+  await page.waitForFunction(`qzPage.held === ${frame}`, { timeout: 60000 });
+  const shown = await page.$$eval('#captions > div', (ds) => ds.map((d) => ({ block: d.classList.contains('block'),
+    lines: [...d.children].map((row) => row.textContent) })));
+  assert.deepEqual(shown, [{ block: true, lines: native[0] }]);
+  await page.close();
 });
 
 test('a program that ends leaves no captions under what follows it', async () => {
