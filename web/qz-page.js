@@ -12,6 +12,7 @@
   const stage = $('stage'), screen = $('screen'), overlay = $('overlay'), player = $('player');
   const options = qzParams(location.search);
   const { clock } = options;
+  for (const name of qzOptions.program) $('program').append(new Option(name, name));
   $('program').value = options.program;
   $('scaling').value = options.scaling;
   for (const line of options.problems) {

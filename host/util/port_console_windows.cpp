@@ -96,6 +96,19 @@ std::optional<std::string> prepare_console(bool windowed) {
   return std::nullopt;
 }
 
+void write_message_line(const std::string& line) {
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+    std::fflush(stderr);
+    const std::wstring text = wide_from_utf8(line + "\n");
+    DWORD written = 0;
+    if (WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
+  }
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
 void console_finished(const char* program, int status) {
   if (g_kept_messages < 0 || status == 0) return;
   std::fflush(stderr);
