@@ -2,9 +2,10 @@
 # Sets up, builds and runs the tests (CTest) in build/; then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer (in
 # build-sanitize/), the browser build and its test, the Windows build
-# (./windows.sh, in build-win/) and its test under Wine, and the fuzz smoke
-# run (tools/fuzz-smoke.sh, in build-fuzz/). Every stage runs; the last
-# lines say how each went, and the status is 1 when one failed.
+# (./windows.sh, in build-win/) and its tests under Wine (its own CTest),
+# and the fuzz smoke run (tools/fuzz-smoke.sh, in build-fuzz/). Every
+# stage runs; the last lines say how each went, and the status is 1 when
+# one failed.
 #   QZ_SANITIZE=1 ./test.sh     the sanitizer tests only
 #   QZ_SKIP_SANITIZE=1          without the sanitizer tests
 #   QZ_SKIP_WEB=1               without the browser build and its test
@@ -79,7 +80,7 @@ web_tests() {
 # The Windows build, cross-built with MinGW-w64 (its libraries from
 # Debian's sources, cached outside the clone), and its zip tested under Wine.
 windows_tests() {
-  QZ_SKIP_SETUP=1 "$here/windows.sh" && "$here/tests/windows/run.sh" "$here/build-win" "$here/build"
+  QZ_SKIP_SETUP=1 "$here/windows.sh" && ctest --test-dir "$here/build-win" --output-on-failure -j"$(nproc)"
 }
 
 if [ "${QZ_SANITIZE:-0}" = 1 ]; then

@@ -14,9 +14,9 @@ work="$here/build/web"          # AdPlug's source, the include links, the Emscri
 # Debian's emscripten needs Node to look in Debian's module folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The demo data, made by the native build.
+# The demo data and the page's option vocabularies, made by the native build.
 cmake -S "$here" -B "$here/build" >/dev/null
-cmake --build "$here/build" --target demo_data -j"$(nproc)" >/dev/null
+cmake --build "$here/build" --target demo_data page_options -j"$(nproc)" >/dev/null
 
 # AdPlug's emulators from Debian's source package.
 mkdir -p "$work/adplug" "$work/include"
@@ -43,6 +43,7 @@ fi
 rm -rf "$site"   # made anew, so the offline copy keeps this build's files only
 mkdir -p "$site"
 cp "$work"/cmake/qz.js "$work"/cmake/qz.wasm "$work"/cmake/qz.data "$here"/web/* "$site"/
+"$here/build/page_options" >"$site/qz-options.js"
 # The page's icons (the tab's, the installed app's): the demo kit's logo,
 # scaled by whole multiples.
 cp "$here/build/tolvane.png" "$site/icon-128.png"

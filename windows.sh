@@ -5,9 +5,8 @@
 # build-win/tolvane-win64-source.zip its corresponding source. The
 # libraries are cross-built from Debian's source packages into a cache
 # outside the clone (tools/windows-deps.sh; reused by the next run); the
-# demo data comes from the native build. The in-process part of the suite
-# is built too (build-win/tests/windows/); tests/windows/run.sh runs it and
-# tests the zip under Wine.
+# demo data comes from the native build. The Windows suite is built too:
+# `ctest --test-dir build-win` runs it under Wine (tests/windows/).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$here/build-win"

@@ -22,6 +22,7 @@
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/johab_unicode.h"
 #include "host/video/frame.h"
+#include "tests/caption_support.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 
@@ -130,55 +131,7 @@ TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Cue {
-  std::int64_t start_ms = 0, end_ms = 0;
-  std::string text;  // its lines, joined by new lines
-};
-
-std::int64_t parse_stamp(const std::string& s) {  // 00:01:02.345 or 00:01:02,345
-  int h = 0, m = 0, sec = 0, ms = 0;
-  char sep = 0;
-  std::sscanf(s.c_str(), "%d:%d:%d%c%d", &h, &m, &sec, &sep, &ms);
-  return ((h * 60 + m) * 60 + sec) * 1000LL + ms;
-}
-
-// The cues of a WebVTT or SubRip file, in file order.
-std::vector<Cue> read_cues(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<Cue> cues;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto arrow = line.find(" --> ");
-    if (arrow == std::string::npos) continue;
-    Cue c;
-    c.start_ms = parse_stamp(line.substr(0, arrow));
-    c.end_ms = parse_stamp(line.substr(arrow + 5));
-    for (std::string text; std::getline(in, text) && !text.empty();) c.text += (c.text.empty() ? "" : "\n") + text;
-    cues.push_back(c);
-  }
-  return cues;
-}
-
-std::string collapsed(const char* johab_line) { return vpc::collapse_blanks(vpc::johab_to_utf8(johab_line)); }
-
-template <typename Table>
-std::vector<std::string> non_blank(const Table& table) {
-  std::vector<std::string> out;
-  for (const auto& slot : table) {
-    if (std::string s = collapsed(slot.data()); !s.empty()) out.push_back(s);
-  }
-  return out;
-}
-
-bool has_hangul(const std::string& utf8) {
-  for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b == 0xEA || b == 0xEB || b == 0xEC || b == 0xED) return true;  // U+A000-U+DFFF: the syllables
-    if (b == 0xE3 && static_cast<unsigned char>(utf8[i + 1]) == 0x84) return true;  // compatibility jamo
-  }
-  return false;
-}
+using namespace caption_support;
 
 int run_program(const std::string& program, const std::string& args, std::string* err = nullptr) {
   const ShellResult r = run_shell(program + " --video=headless --data=" QZ_DEMO_DATA " " + args + " QZ");
@@ -197,24 +150,6 @@ class CaptionRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
   std::string at(const std::string& name) const { return (dir / name).string(); }
 };
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// Every line the cues show, once, in the order they first show it.
-std::vector<std::string> lines_in_order(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) {
-    for (const std::string& line : split_lines(c.text)) {
-      if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
-    }
-  }
-  return out;
-}
 
 // No player can stack or reorder them: each ends before the next starts.
 void expect_one_at_a_time(const std::vector<Cue>& cues) {
@@ -479,7 +414,7 @@ TEST_F(FrameMatch, PrologueCueTimesAreTheRefreshesWhoseFramesShowTheLine) {
     }
     draw_target = nullptr;
     const auto [start, end] = seen_in_frames(dir / "f", dir / "log", placements);
-    const auto [first, last] = captioned(cues, collapsed(kPrologue[line].data()));
+    const auto [first, last] = captioned(cues, caption_of(kPrologue[line].data()));
     EXPECT_EQ(first, start) << "line " << line;
     EXPECT_LE(last, end) << "line " << line;
   }
@@ -513,7 +448,7 @@ TEST_F(FrameMatch, CrawlCueTimesAreTheRefreshesWhoseFramesShowTheLineInTheBand) 
       placements.push_back(p);
     }
     const auto [start, end] = seen_in_frames(dir / "f", dir / "log", placements);
-    const auto [first, last] = captioned(cues, collapsed(kCrawl[line].data()));
+    const auto [first, last] = captioned(cues, caption_of(kCrawl[line].data()));
     EXPECT_EQ(first, start) << "crawl line " << line;
     EXPECT_LE(last, end) << "crawl line " << line;
   }

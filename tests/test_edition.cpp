@@ -15,31 +15,16 @@
 #include "flow/ending/ending_text.h"
 #include "flow/intro/prologue_text.h"
 #include "host/sinks/captions/caption_table.h"
+#include "host/sinks/captions/captions.h"
 #include "host/sinks/captions/johab_unicode.h"
+#include "tests/caption_support.h"
 #include "tests/media_reader.h"
 #include "tests/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string as_caption(const char* johab) { return vpc::collapse_blanks(vpc::johab_to_utf8(johab)); }
-
-template <typename Table>
-std::vector<std::string> non_blank(const Table& table) {
-  std::vector<std::string> out;
-  for (const auto& slot : table) {
-    if (std::string s = as_caption(slot.data()); !s.empty()) out.push_back(s);
-  }
-  return out;
-}
-
-bool has_hangul(const std::string& utf8) {
-  for (unsigned char c : utf8) {
-    if (c >= 0x80) return true;  // the texts hold nothing else beyond ASCII
-  }
-  return false;
-}
+using namespace caption_support;
 
 // Every Korean line of both programs, and every English edition line.
 std::vector<std::string> korean_lines() {
@@ -79,9 +64,9 @@ TEST(EnglishTexts, NameThePeopleAsTheCreditsDo) {
   ASSERT_FALSE(names.empty());
   // The staff list: each role ends with one of those names.
   for (std::size_t i = 0; i < kCrawl.size(); ++i) {
-    const std::string korean = as_caption(kCrawl[i].data());
+    const std::string korean = caption_of(kCrawl[i].data());
     if (korean.find(" : ") == std::string::npos) continue;
-    for (const std::string& english : {as_caption(kCrawlEnglish[i].data()), vpc::CaptionTable::english().translate(korean)}) {
+    for (const std::string& english : {caption_of(kCrawlEnglish[i].data()), vpc::CaptionTable::english().translate(korean)}) {
       bool named = false;
       for (const std::string& name : names) {
         named = named || (english.size() > name.size() && english.compare(english.size() - name.size(), name.size(), name) == 0);
@@ -99,32 +84,43 @@ TEST(EnglishTexts, NameThePeopleAsTheCreditsDo) {
   }
 }
 
-struct Cue {
-  std::string times;
-  std::vector<std::string> lines;
-};
-
-std::vector<Cue> read_vtt(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<Cue> cues;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(" --> ") == std::string::npos) continue;
-    Cue c{line, {}};
-    for (std::string text; std::getline(in, text) && !text.empty();) c.lines.push_back(text);
-    cues.push_back(c);
+// The captions' language against the edition drawn: a line in the
+// language asked for, and a recording's streams named by what they hold.
+TEST(EditionCaptions, EachLanguageFromEitherEdition) {
+  const fs::path table = fs::temp_directory_path() / ("qz-edition-fr-" + std::to_string(::getpid()) + ".tsv");
+  std::ofstream(table) << "긴 싸움이 끝났다.\tLa longue bataille est finie.\n";
+  const vpc::CaptionTable english_to_korean =
+      vpc::CaptionTable::of_pairs({{"The long fight is over.", "긴 싸움이 끝났다."}});
+  struct Case {
+    const char* edition;
+    const char* asked;
+    bool own_table;
+    const char* shows;
+    std::vector<std::string> streams;
+  };
+  const Case cases[] = {
+      {"kor", "", false, "긴 싸움이 끝났다.", {"kor", "eng"}},
+      {"kor", "en", false, "The long fight is over.", {"kor", "eng"}},
+      {"kor", "fr", true, "La longue bataille est finie.", {"kor", "fra"}},
+      {"eng", "", false, "The long fight is over.", {"eng", "kor"}},
+      {"eng", "en", false, "The long fight is over.", {"eng", "kor"}},
+      {"eng", "ko", false, "긴 싸움이 끝났다.", {"eng", "kor"}},
+      {"eng", "fr", true, "La longue bataille est finie.", {"eng", "fra"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edition) + " drawn, " + c.asked + " asked");
+    vpc::CaptionOptions options;
+    options.language = c.asked;
+    if (c.own_table) options.table = table.string();
+    vpc::CaptionEdition edition{c.edition, std::string(c.edition) == "eng" ? english_to_korean : vpc::CaptionTable{}};
+    std::string error;
+    const auto captions = vpc::Captions::make(options, edition, {}, error);
+    ASSERT_TRUE(captions) << error;
+    const char* drawn = std::string(c.edition) == "eng" ? "The long fight is over." : "긴 싸움이 끝났다.";
+    EXPECT_EQ(captions->text(drawn), c.shows);
+    EXPECT_EQ(captions->recording_languages(), c.streams);
   }
-  return cues;
-}
-
-// Every line the cues show, once, in the order they first show it.
-std::vector<std::string> texts(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) {
-    for (const std::string& line : c.lines) {
-      if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
-    }
-  }
-  return out;
+  fs::remove(table);
 }
 
 class EditionRun : public ::testing::Test {
@@ -150,11 +146,14 @@ TEST_F(EditionRun, TheIntroCaptionsTheEnglishPrologueOrOnRequestTheKoreanLinesIt
   const std::string config = "--config=" + at("en.conf") + " --time-limit=70";
   ASSERT_EQ(run(QZ_INTRO_BIN, config + " --captions=" + at("en.vtt")).status, 0);
   ASSERT_EQ(run(QZ_INTRO_BIN, config + " --caption-language=ko --captions=" + at("ko.vtt")).status, 0);
-  const auto en = read_vtt(dir / "en.vtt"), ko = read_vtt(dir / "ko.vtt");
-  EXPECT_EQ(texts(en), non_blank(kPrologueEnglish));
-  EXPECT_EQ(texts(ko), non_blank(kPrologue));
+  const auto en = read_cues(dir / "en.vtt"), ko = read_cues(dir / "ko.vtt");
+  EXPECT_EQ(lines_in_order(en), non_blank(kPrologueEnglish));
+  EXPECT_EQ(lines_in_order(ko), non_blank(kPrologue));
   ASSERT_EQ(en.size(), ko.size());
-  for (std::size_t i = 0; i < en.size(); ++i) EXPECT_EQ(en[i].times, ko[i].times) << i;
+  for (std::size_t i = 0; i < en.size(); ++i) {
+    EXPECT_EQ(en[i].start_ms, ko[i].start_ms) << i;
+    EXPECT_EQ(en[i].end_ms, ko[i].end_ms) << i;
+  }
 
   const ShellResult bad = run(QZ_INTRO_BIN, "--language=fr");
   EXPECT_EQ(bad.status, 2);
@@ -168,15 +167,15 @@ TEST_F(EditionRun, TheEndingCaptionsEachEnglishLineOnceInOrder) {
             0);
   std::vector<std::string> expected = non_blank(kCrawlEnglish);
   for (const std::string& s : non_blank(kClosingEnglish)) expected.push_back(s);
-  EXPECT_EQ(texts(read_vtt(dir / "en.vtt")), expected);
+  EXPECT_EQ(lines_in_order(read_cues(dir / "en.vtt")), expected);
 }
 
 TEST_F(EditionRun, TheClosingPictureStandsInEnglish) {
   ASSERT_EQ(run(QZ_ENDING_BIN, "--language=en --time-limit=35 --keys='10 tap esc' --captions=" + at("en.vtt")).status,
             0);
-  const auto cues = read_vtt(dir / "en.vtt");
+  const auto cues = read_cues(dir / "en.vtt");
   ASSERT_FALSE(cues.empty());
-  EXPECT_EQ(cues.back().lines, non_blank(kClosingEnglish));  // one block
+  EXPECT_EQ(split_lines(cues.back().text), non_blank(kClosingEnglish));  // one block
 }
 
 // A recording's subtitle streams say which language each holds: the

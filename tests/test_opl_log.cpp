@@ -176,19 +176,24 @@ TEST(OplLog, AdplugsPlayerHearsTheWritesInOrderAtTheirTimes) {
   EXPECT_NEAR(double(p.samples), 3 * 44100 + 22050, 64);
 }
 
-TEST(OplLog, AGzippedLogHoldsTheSameBytes) {
+// Written as the writes come (a second of them at a time), plain or
+// gzipped, the file ends as the whole stream made at once.
+TEST(OplLog, AFileWrittenAsItGoesEndsAsTheWholeStream) {
   ScopedWorkDir dir;
-  const std::string path = (dir.path() / "log.vgz").string();
-  vpc::VgmLog log(path);
-  for (const OplRegisterWrite& w : kWrites) log.write(w.t, w.reg, w.value);
-  ASSERT_EQ(log.end_file(kEnd), std::nullopt);
-  gzFile f = gzopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::vector<std::uint8_t> plain(1 << 16);
-  const int n = gzread(f, plain.data(), static_cast<unsigned>(plain.size()));
-  gzclose(f);
-  plain.resize(static_cast<std::size_t>(std::max(n, 0)));
-  EXPECT_EQ(plain, vpc::vgm_file(kWrites, kEnd));
+  for (const char* name : {"log.vgm", "log.vgz"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir.path() / name).string();
+    vpc::VgmLog log(path);
+    for (const OplRegisterWrite& w : kWrites) log.write(w.t, w.reg, w.value);
+    ASSERT_EQ(log.end_file(kEnd), std::nullopt);
+    gzFile f = gzopen(path.c_str(), "rb");  // reads a plain file as it stands
+    ASSERT_NE(f, nullptr);
+    std::vector<std::uint8_t> plain(1 << 16);
+    const int n = gzread(f, plain.data(), static_cast<unsigned>(plain.size()));
+    gzclose(f);
+    plain.resize(static_cast<std::size_t>(std::max(n, 0)));
+    EXPECT_EQ(plain, vpc::vgm_file(kWrites, kEnd));
+  }
 }
 
 // The machine's host hears every register write the card received.

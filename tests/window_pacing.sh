@@ -7,6 +7,7 @@
 # frames). A refresh the loaded host missed may leave one window of 70
 # off by a frame, and a skip pair closer: a few of those are let pass.
 set -euo pipefail
+[ "${QZ_SANITIZED:-0}" = 1 ] && { echo "a sanitizer build: its frame times are not the pacing's; skipped"; exit 77; }
 intro="$1"
 data="$2"
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -31,13 +31,15 @@ function qzParams(search) {
     return fallback;
   };
   const ownChoice = 'the page keeps the last choice made on it';
+  // The programs, clocks and chips are the session's own (qz-options.js,
+  // made by the build from its options), the first the default.
+  const { program, clock, opl } = qzOptions;
+  const words = (names, or = 'or') => (names.length > 1 ? `${names.slice(0, -1).join(', ')} ${or} ${names[names.length - 1]}` : names[0]);
   const out = {
-    program: choice('program', ['intro', 'ending'], 'intro', 'there is no such program here, only intro and ending'),
-    clock: choice('clock', ['real', 'virtual'], 'real', 'the clock is real (as on a PC) or virtual (as fast as it goes)'),
+    program: choice('program', program, program[0], `there is no such program here, only ${words(program, 'and')}`),
+    clock: choice('clock', clock, clock[0], 'the clock is real (as on a PC) or virtual (as fast as it goes)'),
     scaling: choice('scaling', ['smooth', 'sharp'], 'smooth', 'the picture is smooth or sharp'),
-    opl: params.has('opl')
-      ? choice('opl', ['nuked', 'mame', 'woody', 'ken', 'none'], 'nuked', 'the chip is nuked, mame, woody, ken or none')
-      : null,
+    opl: params.has('opl') ? choice('opl', opl, opl[0], `the chip is ${words(opl)}`) : null,
     language: choice('language', ['ko', 'en', 'edition'], null,
       'the language is ko (the Korean original), en (with English captions) or edition (the English edition)', ownChoice),
     captions: choice('captions', ['on', 'off'], null, 'the captions are on or off', ownChoice),

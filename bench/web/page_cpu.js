@@ -1,14 +1,17 @@
 'use strict';
 // The page's cost in the browser, side by side with the floor (floor.html:
-// a 320x200 canvas drawn at 70 Hz and a worklet tone): CPU seconds a second
-// of chromium's renderer and GPU processes (and its audio service), from
-// /proc, over a stretch of the intro; medians and spread of interleaved
-// repetitions; and the page while hidden (paused). Also the start-up
-// (load, and click to first frame) and the OPL emulators' real-time
-// factors in the page. It runs the page's bench build (the shipped page and
-// the emulators' speed measure), which web.sh leaves out:
+// a 320x200 canvas drawn at 70 Hz, a worklet tone, and the chip's work of
+// the intro's music, Nuked OPL rendered in the engine's module in step
+// with the sound): CPU seconds a second of chromium's renderer and GPU
+// processes (and its audio service, and the whole browser), from /proc,
+// over a stretch of the intro; medians and min..max of interleaved
+// repetitions; the page while hidden (paused), and on the ending's still
+// closing picture. Also the start-up (load, and click to first frame) and
+// the OPL emulators' real-time factors in the page. It runs the page's
+// bench build (the shipped page and the emulators' speed measure, which
+// the floor uses too), which web.sh leaves out:
 //   QZ_WEB_BENCH=1 ./web.sh
-//   NODE_PATH=build/npm/node_modules node bench/web/page_cpu.js [SECONDS] [REPETITIONS]
+//   NODE_PATH=build/npm/node_modules node bench/web/page_cpu.js [SECONDS] [REPETITIONS] [floor,page,hidden,closing]
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -18,6 +21,8 @@ const puppeteer = require('puppeteer-core');
 const root = path.resolve(__dirname, '../..');
 const seconds = Number(process.argv[2]) || 10;
 const repetitions = Number(process.argv[3]) || 3;
+const kinds = ['floor', 'page', 'hidden', 'closing'];
+const only = process.argv[4] ? process.argv[4].split(',') : kinds;  // e.g. closing
 const tick = 100;  // clock ticks a second (getconf CLK_TCK)
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -40,7 +45,7 @@ function processes(browserPid) {
 
 function cpu(before, after, kind) {
   let t = 0;
-  for (const p of after.filter((q) => q.kind === kind)) {
+  for (const p of after.filter((q) => kind === null || q.kind === kind)) {
     const b = before.find((q) => q.pid === p.pid);
     t += p.ticks - (b ? b.ticks : 0);
   }
@@ -65,10 +70,22 @@ async function measure(base, which) {
   return withBrowser(async (browser) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1100, height: 1000 });
+    let frames = -1;  // the closing picture's, once it stays
     if (which === 'floor') {
       await page.goto(`${base}/floor.html`);
       await page.click('canvas');
       await page.waitForFunction('floor.started');
+    } else if (which === 'closing') {
+      // Esc in the crawl, then the closing picture fades in and stays.
+      await page.goto(`${base}/index.html?program=ending&keys=${encodeURIComponent('2 tap esc')}`);
+      await page.waitForFunction('qzPage.loaded');
+      await page.click('#overlay');
+      for (let still = 0; still < 3;) {
+        await sleep(1000);
+        const now = await page.evaluate(() => qzPage.frames);
+        still = now === frames ? still + 1 : 0;
+        frames = now;
+      }
     } else {
       await page.goto(`${base}/index.html?program=intro`);
       await page.waitForFunction('qzPage.loaded');
@@ -87,7 +104,11 @@ async function measure(base, which) {
     await sleep(seconds * 1000);
     const after = processes(pid);
     const result = { renderer: cpu(before, after, 'renderer'), gpu: cpu(before, after, 'gpu-process'),
-      audio: cpu(before, after, 'audio') };
+      audio: cpu(before, after, 'audio'), all: cpu(before, after, null) };
+    if (which === 'closing') {
+      result.state = await page.evaluate(() => ({ frames: qzPage.frames, soundSuspended: qzPage.soundSuspended }));
+      if (result.state.frames !== frames) throw new Error('the closing picture changed while it was measured');
+    }
     if (which === 'page') {
       result.state = await page.evaluate(() => ({ refreshes: qzPage.refreshes, underruns: qzPage.audio.underruns,
         load: qzPage.loadedAt - qzPage.loadStart, firstFrame: qzPage.firstFrameAt - qzPage.startedAt }));
@@ -112,7 +133,7 @@ async function emulatorSpeeds(base) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const spread = (xs) => Math.max(...xs) - Math.min(...xs);
+const range = (xs) => `${Math.min(...xs).toFixed(3)}..${Math.max(...xs).toFixed(3)}`;
 
 (async () => {
   const bench = path.join(root, 'build/web/cmake/bench-page');
@@ -131,21 +152,29 @@ const spread = (xs) => Math.max(...xs) - Math.min(...xs);
   const port = await new Promise((res) => server.stdout.on('data', (d) => { const m = /port (\d+)/.exec(String(d)); if (m) res(m[1]); }));
   const base = `http://127.0.0.1:${port}`;
   try {
-    const runs = { floor: [], page: [], hidden: [] };
+    const runs = { floor: [], page: [], hidden: [], closing: [] };
     for (let i = 0; i < repetitions; ++i) {
-      for (const which of ['floor', 'page', 'hidden']) runs[which].push(await measure(base, which));
+      for (const which of only) runs[which].push(await measure(base, which));
     }
     const line = (label, f) => {
       const a = runs.floor.map(f), b = runs.page.map(f);
-      console.log(`${label.padEnd(28)} floor ${median(a).toFixed(3)} (±${spread(a).toFixed(3)})   page ${median(b).toFixed(3)} (±${spread(b).toFixed(3)})   ratio ${(median(b) / median(a)).toFixed(2)}`);
+      console.log(`${label.padEnd(16)} floor ${median(a).toFixed(3)} (${range(a)})   page ${median(b).toFixed(3)} (${range(b)})   ratio ${(median(b) / median(a)).toFixed(2)}`);
     };
-    console.log(`CPU seconds a second over ${seconds} s, ${repetitions} repetitions, median (spread):`);
-    line('renderer', (r) => r.renderer);
-    line('gpu process', (r) => r.gpu);
-    line('renderer + gpu', (r) => r.renderer + r.gpu);
-    line('audio service', (r) => r.audio);
-    const hidden = (f) => median(runs.hidden.map(f)).toFixed(3);
-    console.log(`the page hidden (paused): renderer ${hidden((r) => r.renderer)}, gpu ${hidden((r) => r.gpu)}, audio ${hidden((r) => r.audio)}`);
+    console.log(`CPU seconds a second over ${seconds} s, ${repetitions} repetitions, median (min..max):`);
+    if (runs.floor.length && runs.page.length) {
+      line('renderer', (r) => r.renderer);
+      line('gpu process', (r) => r.gpu);
+      line('renderer + gpu', (r) => r.renderer + r.gpu);
+      line('audio service', (r) => r.audio);
+      line('whole browser', (r) => r.all);
+    }
+    for (const [label, which] of [['the page hidden (paused)', 'hidden'], ['the still closing picture', 'closing']]) {
+      if (!runs[which].length) continue;
+      const m = (f) => `${median(runs[which].map(f)).toFixed(3)} (${range(runs[which].map(f))})`;
+      console.log(`${label}: renderer ${m((r) => r.renderer)}, gpu ${m((r) => r.gpu)}, audio ${m((r) => r.audio)}, whole browser ${m((r) => r.all)}`);
+    }
+    if (runs.closing.length) console.log(`the closing picture's sound suspended: ${runs.closing.map((r) => r.state.soundSuspended).join(' ')}`);
+    if (!runs.page.length) return;
     const s = runs.page.map((r) => r.state);
     console.log(`page: load ${median(s.map((x) => x.load)).toFixed(0)} ms, click to first frame ${median(s.map((x) => x.firstFrame)).toFixed(0)} ms, underruns ${s.map((x) => x.underruns).join(' ')}`);
     const speeds = await emulatorSpeeds(base);

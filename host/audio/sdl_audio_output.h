@@ -15,7 +15,10 @@
 namespace vpc {
 
 // The device on the host's system: a PulseAudio server's when one answers
-// (and SDL_AUDIODRIVER names no other), else SDL's.
+// (and SDL_AUDIODRIVER names no other), else SDL's; chosen now, or at the
+// first sound.
+std::unique_ptr<SoundDevice> choose_system_sound_device(int rate, std::function<void()> on_stall,
+                                                        std::function<void(const std::string&)> notice);
 std::unique_ptr<SoundDevice> system_sound_device(int rate, std::function<void()> on_stall,
                                                  std::function<void(const std::string&)> notice);
 

@@ -13,7 +13,7 @@ std::unique_ptr<Frontend> open_window(Machine& machine, KeyFeed& keys, const Win
   return window;
 }
 
-constexpr DeviceModule kModule{open_window, system_sound_device};
+constexpr DeviceModule kModule{open_window, choose_system_sound_device};
 
 }  // namespace
 }  // namespace vpc

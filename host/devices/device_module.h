@@ -20,8 +20,8 @@ class Machine;
 
 // What the module offers: the window, its next frame numbered
 // `first_frame` as the hash log counts them (nothing when no display can
-// be opened, with the reason in `error`), and the system's sound device
-// (system_sound_device()).
+// be opened, with the reason in `error`), and the system's sound device,
+// chosen when called (choose_system_sound_device()).
 struct DeviceModule {
   std::unique_ptr<Frontend> (*open_window)(Machine& machine, KeyFeed& keys, const WindowOptions& options,
                                            std::int64_t first_frame, std::string& error);

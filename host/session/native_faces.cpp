@@ -184,7 +184,7 @@ bool is_dos_executable(const std::string& path) {
 int native_main(int argc, char** argv, const ProgramInfo& program) {
   open_closed_standard_descriptors();  // before any file takes their numbers
   if (auto problem = prepare_console(true)) {
-    std::fprintf(stderr, "%s: %s\n", program.name, problem->c_str());
+    write_message_line(std::string(program.name) + ": " + *problem);
     return 1;
   }
   note_start_signals();  // before the session catches any

@@ -50,18 +50,46 @@ CLI::Option* path(CLI::Option* opt, std::string prefix) {
       ""));
 }
 
+namespace {
+// The name a choice's validator goes by: the names themselves, so that
+// what reads the options (the page's vocabularies) has them from here.
+constexpr const char* kChoicesPrefix = "one of:";
+}  // namespace
+
 CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty) {
-  std::string list;
+  std::string list, joined;
   for (std::size_t i = 0; i < names.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    joined += (i == 0 ? "" : "|") + names[i];
   }
   return check([names, list, may_be_empty](std::string& s) -> std::string {
-    if (may_be_empty && s.empty()) return {};
-    for (const std::string& n : names) {
-      if (s == n) return {};
+           if (may_be_empty && s.empty()) return {};
+           for (const std::string& n : names) {
+             if (s == n) return {};
+           }
+           return "must be " + list + ", not '" + s + "'";
+         })
+      .name(kChoicesPrefix + joined);
+}
+
+std::vector<std::string> choices_of(CLI::Option* opt) {
+  for (int i = 0;; ++i) {
+    const CLI::Validator* v = nullptr;
+    try {
+      v = opt->get_validator(i);
+    } catch (const CLI::OptionNotFound&) {
+      return {};
     }
-    return "must be " + list + ", not '" + s + "'";
-  });
+    const std::string& name = v->get_name();
+    if (name.rfind(kChoicesPrefix, 0) != 0) continue;
+    std::vector<std::string> names;
+    std::size_t from = std::char_traits<char>::length(kChoicesPrefix);
+    for (std::size_t bar; (bar = name.find('|', from)) != std::string::npos; from = bar + 1) {
+      names.push_back(name.substr(from, bar - from));
+    }
+    names.push_back(name.substr(from));
+    return names;
+  }
 }
 
 CLI::Validator whole_number(long lo, long hi) {

@@ -21,6 +21,8 @@ CLI::Option* path(CLI::Option* opt, std::string prefix = "");
 constexpr double kMaxSeconds = 1e6;  // about eleven and a half days of machine time
 
 CLI::Validator one_of(std::vector<std::string> names, bool may_be_empty = false);
+// The names an option's one_of allows, in their order; none for another option.
+std::vector<std::string> choices_of(CLI::Option* opt);
 CLI::Validator whole_number(long lo, long hi);
 // Seconds: a finite decimal number above 0; empty means "not set".
 CLI::Validator seconds();

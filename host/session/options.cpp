@@ -17,6 +17,7 @@
 #include "host/sinks/captions/caption_options.h"
 #include "host/util/one_line.h"
 #include "host/util/paths.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -393,7 +394,7 @@ std::string default_config_path() {
 ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& context) {
   const char* program = context.program;
   const auto say = [program](const std::string& line) {
-    std::fprintf(stderr, "%s: %s\n", program, one_line(line).c_str());
+    write_message_line(std::string(program) + ": " + one_line(line));
   };
   const auto usage_error = [&say](const std::string& message) {
     say(message + " (try --help)");

@@ -14,6 +14,7 @@
 #include "host/session/outputs/output_kind.h"
 #include "host/sinks/png_frames.h"
 #include "host/util/one_line.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 #include "host/util/port_quit.h"
 #include "host/util/version.h"
@@ -84,7 +85,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   catch_quit_requests();
   binary_standard_streams();
   const auto say = [&program](const std::string& line) {
-    std::fprintf(stderr, "%s: %s\n", program.name, one_line(line).c_str());
+    write_message_line(std::string(program.name) + ": " + one_line(line));
   };
 
   auto parsed = parse_port_options(

@@ -1,8 +1,15 @@
 #include "host/sinks/gzip.h"
 
+// The browser build has no zlib: there the stand-ins below say so, and
+// the register log's check refuses a .vgz before the run.
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define QZ_HAVE_ZLIB 1
+#endif
 
 namespace vpc {
+
+#ifdef QZ_HAVE_ZLIB
 
 namespace {
 
@@ -54,5 +61,18 @@ std::vector<std::uint8_t> gzip_stored(const std::vector<std::uint8_t>& in) {
   deflateEnd(&z);
   return out;
 }
+
+#else
+
+bool gzip_available() { return false; }
+
+struct GzipStream::State {};
+GzipStream::GzipStream() = default;
+GzipStream::~GzipStream() = default;
+bool GzipStream::add(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&, bool, bool) { return false; }
+
+std::vector<std::uint8_t> gzip_stored(const std::vector<std::uint8_t>&) { return {}; }
+
+#endif
 
 }  // namespace vpc

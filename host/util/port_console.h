@@ -18,5 +18,10 @@ std::optional<std::string> prepare_console(bool windowed);
 // At the end, with the exit status: where the console was let go, a run
 // that failed shows what it said in a message box titled `program`.
 void console_finished(const char* program, int status);
+// A message line (UTF-8) to standard error, with its newline: on a
+// Windows console as UTF-16, which shows it whole in any code page (the
+// console takes the bytes of a UTF-8 code page only on newer Windows);
+// anywhere else the bytes as they stand.
+void write_message_line(const std::string& line);
 
 }  // namespace vpc

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "host/util/port_console.h"
 #include "host/util/port_text.h"
@@ -31,9 +33,11 @@ std::optional<std::string> too_old_windows() {
          "code page " + std::to_string(codepage) + ")";
 }
 
-// The messages of a run whose console was let go, kept for the message
-// box: a file that goes when the process does.
-int g_kept_messages = -1;
+// Once the console is let go, the message lines of the run are kept here
+// for the message box (from any thread).
+bool g_let_go = false;
+std::mutex g_kept_mutex;
+std::string g_kept;
 UINT g_console_codepage = 0;
 
 // A console made for this process alone, that standard error writes to:
@@ -46,34 +50,19 @@ bool alone_on_a_console() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-int open_kept_messages() {
-  wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
-  if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"qz", 0, name)) return -1;
-  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return -1;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_RDWR);
-  if (fd < 0) CloseHandle(h);
-  return fd;
-}
-
-// Standard output to the null device and standard error into the kept
-// file, before the console goes: their console handles die with it.
+// Standard output and error to the null device before the console goes:
+// their console handles die with it.
 void let_the_console_go() {
-  const int kept = open_kept_messages();
-  if (kept < 0) return;  // no message box then, but the console stays: still readable
   std::fflush(stdout);
   std::fflush(stderr);
   const int null = _open("NUL", _O_WRONLY | _O_BINARY);
-  if (null < 0 || _dup2(null, _fileno(stdout)) != 0 || _dup2(kept, _fileno(stderr)) != 0) {
-    if (null >= 0) _close(null);
-    _close(kept);
-    return;
-  }
+  if (null < 0) return;  // the console stays: still readable
+  const bool moved = _dup2(null, _fileno(stdout)) == 0 && _dup2(null, _fileno(stderr)) == 0;
   _close(null);
+  if (!moved) return;
   SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
   SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
-  g_kept_messages = kept;
+  g_let_go = true;
   FreeConsole();
 }
 
@@ -96,14 +85,32 @@ std::optional<std::string> prepare_console(bool windowed) {
   return std::nullopt;
 }
 
+void write_message_line(const std::string& line) {
+  if (g_let_go) {
+    const std::lock_guard<std::mutex> lock(g_kept_mutex);
+    if (g_kept.size() < 16384) g_kept += line + "\n";
+    return;
+  }
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+    std::fflush(stderr);
+    const std::wstring text = wide_from_utf8(line + "\n");
+    DWORD written = 0;
+    if (WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
+  }
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
 void console_finished(const char* program, int status) {
-  if (g_kept_messages < 0 || status == 0) return;
-  std::fflush(stderr);
+  if (!g_let_go || status == 0) return;
   std::string text;
-  char block[4096];
-  _lseek(g_kept_messages, 0, SEEK_SET);
-  for (int n; (n = _read(g_kept_messages, block, sizeof block)) > 0 && text.size() < 16384;) text.append(block, n);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  {
+    const std::lock_guard<std::mutex> lock(g_kept_mutex);
+    text = g_kept;
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
   if (text.empty()) text = std::string(program) + " ended with status " + std::to_string(status);
   MessageBoxW(nullptr, wide_from_utf8(text).c_str(), wide_from_utf8(program).c_str(), MB_OK | MB_ICONERROR);
 }

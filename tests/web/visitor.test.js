@@ -12,6 +12,8 @@ const {
   nativeDataDir, runNative, startServer, openPage, state, waitEnded, sleep, box,
 } = require('./harness.js');
 
+const seconds = (s) => s.split(':').reduce((a, b) => a * 60 + Number(b), 0);
+
 // A key event sent to the picture as the browser would: whether the page
 // (the program's frontend) prevented its default.
 const prevented = (page, init) => page.evaluate((i) => {
@@ -196,6 +198,27 @@ test('captions show each caption frame whole: roll-up lines, a block at once, no
   await again.close();
 });
 
+test("the closing picture's caption is its whole block, as the native run's captions have it", async () => {
+  const frame = 1500, keys = '2 tap esc';  // the closing picture, still
+  const dir = nativeDataDir('closing');
+  runNative('ending', ['--hash-log=native.log', `--keys=${keys}`, '--caption-language=en', '--captions=en.vtt', '--time-limit=30'], dir);
+  const t = Number(fs.readFileSync(path.join(dir, 'native.log'), 'utf8').split('\n')[frame].split(' ')[1]) / 1e6;
+  const cues = fs.readFileSync(path.join(dir, 'en.vtt'), 'utf8').split('\n\n').map((c) => c.split('\n'))
+    .map((c) => c.slice(c.findIndex((l) => / --> /.test(l)))).filter((c) => c.length > 1 && / --> /.test(c[0]))
+    .map(([time, ...lines]) => ({ time: time.split(' --> ').map(seconds), lines }));
+  const native = cues.filter((c) => c.time[0] <= t && t < c.time[1]).map((c) => c.lines);
+  assert.equal(native.length, 1, 'one cue at a time');
+  assert.ok(native[0].length >= 8, `the block has ${native[0].length} lines`);
+
+  const page = await openPage(`program=ending&clock=virtual&captions=on&language=en&hold=${frame}&keys=${encodeURIComponent(keys)}`);
+  await page.click('#overlay');
+  await page.waitForFunction(`qzPage.held === ${frame}`, { timeout: 60000 });
+  const shown = await page.$$eval('#captions > div', (ds) => ds.map((d) => ({ block: d.classList.contains('block'),
+    lines: [...d.children].map((row) => row.textContent) })));
+  assert.deepEqual(shown, [{ block: true, lines: native[0] }]);
+  await page.close();
+});
+
 test('a program that ends leaves no captions under what follows it', async () => {
   const page = await openPage('program=intro&clock=virtual&captions=on&language=en');
   await page.click('#overlay');
@@ -203,6 +226,24 @@ test('a program that ends leaves no captions under what follows it', async () =>
   await page.keyboard.press('Escape');
   await waitEnded(page, 30000);
   assert.equal(await page.$eval('#captions', (e) => e.children.length), 0);
+  await page.close();
+});
+
+test('full screen: the player alone, Esc locked for the program where the browser can, a control to leave', async () => {
+  const viewport = { width: 1366, height: 768 };
+  const page = await openPage('program=ending&clock=virtual&hold=5000', viewport);
+  await page.click('#overlay');
+  await page.click('#fullscreen');
+  await page.waitForFunction('document.fullscreenElement && document.fullscreenElement.id === "player"');
+  await page.waitForFunction('!document.getElementById("leave-fullscreen").hidden');
+  const leave = await box(page, '#leave-fullscreen');
+  assert.ok(leave.width >= 44 && leave.right <= viewport.width && leave.bottom <= viewport.height, JSON.stringify(leave));
+  const lockable = await page.evaluate(() => Boolean(navigator.keyboard && navigator.keyboard.lock));
+  const message = await page.$eval('#message', (e) => e.textContent);
+  assert.equal(message.includes('the browser takes the first Esc'), !lockable, message);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'stage');
+  await page.click('#leave-fullscreen');
+  await page.waitForFunction('!document.fullscreenElement && document.getElementById("leave-fullscreen").hidden');
   await page.close();
 });
 

@@ -129,12 +129,12 @@ std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
 }
 
 void fail(const std::string& message) {
-  std::fprintf(stderr, "qztool: %s\n", vpc::one_line(message).c_str());
+  vpc::write_message_line("qztool: " + vpc::one_line(message));
   std::exit(1);
 }
 
 void usage_error(const std::string& message) {
-  std::fprintf(stderr, "qztool: %s (see qztool --help)\n", vpc::one_line(message).c_str());
+  vpc::write_message_line("qztool: " + vpc::one_line(message) + " (see qztool --help)");
   std::exit(2);
 }
 
@@ -179,7 +179,7 @@ std::string plain_line(std::string text) {
 int main(int argc, char** argv) {
   vpc::open_closed_standard_descriptors();  // so no file it writes takes their numbers
   if (const auto problem = vpc::prepare_console(false)) {
-    std::fprintf(stderr, "qztool: %s\n", problem->c_str());
+    vpc::write_message_line("qztool: " + *problem);
     return 1;
   }
   vpc::binary_standard_streams();  // the same output on every host

@@ -2,7 +2,7 @@
 // recording, the register log, the captions), as the session meets it:
 // the options it adds, the files it names, what it checks before the run
 // and how its sink is made. The session walks the family and knows none
-// of them by name, so a new output is its own file here and one line in
+// of them by name, so a new output is its own file here, named once in
 // the family's list (output_family.cpp).
 #pragma once
 #include <memory>
