@@ -166,9 +166,7 @@ TEST(Presenter, ALateFrameWaitsForTheNextRefreshAndNothingGoesBack) {
   picker.add({1, 14 * kMillisecond, 1});
   EXPECT_EQ(picker.pick(17 * kMillisecond)->number, 0);  // frame 1 not complete 4 ms before
   EXPECT_EQ(picker.pick(18 * kMillisecond)->number, 1);
-  EXPECT_FALSE(picker.has_new());
   picker.add({2, 30 * kMillisecond, 0});
-  EXPECT_TRUE(picker.has_new());
   EXPECT_EQ(picker.pick(20 * kMillisecond)->number, 1);  // an early refresh time never brings back frame 0
   EXPECT_EQ(picker.pick(35 * kMillisecond)->number, 2);
 }

@@ -24,7 +24,7 @@
   // What the page and its tests can see of a run.
   const page = window.qzPage = {
     loaded: false, running: false, ended: false, status: null, chained: null, stopped: false,
-    errors: [], output: [], refreshes: 0, frames: 0, held: null, paused: false, offline: null,
+    errors: [], output: [], refreshes: 0, frames: 0, presented: 0, animationFrames: 0, held: null, paused: false, offline: null,
     loadStart: performance.now(), loadedAt: null, startedAt: null, firstFrameAt: null,
     audio: null, hashes: null, module: null, program: null, edition: false, captions: [], endedAt: null,
     soundSuspended: false,
@@ -37,7 +37,6 @@
   frame.width = 320;
   frame.height = 200;
   const frameContext = frame.getContext('2d');
-  const image = frameContext.createImageData(320, 200);
   const screenContext = screen.getContext('2d');
   const textScreen = new QzTextScreen($('text-screen'));
 
@@ -51,7 +50,51 @@
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
   }
+  // The presenter, by the window's rule (host/video/presenter.h): each
+  // animation frame (the display's refresh) shows the newest machine frame
+  // complete a fixed latency before it, so at 60 Hz ten of the machine's 70
+  // frames a second are left out evenly. Animation frames are asked for
+  // only while a new picture waits: a still picture costs none.
+  const kLatencyMs = 2;
+  const pictures = [0, 1, 2].map(() => frameContext.createImageData(320, 200));
+  let nextPicture = 0;
+  const waiting = [];  // {image, number, at}, oldest first
+  let asked = false;
+  function showPicture(p) {
+    frameContext.putImageData(p.image, 0, 0);
+    drawScreen();
+    ++page.presented;
+  }
+  function present(now) {
+    asked = false;
+    ++page.animationFrames;
+    let pick = null;
+    while (waiting.length && waiting[0].at <= now - kLatencyMs) pick = waiting.shift();
+    if (pick) showPicture(pick);
+    if (waiting.length) ask();
+  }
+  function ask() {
+    if (asked) return;
+    asked = true;
+    requestAnimationFrame(present);
+  }
+  function newPicture(rgba, number) {
+    const image = pictures[nextPicture];
+    nextPicture = (nextPicture + 1) % pictures.length;
+    image.data.set(rgba);
+    // The newest two wait; the third picture's buffer is the one let go.
+    if (waiting.length >= 2) waiting.shift();
+    waiting.push({ image, number, at: performance.now() });
+    ask();
+  }
+  // A program that stops (a held frame, a hidden page) leaves its newest
+  // picture on screen at once: no refresh may come for it.
+  function flushPictures() {
+    if (waiting.length) showPicture(waiting[waiting.length - 1]);
+    waiting.length = 0;
+  }
   function blank() {
+    waiting.length = 0;
     frameContext.fillStyle = '#000';
     frameContext.fillRect(0, 0, 320, 200);
     drawScreen();
@@ -453,7 +496,7 @@
     $('after-text').hidden = true;
     Object.assign(page, {
       running: true, ended: false, status: null, chained: null, stopped: false, errors: [], output: [],
-      refreshes: 0, frames: 0, held: null, paused: false, firstFrameAt: null, audio: null, hashes: null,
+      refreshes: 0, frames: 0, presented: 0, animationFrames: 0, held: null, paused: false, firstFrameAt: null, audio: null, hashes: null,
       program: $('program').value, edition: $('language').value === 'edition', captions: [], endedAt: null,
     });
     clearCaptions();
@@ -483,15 +526,15 @@
       qzRefresh: (rgba, number) => {
         ++page.refreshes;
         if (rgba) {
-          image.data.set(rgba);
-          frameContext.putImageData(image, 0, 0);
-          drawScreen();
+          newPicture(rgba, number);
           ++page.frames;
           if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
         }
         if (options.hold >= 0 && number >= options.hold) page.held = number;
         followQuiet();
-        return answer();
+        const a = answer();
+        if (a !== kGoOn) flushPictures();
+        return a;
       },
       qzWait: waitForPage,
       qzCaptions: (korean, english, block) => {

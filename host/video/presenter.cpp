@@ -19,13 +19,7 @@ std::optional<MachineFrame> FramePicker::pick(Time refresh) {
   // The front is the frame last shown or a newer one; only before the
   // first frame is complete can it be too late for this refresh.
   if (frames_.empty() || frames_.front().done > deadline) return std::nullopt;
-  shown_ = frames_.front().number;
   return frames_.front();
-}
-
-bool FramePicker::has_new() const {
-  if (frames_.empty()) return false;
-  return !shown_ || frames_.back().number != *shown_;
 }
 
 std::vector<std::int64_t> present_frames(const std::vector<Time>& frames_done, const std::vector<Time>& refreshes,

@@ -37,13 +37,10 @@ class FramePicker {
   std::optional<MachineFrame> pick(Time refresh);
   // Frames kept: the one last shown and those that came after it.
   const std::deque<MachineFrame>& waiting() const { return frames_; }
-  // Whether a frame newer than the one last shown is waiting.
-  bool has_new() const;
 
  private:
   Time latency_;
   std::deque<MachineFrame> frames_;
-  std::optional<std::int64_t> shown_;
 };
 
 // The frame each refresh shows, for whole timelines (frame n is complete

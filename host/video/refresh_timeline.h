@@ -21,7 +21,6 @@ class RefreshTimeline {
   // The first refresh at or after t.
   std::int64_t count_at_or_after(Time t) const;
   Time last_reported() const { return samples_.empty() ? 0 : samples_.back().t; }
-  void clear() { samples_.clear(); }
 
  private:
   struct Sample {

@@ -180,6 +180,7 @@ struct SdlWindowFrontend::Impl {
   Time draw_time = 0;         // what drawing a new picture takes, lately
   ScreenChange last_drawn;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
+  const std::uint32_t* on_screen = pixels.data();  // the picture drawn: `pixels`, or one of `pictures`
 
   bool paused = false;
   bool muted = false;
@@ -199,7 +200,9 @@ struct SdlWindowFrontend::Impl {
   bool logging_refreshes = false;
   bool display_paced = false;   // as last decided: the display's refreshes are known and coming
   std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
-  std::array<std::vector<std::uint32_t>, 3> pictures;  // the newest two stay while a third is made
+  // The newest two stay while a third is made; the one on screen is drawn
+  // from where it is.
+  std::array<std::vector<std::uint32_t>, 4> pictures;
   int newest_picture = -1, previous_picture = -1, shown_picture = -1;
   std::int64_t frame_number = 0;  // of the next frame
   std::FILE* present_log = nullptr;
@@ -266,7 +269,7 @@ struct SdlWindowFrontend::Impl {
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sized, nullptr, &out, &pitch) != 0) return;
-    scale_nearest(pixels.data(), kScreenWidth, kScreenHeight, static_cast<std::uint32_t*>(out), dst.w, dst.h,
+    scale_nearest(on_screen, kScreenWidth, kScreenHeight, static_cast<std::uint32_t*>(out), dst.w, dst.h,
                   pitch / 4);
     SDL_UnlockTexture(sized);
     SDL_RenderCopy(renderer, sized, nullptr, &dst);
@@ -288,7 +291,7 @@ struct SdlWindowFrontend::Impl {
       return;
     }
     SDL_RenderClear(renderer);
-    SDL_UpdateTexture(screen, nullptr, pixels.data(), kScreenWidth * 4);
+    SDL_UpdateTexture(screen, nullptr, on_screen, kScreenWidth * 4);
     if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
     if (options.scaling == Scaling::smooth && prescaled) {
       SDL_SetRenderTarget(renderer, prescaled);
@@ -331,7 +334,7 @@ struct SdlWindowFrontend::Impl {
     std::error_code ec;
     std::filesystem::create_directories(path_from_utf8(dir), ec);
     const std::string base = next_screenshot_name(dir);
-    const auto problem = ec ? ec.message() : write_png(base + ".png", pixels.data(), kScreenWidth, kScreenHeight);
+    const auto problem = ec ? ec.message() : write_png(base + ".png", on_screen, kScreenWidth, kScreenHeight);
     if (problem) {
       machine.say("cannot save a screenshot in " + dir + ": " + *problem);
       return;
@@ -517,7 +520,7 @@ struct SdlWindowFrontend::Impl {
     }
     if (!shown || (shown->picture == shown_picture && !dirty)) return;
     if (shown->picture != shown_picture) {
-      pixels = pictures[static_cast<std::size_t>(shown->picture)];
+      on_screen = pictures[static_cast<std::size_t>(shown->picture)].data();
       shown_picture = shown->picture;
     }
     dirty = false;
@@ -569,7 +572,7 @@ struct SdlWindowFrontend::Impl {
     const bool redraw = dirty;  // kept for the hand-over: changed() takes it
     if (changed(vga) || newest_picture < 0) {
       int slot = 0;
-      while (slot == newest_picture || slot == previous_picture) ++slot;
+      while (slot == newest_picture || slot == previous_picture || slot == shown_picture) ++slot;
       auto& picture = pictures[static_cast<std::size_t>(slot)];
       picture.resize(kScreenPixels);
       convert_frame(vga, picture.data());
@@ -671,9 +674,12 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
     w.frame_for_display(vga, t);
     w.hand_over_due(now);  // a machine behind its time may not wait at all
   } else if (w.shown) {
+    // Back from the display's pace: the picture is made again here.
+    if (w.newest_picture >= 0) w.last_drawn.forget();
     if (w.changed(vga)) {
       convert_frame(vga, w.pixels.data());
       w.machine.mouse.draw_cursor(w.pixels.data());
+      w.on_screen = w.pixels.data();
       SDL_ShowCursor(w.machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
       w.draw();
       const Time took = std::min<Time>(host_now() - now, 8 * kMillisecond);

@@ -383,3 +383,22 @@ test('captions on the page: the lines on screen under the picture, aria-live, CC
   assert.deepEqual(seen, native);
   await page.close();
 });
+
+// On the real clock each picture goes to the canvas at an animation frame
+// (the display's refresh), and animation frames are asked for only while a
+// new picture waits: the opening's 12 pictures a second cost about 12
+// animation frames a second, not the display's 60, and none is lost.
+test('the page shows its pictures at animation frames, asked for only while one waits', async () => {
+  const page = await openPage('program=intro&clock=real');
+  await page.click('#overlay');
+  await page.waitForFunction('qzPage.frames > 0');
+  const from = await state(page);
+  await sleep(4000);
+  const to = await state(page);
+  const pictures = to.frames - from.frames, presented = to.presented - from.presented;
+  const asked = to.animationFrames - from.animationFrames;
+  assert.ok(pictures > 30, `${pictures} pictures in 4 s`);
+  assert.ok(presented >= pictures - 2, `${presented} of ${pictures} pictures presented`);
+  assert.ok(asked <= 2 * pictures + 4, `${asked} animation frames for ${pictures} pictures`);
+  await page.close();
+});

@@ -229,6 +229,24 @@ test('a program that ends leaves no captions under what follows it', async () =>
   await page.close();
 });
 
+test('full screen: the player alone, Esc locked for the program where the browser can, a control to leave', async () => {
+  const viewport = { width: 1366, height: 768 };
+  const page = await openPage('program=ending&clock=virtual&hold=5000', viewport);
+  await page.click('#overlay');
+  await page.click('#fullscreen');
+  await page.waitForFunction('document.fullscreenElement && document.fullscreenElement.id === "player"');
+  await page.waitForFunction('!document.getElementById("leave-fullscreen").hidden');
+  const leave = await box(page, '#leave-fullscreen');
+  assert.ok(leave.width >= 44 && leave.right <= viewport.width && leave.bottom <= viewport.height, JSON.stringify(leave));
+  const lockable = await page.evaluate(() => Boolean(navigator.keyboard && navigator.keyboard.lock));
+  const message = await page.$eval('#message', (e) => e.textContent);
+  assert.equal(message.includes('the browser takes the first Esc'), !lockable, message);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'stage');
+  await page.click('#leave-fullscreen');
+  await page.waitForFunction('!document.fullscreenElement && document.getElementById("leave-fullscreen").hidden');
+  await page.close();
+});
+
 test('axe-core finds nothing on the page, before and during a run', async () => {
   const axe = require.resolve('axe-core/axe.min.js');
   const page = await openPage('program=intro&clock=virtual&captions=on&language=en');
