@@ -1,8 +1,8 @@
 // The machine's one way up to whatever hosts it (a window, files, a page):
 // the board tells it what an outside observer could see or hear, and asks
-// it for what only the host can do. Nothing in the PC knows which host it
-// has; without one, the machine runs on its own and says its lines on
-// standard error.
+// it for what only the host can do, the system's files and clocks among
+// them (HostSystem). Nothing in the PC knows which host it has; without
+// one, the machine runs on its own on the fallback system.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/core/wall_clock.h"
 #include "pc/core/time.h"
+#include "pc/host_system.h"
 #include "pc/devices/vga.h"
 
 namespace vpc {
@@ -33,7 +33,7 @@ struct TextDrawn {
   std::span<const InkPixel> ink;  // what the line changed in the target's rows 0-199
 };
 
-class Host : public WallClock {
+class Host : public HostSystem {
  public:
   // The VGA reached the end of a visible frame: what the beam showed.
   virtual void frame_ready(const Vga&, Time) {}
@@ -47,8 +47,6 @@ class Host : public WallClock {
   // over: a device that plays it wants it at every refresh (0); a file
   // takes it in larger blocks, which costs the mixer's resampler less.
   virtual Time sound_interval() const { return 0; }
-  // A line for the user (the host puts the program's name in front).
-  virtual void say(const std::string& line);
   // The program is about to be replaced by another: give the devices up
   // and make every output whole (the sound so far has been handed over).
   virtual void release() {}

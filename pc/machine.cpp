@@ -1,7 +1,5 @@
 #include "pc/machine.h"
 
-#include <cstdio>
-
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "pc/sound/mixer.h"
@@ -11,8 +9,6 @@ namespace vpc {
 namespace {
 Machine* g_current = nullptr;
 }  // namespace
-
-void Host::say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 std::string Host::replace_program(const std::string&, const std::vector<std::string>&) {
   return "no host to start it on";
@@ -39,6 +35,7 @@ Machine::Machine(ClockMode clock) : Core(clock) {
   opl_card.on_write = [this](Time t, std::uint8_t reg, std::uint8_t value) { opl_written(t, reg, value); };
   speaker.on_change = [this](const SpeakerGate::State& s) { speaker_changed(s); };
   set_opl_card(true);
+  set_wall_clock(&system());
   bios_install(*this);
   dos_install(*this);
 }
@@ -49,10 +46,10 @@ Machine::~Machine() {
 
 void Machine::attach_host(Host* host) {
   host_ = host;
-  set_wall_clock(host);
+  set_wall_clock(&system());
 }
 
-void Machine::say(const std::string& line) { (host_ ? host_ : &no_host_)->say(line); }
+void Machine::say(const std::string& line) { system().say(line); }
 
 void Machine::fail(const std::string& line) {
   if (failed_) return;

@@ -35,9 +35,12 @@ class Machine : public Core {
   static Machine* current();
   static void set_current(Machine* m);
 
-  // The host this machine reports to (nothing: none; lines then go to
-  // standard error). Its clock is the real clock's.
+  // The host this machine reports to (nothing: none, and the fallback
+  // system). Its clock is the real clock's.
   void attach_host(Host* host);
+  // What DOS asks for files, programs and the console, and where lines go:
+  // the host's system, or the fallback one.
+  HostSystem& system() const { return host_ ? *host_ : fallback_system(); }
 
   // The way up, for the BIOS, DOS and the devices.
   void say(const std::string& line);

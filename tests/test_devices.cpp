@@ -128,6 +128,73 @@ TEST_F(DeviceTest, RtcPeriodicInterruptAtTheRateOfRegisterAAndOnlyWhenRearmed) {
 }
 
 namespace {
+
+// A device whose one event is at a chosen time: a bare core's idle() goes
+// straight there.
+struct Alarm : vpc::TimedDevice {
+  vpc::Time at;
+  explicit Alarm(vpc::Time t) : at(t) {}
+  vpc::Time next_event() const override { return at; }
+  void on_event(vpc::Time) override { at = vpc::kNever; }
+};
+
+std::uint8_t cmos(int index) {
+  port_out(0x70, static_cast<std::uint8_t>(index));
+  return port_in(0x71);
+}
+
+}  // namespace
+
+// On the virtual clock the clock chip's date is machine time since
+// midnight, 1 January 1995 (a Sunday), whenever the run is made: across a
+// month's end, a year's and a leap day.
+TEST(RtcDate, VirtualTimeCountsFromTheFixedPowerOnDate) {
+  constexpr vpc::Time kDay = 86400 * kSecond;
+  struct Case {
+    vpc::Time at;
+    vpc::LocalTime shows;
+  };
+  const Case cases[] = {
+      {0, {1995, 1, 1, 0, 0, 0, 0}},
+      {kDay + 3723 * kSecond + 999 * kMillisecond, {1995, 1, 2, 1, 2, 3, 1}},
+      {59 * kDay, {1995, 3, 1, 0, 0, 0, 3}},
+      {365 * kDay - kSecond, {1995, 12, 31, 23, 59, 59, 0}},
+      {(365 + 59) * kDay, {1996, 2, 29, 0, 0, 0, 4}},
+  };
+  for (const Case& c : cases) {
+    vpc::Core core;
+    Alarm alarm(c.at);
+    core.add_timed(&alarm);
+    core.idle();
+    ASSERT_EQ(core.now(), c.at);
+    const vpc::LocalTime t = core.time_of_day();
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.weekday}),
+              std::vector<int>({c.shows.year, c.shows.month, c.shows.day, c.shows.hour, c.shows.minute,
+                                c.shows.second, c.shows.weekday}))
+        << "at " << c.at / kSecond << " s";
+  }
+}
+
+// The registers in BCD as the BIOS sets the chip up; on the real clock the
+// host's calendar, where it has one.
+TEST_F(DeviceTest, RtcTimeRegistersShowTheMachinesDateOrTheHosts) {
+  const std::vector<int> registers = {0x00, 0x02, 0x04, 0x06, 0x07, 0x08, 0x09, 0x32};
+  auto read_all = [&] {
+    std::vector<int> v;
+    for (const int r : registers) v.push_back(cmos(r));
+    return v;
+  };
+  EXPECT_EQ(read_all(), std::vector<int>({0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x95, 0x19}));
+
+  struct Calendar : vpc::Host {
+    std::optional<vpc::LocalTime> local_time() const override { return vpc::LocalTime{2031, 12, 24, 18, 45, 7, 3}; }
+  } host;
+  vpc::Machine real(vpc::ClockMode::real);
+  vpc::ProgramRun run_real(real, &host);
+  EXPECT_EQ(read_all(), std::vector<int>({0x07, 0x45, 0x18, 0x04, 0x24, 0x12, 0x31, 0x20}));
+}
+
+namespace {
 std::vector<std::string> order;
 void slow_timer_enables_interrupts() {
   order.push_back("timer in");

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/session/output_host.h"
+#include "host/util/system_host.h"
 #include "pc/dos/dos.h"
 #include "tests/support.h"
 
@@ -84,7 +85,7 @@ TEST(DosExec, StartsTheProgramWithArgumentZeroAndTheLaunchArguments) {
 TEST(DosExec, TheHostReplacesTheProgram) {
   ScopedWorkDir dir;
   dir.write("qz.gam", "not run");
-  struct Recorder : vpc::Host {
+  struct Recorder : vpc::SystemHost {
     std::vector<std::string> seen;
     int releases = 0;
     void release() override { ++releases; }

@@ -424,7 +424,7 @@ struct TimedWrite {
   std::uint8_t reg, value;
 };
 std::vector<TimedWrite> song_writes() {
-  struct Listen : vpc::Host {
+  struct Listen : vpc::SystemHost {
     void opl_written(vpc::Time t, std::uint8_t reg, std::uint8_t value) override { writes.push_back({t, reg, value}); }
     std::vector<TimedWrite> writes;
   } host;

@@ -46,7 +46,7 @@ void OutputHost::say(const std::string& line) {
   if (say_) {
     say_(line);
   } else {
-    Host::say(line);
+    SystemHost::say(line);
   }
 }
 
@@ -66,8 +66,6 @@ void OutputHost::finish(Time end) {
 std::string OutputHost::replace_program(const std::string& path, const std::vector<std::string>& args) {
   return replace_process(path, args);
 }
-
-Time OutputHost::wall_now() const { return host_now(); }
 
 void OutputHost::sleep_until(Time t) {
   if (screen_) {

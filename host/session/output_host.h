@@ -10,11 +10,11 @@
 #include "host/audio/audio_output.h"
 #include "host/sinks/sink.h"
 #include "host/video/frontend.h"
-#include "pc/host.h"
+#include "host/util/system_host.h"
 
 namespace vpc {
 
-class OutputHost : public Host {
+class OutputHost : public SystemHost {
  public:
   using Say = std::function<void(const std::string&)>;
   explicit OutputHost(Frontend* screen = nullptr, AudioOutput* audio = nullptr, Say say = {})
@@ -36,8 +36,8 @@ class OutputHost : public Host {
   void release() override;
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;
   Time presentation_time() const override;
-  // The real clock on the host's own clock and sleep (host/util/port_clock).
-  Time wall_now() const override;
+  // The real clock's waits: the screen's own (at the display's refreshes),
+  // or the host's sleep.
   void sleep_until(Time t) override;
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override;
   bool wants_text() const override;  // when a sink does

@@ -9,6 +9,7 @@
 namespace vpc {
 
 std::FILE* open_output_file(const std::string& path) { return std::fopen(path.c_str(), "wbe"); }
+std::FILE* open_input_file(const std::string& path) { return std::fopen(path.c_str(), "rbe"); }
 
 const char* null_device() { return "/dev/null"; }
 

@@ -11,6 +11,7 @@ namespace vpc {
 
 // "N": not inherited by a program started later.
 std::FILE* open_output_file(const std::string& path) { return _wfopen(wide_from_utf8(path).c_str(), L"wbN"); }
+std::FILE* open_input_file(const std::string& path) { return _wfopen(wide_from_utf8(path).c_str(), L"rbN"); }
 
 const char* null_device() { return "NUL"; }
 

@@ -129,6 +129,49 @@ void Core::advance_to(Time t) {
   }
 }
 
+namespace {
+
+// The civil date `days` after 1970-01-01 (proleptic Gregorian).
+LocalTime date_of(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  LocalTime t;
+  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2));
+  return t;
+}
+
+// Days from 1970-01-01 to a civil date.
+std::int64_t days_of(int year, int month, int day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yoe = year - era * 400;
+  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+LocalTime Core::time_of_day() const {
+  if (clock_ == ClockMode::real) {
+    if (auto host = wall_->local_time()) return *host;
+  }
+  const std::int64_t seconds = now_ / kSecond;
+  const std::int64_t days = days_of(kPowerOnDate.year, kPowerOnDate.month, kPowerOnDate.day) + seconds / 86400;
+  LocalTime t = date_of(days);
+  t.hour = static_cast<int>(seconds / 3600 % 24);
+  t.minute = static_cast<int>(seconds / 60 % 60);
+  t.second = static_cast<int>(seconds % 60);
+  t.weekday = static_cast<int>((days + 4) % 7);  // 1970-01-01 was a Thursday
+  return t;
+}
+
 void Core::start_wall_clock() { wall_origin_ = wall_->wall_now() - now_; }
 
 // A sleep ends late by the host's wake-up latency, and the frontend takes

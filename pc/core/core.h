@@ -81,7 +81,13 @@ class Core {
   // The moment something outside sees the machine (a refresh): on the real
   // clock the machine waits here until the wall clock reaches t.
   void pace_to_wall(Time t);
-  // The host's clock the real clock follows (default: the monotonic clock).
+  // The date and time of day the machine's clock chip shows: on the real
+  // clock the host's (when it has a calendar), else machine time since
+  // midnight of kPowerOnDate, so a virtual run never depends on when it is
+  // made.
+  LocalTime time_of_day() const;
+  static constexpr LocalTime kPowerOnDate{1995, 1, 1, 0, 0, 0, 0};  // a Sunday
+  // The host's clock the real clock follows (default: a clock of no host).
   void set_wall_clock(WallClock* clock) { wall_ = clock ? clock : &default_wall_; }
 
   // Quit requests: safe to call from a signal handler.

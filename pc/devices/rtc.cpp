@@ -1,7 +1,5 @@
 #include "pc/devices/rtc.h"
 
-#include <ctime>
-
 #include "pc/core/core.h"
 
 namespace vpc {
@@ -61,19 +59,17 @@ void Rtc::on_event(Time) {
 }
 
 void Rtc::fill_time_registers() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const LocalTime tm = core_.time_of_day();
   const bool binary = ram_[kRegB] & 0x04;
   auto enc = [binary](int v) { return binary ? static_cast<std::uint8_t>(v) : bcd(v); };
-  ram_[0] = enc(tm.tm_sec);
-  ram_[2] = enc(tm.tm_min);
-  ram_[4] = enc(tm.tm_hour);
-  ram_[6] = enc(tm.tm_wday + 1);
-  ram_[7] = enc(tm.tm_mday);
-  ram_[8] = enc(tm.tm_mon + 1);
-  ram_[9] = enc(tm.tm_year % 100);
-  ram_[0x32] = enc(19 + tm.tm_year / 100);
+  ram_[0] = enc(tm.second);
+  ram_[2] = enc(tm.minute);
+  ram_[4] = enc(tm.hour);
+  ram_[6] = enc(tm.weekday + 1);
+  ram_[7] = enc(tm.day);
+  ram_[8] = enc(tm.month);
+  ram_[9] = enc(tm.year % 100);
+  ram_[0x32] = enc(tm.year / 100);
 }
 
 std::uint8_t Rtc::port_read(std::uint16_t port) {

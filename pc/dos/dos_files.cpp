@@ -1,6 +1,3 @@
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -11,12 +8,12 @@ namespace vpc {
 
 namespace {
 
-// Read-only, binary, and not handed to a program started later.
-#ifdef _WIN32
-constexpr const char* kReadOnly = "rbN";
-#else
-constexpr const char* kReadOnly = "rbe";
-#endif
+// The system DOS finds its files on: the current machine's, or with no
+// machine the fallback one.
+HostSystem& files() {
+  Machine* m = Machine::current();
+  return m ? m->system() : fallback_system();
+}
 
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -26,36 +23,26 @@ bool same_name(std::string_view a, std::string_view b) {
 
 // The entry of `dir` whose name matches `name` without regard to case;
 // an exact match wins.
-std::optional<std::string> find_in(const std::string& dir, std::string_view name) {
+std::optional<std::string> find_in(const HostSystem& fs, const std::string& dir, std::string_view name) {
   const std::string exact = dir + std::string(name);
-  struct stat st{};
-  if (::stat(exact.c_str(), &st) == 0) return exact;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* e = ::readdir(d)) {
-    if (same_name(e->d_name, name)) {
-      found = dir + e->d_name;
-      break;
-    }
+  if (fs.entry_kind(exact) != EntryKind::none) return exact;
+  for (const std::string& entry : fs.folder_entries(dir)) {
+    if (same_name(entry, name)) return dir + entry;
   }
-  ::closedir(d);
-  return found;
+  return std::nullopt;
 }
+
+bool regular_file(const HostSystem& fs, const std::string& path) { return fs.entry_kind(path) == EntryKind::file; }
 
 }  // namespace
 
 std::optional<std::string> dos_resolve(std::string_view dos_name) {
+  const HostSystem& fs = files();
   std::string name(dos_name);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return std::nullopt;
-  std::string dir = name[0] == '/' ? "/" : "";
-#ifdef _WIN32
-  // A drive's root, as C:/ (the backslashes are slashes by now).
-  if (name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && name[2] == '/') {
-    dir = name.substr(0, 3);
-  }
-#endif
+  // A root ("/", or a drive's as C:/) is taken as it stands.
+  std::string dir = name.substr(0, fs.root_length(name));
   std::size_t pos = dir.size();
   for (;;) {
     const std::size_t slash = name.find('/', pos);
@@ -63,7 +50,7 @@ std::optional<std::string> dos_resolve(std::string_view dos_name) {
     if (part.empty() || part == "." || part == "..") {
       dir += part;
     } else {
-      auto hit = find_in(dir, part);
+      auto hit = find_in(fs, dir, part);
       if (!hit) return std::nullopt;
       dir = *hit;
     }
@@ -76,67 +63,49 @@ std::optional<std::string> dos_resolve(std::string_view dos_name) {
 
 bool dos_find_first(std::string_view dos_name) {
   const auto path = dos_resolve(dos_name);
-  if (!path) return false;
-  struct stat st{};
-  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!path || !regular_file(files(), *path)) return false;
   const std::size_t slash = path->rfind('/');
   const char first = (*path)[slash == std::string::npos ? 0 : slash + 1];
   return first != '.';  // a host's dot file stands for a hidden one
 }
 
+DosFile::DosFile() = default;
+DosFile::~DosFile() = default;
+
 bool DosFile::open(std::string_view dos_name) {
   close();
   const auto path = dos_resolve(dos_name);
-  if (!path) return false;
-  struct stat st{};
-  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  f_ = std::fopen(path->c_str(), kReadOnly);
-  return f_ != nullptr;
+  if (!path || !regular_file(files(), *path)) return false;
+  file_ = files().open_file(*path);
+  return file_ != nullptr;
 }
 
-std::size_t DosFile::read(void* buffer, std::size_t n) {
-  return f_ ? std::fread(buffer, 1, n, f_) : 0;
-}
+std::size_t DosFile::read(void* buffer, std::size_t n) { return file_ ? file_->read(buffer, n) : 0; }
 
-bool DosFile::seek(std::int64_t offset) {
-  return f_ && offset >= 0 && std::fseek(f_, static_cast<long>(offset), SEEK_SET) == 0;
-}
+bool DosFile::seek(std::int64_t offset) { return file_ && offset >= 0 && file_->seek(offset); }
 
-std::int64_t DosFile::length() {
-  if (!f_) return -1;
-  struct stat st{};
-  if (::fstat(::fileno(f_), &st) != 0) return -1;
-  return st.st_size;
-}
+std::int64_t DosFile::length() { return file_ ? file_->length() : -1; }
 
 std::string DosFile::read_text() {
+  std::string bytes;
+  if (!file_) return bytes;
+  char block[4096];
+  for (std::size_t n; (n = file_->read(block, sizeof block)) > 0;) bytes.append(block, n);
   std::string out;
-  if (!f_) return out;
-  int c;
-  while ((c = std::fgetc(f_)) != EOF && c != 0x1A) {
-    if (c == '\r') {
-      const int next = std::fgetc(f_);
-      if (next == '\n') {
-        c = '\n';
-      } else if (next != EOF) {
-        std::ungetc(next, f_);
-      }
-    }
-    out.push_back(static_cast<char>(c));
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0x1A; ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;  // the LF follows
+    out.push_back(bytes[i]);
   }
   return out;
 }
 
-void DosFile::close() {
-  if (f_) std::fclose(f_);
-  f_ = nullptr;
-}
+void DosFile::close() { file_.reset(); }
 
 void dos_write_stderr(const std::string& line) {
   if (Machine* m = Machine::current()) {
     m->say(line);
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    fallback_system().say(line);
   }
 }
 

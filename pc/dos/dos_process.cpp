@@ -1,8 +1,5 @@
-#include <sys/stat.h>
-
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
@@ -24,46 +21,28 @@ void check_break(Machine& m) {
   m.call_chained(m.vector(0x23));
 }
 
-// How the host lists folders in PATH and names its programs. Windows
-// separates with ';' and has drive letters and backslashes; and as a DOS
-// program cannot run there, a Windows program or batch file of the same
-// name with .exe, .bat or .cmd added (one that starts it in an emulator,
-// say) goes before the file itself.
-#ifdef _WIN32
-constexpr char kPathSeparator = ';';
-constexpr const char* kFolderMarks = "/\\:";
-constexpr const char* kProgramSuffixes[] = {".exe", ".bat", ".cmd", ""};
-#else
-constexpr char kPathSeparator = ':';
-constexpr const char* kFolderMarks = "/";
-constexpr const char* kProgramSuffixes[] = {""};
-#endif
-
-bool executable_file(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// A regular file at a found name: a program (the host keeps no mark of
+// what may run; starting it tells).
+bool program_file(Machine& m, const std::optional<std::string>& path) {
+  return path && m.system().entry_kind(*path) == EntryKind::file;
 }
 
-std::optional<std::string> find_in_folder(const std::string& folder, std::string_view program) {
-  for (const char* suffix : kProgramSuffixes) {
-    const std::string name = folder + std::string(program) + suffix;
-    if (auto hit = dos_resolve(name); hit && executable_file(*hit)) return hit;
+std::optional<std::string> find_in_folder(Machine& m, const ProgramSearch& search, const std::string& folder,
+                                          std::string_view program) {
+  for (const std::string& suffix : search.suffixes) {
+    if (auto hit = dos_resolve(folder + std::string(program) + suffix); program_file(m, hit)) return hit;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> find_program(std::string_view program) {
-  if (auto here = find_in_folder("", program)) return here;
-  if (program.find_first_of(kFolderMarks) != std::string_view::npos) return std::nullopt;
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(kPathSeparator);
-    std::string dir(rest.substr(0, colon));
-    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+// The current folder first, then the host's program folders (PATH).
+std::optional<std::string> find_program(Machine& m, std::string_view program) {
+  const ProgramSearch search = m.system().program_search();
+  if (auto here = find_in_folder(m, search, "", program)) return here;
+  if (program.find_first_of(search.folder_marks) != std::string_view::npos) return std::nullopt;
+  for (const std::string& dir : search.folders) {
     if (dir.empty()) continue;
-    if (auto hit = find_in_folder(dir + "/", program)) return hit;
+    if (auto hit = find_in_folder(m, search, dir + "/", program)) return hit;
   }
   return std::nullopt;
 }
@@ -73,8 +52,8 @@ std::optional<std::string> find_program(std::string_view program) {
 void dos_install(Machine& m) { m.set_vector(0x23, dos_ctrl_c_isr); }
 
 void dos_write_console(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
   Machine* m = Machine::current();
+  (m ? m->system() : fallback_system()).console_write(text);
   if (!m || m->vga.mode != VideoMode::text) return;
   for (const char c : text) {
     if (c == '\n') m->vga.teletype('\r');
@@ -122,9 +101,9 @@ std::uint8_t dos_read_key() {
 }
 
 void dos_exec_overlay(std::string_view program, const std::vector<std::string>& args) {
-  const auto path = find_program(program);
-  if (!path) return;
-  if (Machine* m = Machine::current()) m->replace_program(*path, args);
+  Machine* m = Machine::current();
+  if (!m) return;
+  if (const auto path = find_program(*m, program)) m->replace_program(*path, args);
 }
 
 }  // namespace vpc

@@ -16,6 +16,7 @@
 #include "host/util/port_quit.h"
 #include "host/util/process.h"
 #include "host/util/port_clock.h"
+#include "host/util/system_host.h"
 #include "pc/dos/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -31,7 +32,7 @@ std::string lower(std::string s) {
 std::string file_name(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 // A host that records the start it is asked for and refuses it.
-struct StartRecorder : vpc::Host {
+struct StartRecorder : vpc::SystemHost {
   std::string started;
   void say(const std::string&) override {}
   std::string replace_program(const std::string& path, const std::vector<std::string>&) override {

@@ -1,9 +1,9 @@
 #include "tools/lib/song_walk.h"
 
+#include <chrono>
 #include <memory>
 
 #include "engine/sound/timer.h"
-#include "pc/core/wall_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/program_run.h"
@@ -12,15 +12,19 @@ namespace qz {
 
 namespace {
 
+vpc::Time wall_now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // Asks the machine to quit once the host's clock passes a deadline: looked
 // at every 10 ms of machine time, inside handlers as well.
 class WallDeadline : public vpc::TimedDevice {
  public:
   WallDeadline(vpc::Machine& machine, double seconds)
-      : machine_(machine), deadline_(vpc::WallClock{}.wall_now() + static_cast<vpc::Time>(seconds * vpc::kSecond)) {}
+      : machine_(machine), deadline_(wall_now() + static_cast<vpc::Time>(seconds * vpc::kSecond)) {}
   vpc::Time next_event() const override { return next_; }
   void on_event(vpc::Time now) override {
-    if (vpc::WallClock{}.wall_now() >= deadline_) machine_.request_quit();
+    if (wall_now() >= deadline_) machine_.request_quit();
     next_ = now + kEvery;
   }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/util/paths.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -88,7 +87,6 @@ std::optional<std::string> CaptionFile::write(const std::string& bytes) {
   };
   std::string out = bytes;
   if (!file_) {
-    if (auto problem = make_parent_folders(path_)) return fail(*problem);
     if (!(file_ = open_output_file(path_))) return fail(std::strerror(errno));
     out = caption_file_header(format_) + out;
   }

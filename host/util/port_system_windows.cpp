@@ -1,0 +1,40 @@
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+
+#include "host/util/port_system.h"
+#include "host/util/port_text.h"
+
+namespace vpc {
+
+std::size_t port_root_length(std::string_view path) {
+  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '/') return 3;
+  return !path.empty() && path[0] == '/' ? 1 : 0;
+}
+
+// PATH's folders separated by ';'. As a DOS program cannot run on Windows,
+// a Windows program or batch file of the same name with .exe, .bat or .cmd
+// added (one that starts it in an emulator, say) goes before the file
+// itself; drive letters and backslashes name folders too.
+ProgramSearch port_program_search() {
+  ProgramSearch search;
+  search.suffixes = {".exe", ".bat", ".cmd", ""};
+  search.folder_marks = "/\\:";
+  const wchar_t* path = _wgetenv(L"PATH");
+  const std::string all = path ? utf8_from_wide(path) : std::string();
+  for (std::string_view rest = all; !rest.empty();) {
+    const std::size_t semicolon = rest.find(';');
+    search.folders.emplace_back(rest.substr(0, semicolon));
+    rest = semicolon == std::string_view::npos ? std::string_view{} : rest.substr(semicolon + 1);
+  }
+  return search;
+}
+
+std::optional<LocalTime> port_local_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (!localtime_r(&now, &tm)) return std::nullopt;
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
+}
+
+}  // namespace vpc
