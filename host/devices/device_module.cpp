@@ -5,6 +5,10 @@
 
 namespace vpc {
 
+namespace {
+
+// The module, opened at the first call; nothing when it cannot be, with
+// the reason in `why`.
 const DeviceModule* device_module(std::string& why) {
 #ifdef _WIN32
   (void)why;
@@ -25,6 +29,8 @@ const DeviceModule* device_module(std::string& why) {
   return module;
 #endif
 }
+
+}  // namespace
 
 std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
                                              std::int64_t first_frame, std::string& error) {

@@ -29,10 +29,6 @@ struct DeviceModule {
                                                std::function<void(const std::string&)> notice);
 };
 
-// The module, opened at the first call; nothing when it cannot be, with
-// the reason in `why`.
-const DeviceModule* device_module(std::string& why);
-
 // The module's window; nothing, with the reason, without a display or
 // without the module.
 std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
