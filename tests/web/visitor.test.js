@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  nativeDataDir, runNative, startServer, openPage, state, waitEnded, sleep, box,
+  site, nativeDataDir, runNative, startServer, openPage, state, waitEnded, sleep, box,
 } = require('./harness.js');
 
 const seconds = (s) => s.split(':').reduce((a, b) => a * 60 + Number(b), 0);
@@ -80,7 +80,6 @@ test('a first visit downloads each file once, and the offline copy is made of th
       const size = async (f) => (await (await cache.match(f)).arrayBuffer()).byteLength;
       return { page: await (await cache.match('index.html')).text(), wasm: await size('qz.wasm'), data: await size('qz.data') };
     });
-    const site = path.join(__dirname, '../../build-web');
     assert.equal(cached.page, fs.readFileSync(path.join(site, 'index.html'), 'utf8'));
     assert.equal(cached.wasm, fs.statSync(path.join(site, 'qz.wasm')).size);
     assert.equal(cached.data, fs.statSync(path.join(site, 'qz.data')).size);
