@@ -1,7 +1,6 @@
 #include "engine/sound/music.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "engine/sound/opl.h"
 #include "engine/sound/speaker.h"
@@ -62,14 +61,7 @@ void music_load_state() {
   speaker_channel = 0;
   song.reset();
   song_repeat = song_owned = 0;
-  song_playing = song_ended = 0;
-  song_time = 0;
-  current_track = track_count = ticks_per_quarter = 0;
-  std::fill(std::begin(track_pos), std::end(track_pos), 0u);
-  std::fill(std::begin(track_time), std::end(track_time), 0);
-  std::fill(std::begin(track_status), std::end(track_status), std::uint8_t{0});
-  std::fill(std::begin(channel_volume), std::end(channel_volume), std::uint16_t{0});
-  song_counts = {};
+  sequencer_load_state();
 }
 
 std::uint16_t music_init() {

@@ -61,6 +61,7 @@ std::uint16_t voice_volume_for(std::uint16_t channel_vol);
 std::uint16_t music_tick();
 
 // The sequencer underneath.
+void sequencer_load_state();  // no song, no track, as the program's load leaves it
 void set_tempo(std::uint16_t division, std::uint32_t tempo);
 bool song_prepare();  // false when the song has no track
 void song_begin();

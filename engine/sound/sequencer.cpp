@@ -4,6 +4,7 @@
 #include "engine/sound/music.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/sound/opl.h"
 #include "engine/sound/pitch_math.h"
@@ -227,6 +228,18 @@ const std::array<std::uint16_t, 7> data_bytes = {2, 2, 2, 2, 1, 1, 2};
 
 // A tempo slower than the timer can go plays at its slowest rate, a divisor
 // of 65536 (written as 0), rather than at the divisor's low 16 bits.
+void sequencer_load_state() {
+  song_playing = song_ended = 0;
+  song_time = 0;
+  current_track = track_count = ticks_per_quarter = 0;
+  std::fill(std::begin(track_pos), std::end(track_pos), 0u);
+  std::fill(std::begin(track_time), std::end(track_time), 0);
+  std::fill(std::begin(track_status), std::end(track_status), std::uint8_t{0});
+  std::fill(std::begin(channel_volume), std::end(channel_volume), std::uint16_t{0});
+  song_counts = {};
+  pending_wait = 0;
+}
+
 void set_tempo(std::uint16_t division, std::uint32_t tempo) {
   std::int32_t divisor = 0;
   if (division != 0) divisor = static_cast<std::int32_t>(tempo / 1000) * 1194 / static_cast<std::int16_t>(division);
