@@ -241,7 +241,7 @@
   let lastSoundAt = 0;
   function followQuiet() {
     if (!sound || page.paused) return;
-    const quiet = muted() || performance.now() - lastSoundAt > kQuietMs;
+    const quiet = !page.running || muted() || performance.now() - lastSoundAt > kQuietMs;
     if (quiet !== page.soundSuspended) {
       page.soundSuspended = quiet;
       if (quiet) sound.context.suspend();
@@ -432,6 +432,7 @@
     page.endedAt = performance.now();
     page.status = status;
     if (sound && sound.node) sound.node.port.postMessage('end');
+    setTimeout(followQuiet, kQuietMs);  // the last sound played out, nothing runs until the next run
     clearCaptions();
     let text;
     if (page.chained) {

@@ -66,6 +66,11 @@ test('real clock: about 70 refreshes a second, the worklet plays with no underru
   assert.equal(s.chained, null);
   const reference = runNative('intro', ['--keys=1 hold esc 0.1'], nativeDataDir('esc'));
   assert.equal(s.output.join('\n') + '\n', reference.stdout);  // the credits, as natively
+  // Nothing sounds any more: the sound is suspended, its clock stands.
+  await page.waitForFunction('qzPage.soundSuspended', { timeout: 3000 });
+  const before = (await state(page)).audio.time;
+  await sleep(500);
+  assert.equal((await state(page)).audio.time, before);
   await page.close();
 });
 
