@@ -1,6 +1,7 @@
 #include "pc/text_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/machine.h"
 
@@ -35,10 +36,19 @@ TextLineReport::~TextLineReport() {
   if (!active_ || !m) return;
   std::vector<InkPixel> ink;
   const std::uint8_t* now = target_ + first_row_ * kRowBytes;
-  for (std::size_t i = 0; i < before_.size(); ++i) {
-    if (now[i] == before_[i]) continue;
-    ink.push_back({static_cast<std::int16_t>(i % kRowBytes),
-                   static_cast<std::int16_t>(first_row_ + static_cast<int>(i / kRowBytes)), now[i]});
+  // Eight bytes at a time past what the line left as it was (most of the
+  // watched rows), each changed byte in row order.
+  const std::size_t n = before_.size();
+  for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n && std::memcmp(now + i, before_.data() + i, 8) == 0) {
+      i += 8;
+      continue;
+    }
+    for (const std::size_t end = std::min(n, i + 8); i < end; ++i) {
+      if (now[i] == before_[i]) continue;
+      ink.push_back({static_cast<std::int16_t>(i % kRowBytes),
+                     static_cast<std::int16_t>(first_row_ + static_cast<int>(i / kRowBytes)), now[i]});
+    }
   }
   m->text_drawn({bytes_, x_, y_, page_, m->now(), ink});
 }

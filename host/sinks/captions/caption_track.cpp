@@ -185,8 +185,9 @@ void CaptionTrack::line_drawn(const TextDrawn& line) {
     same->x = line.x;
   }
   same->ink.assign(line.ink.begin(), line.ink.end());
-  std::sort(same->ink.begin(), same->ink.end(),
-            [](const InkPixel& a, const InkPixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  const auto by_row = [](const InkPixel& a, const InkPixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
+  if (!std::is_sorted(same->ink.begin(), same->ink.end(), by_row)) std::sort(same->ink.begin(), same->ink.end(), by_row);
+  drawn_ = true;
 }
 
 bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) {
@@ -226,6 +227,15 @@ bool CaptionTrack::on_screen(Sighting& s, const std::uint8_t* screen) {
 void CaptionTrack::refresh(const Vga& vga, Time t) {
   if (completed_) return;
   last_refresh_ = t;
+  // Most refreshes show what the one before did (a scene draws 12 frames
+  // a second): then every line is where it was.
+  if (!screen_.changed(vga) && !drawn_) {
+    for (const Sighting& s : live_) {
+      if (s.shown) captions_[s.caption].last = t;
+    }
+    return;
+  }
+  drawn_ = false;
   const std::uint8_t* screen = vga.mode == VideoMode::graphics ? vga.window.data() : nullptr;
   bool still_read = false;
   for (Sighting& s : live_) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/video/screen_change.h"
 #include "pc/devices/vga.h"
 #include "pc/host.h"
 
@@ -88,6 +89,8 @@ class CaptionTrack {
   std::vector<Caption> captions_;
   std::vector<Shown> showing_;
   std::vector<int> at_;
+  ScreenChange screen_;  // as the last refresh looked at showed it
+  bool drawn_ = false;   // a line drawn since
   Time last_refresh_ = 0;
   bool completed_ = false;
 };
