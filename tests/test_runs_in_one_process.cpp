@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/editions.h"
-#include "flow/common/startup.h"
-#include "flow/ending/ending_main.h"
-#include "flow/intro/intro_main.h"
+#include "apps/programs.h"
 #include "host/session/native_faces.h"
 #include "tests/support.h"
 
@@ -24,20 +21,18 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 struct ProgramRunCase {
-  const char* name;
+  const vpc::ProgramInfo& program;
   const char* binary;
-  int (*entry)(int, char**);
-  std::vector<vpc::EditionLine> (*use_edition)(const std::string&);
   const char* keys;
 };
 
 // Short runs that still draw, play music and take keys: the intro through
 // its prologue into the space scene, the ending's crawl darkened by ESC.
-const ProgramRunCase kIntro{"intro", QZ_INTRO_BIN, intro_main, intro_edition, "3 tap space; 9 tap space"};
-const ProgramRunCase kEnding{"ending", QZ_ENDING_BIN, ending_main, ending_edition, "4 tap esc"};
+const ProgramRunCase kIntro{kIntroProgram, QZ_INTRO_BIN, "3 tap space; 9 tap space"};
+const ProgramRunCase kEnding{kEndingProgram, QZ_ENDING_BIN, "4 tap esc"};
 
 std::vector<std::string> options(const ProgramRunCase& r, const std::filesystem::path& out) {
-  return {r.name,
+  return {r.program.name,
           "--video=headless",
           "--clock=virtual",
           "--data=" QZ_DEMO_DATA,
@@ -54,8 +49,7 @@ int run_here(const ProgramRunCase& r, const std::filesystem::path& out) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const vpc::ProgramInfo program{r.name, r.entry, quit_program, kLaunchUsage, kLaunchArgumentCount, "", r.use_edition, 0};
-  return vpc::native_main(static_cast<int>(args.size()), argv.data(), program);
+  return vpc::native_main(static_cast<int>(args.size()), argv.data(), r.program);
 }
 
 // The same run as a process of its own.
@@ -71,7 +65,7 @@ TEST(RunsInOneProcess, IntroThenEndingThenIntroEachAsARunAlone) {
   const std::filesystem::path here = std::filesystem::current_path();
   int step = 0;
   for (const ProgramRunCase* r : {&kIntro, &kEnding, &kIntro}) {
-    SCOPED_TRACE(std::string(r->name) + ", run " + std::to_string(++step) + " in this process");
+    SCOPED_TRACE(std::string(r->program.name) + ", run " + std::to_string(++step) + " in this process");
     const std::filesystem::path in_process = dir.path() / ("here-" + std::to_string(step));
     const std::filesystem::path alone = dir.path() / ("alone-" + std::to_string(step));
     std::filesystem::create_directories(in_process);
@@ -79,7 +73,6 @@ TEST(RunsInOneProcess, IntroThenEndingThenIntroEachAsARunAlone) {
     ASSERT_EQ(run_alone(*r, alone), 0);
     ASSERT_EQ(run_here(*r, in_process), 0);
     std::filesystem::current_path(here);  // the run moved to its data folder
-    std::filesystem::copy(dir.path(), "/tmp/h7-runs", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     for (const char* file : {"hashes", "sound.wav"}) {
       SCOPED_TRACE(file);
       const std::string expected = slurp(alone / file);
