@@ -33,6 +33,12 @@ bool CaptionOverlay::set_view(const CaptionView& view) {
   if (lines == lines_ && view.block == block_) return false;
   lines_ = std::move(lines);
   block_ = view.block;
+  masks_.clear();
+  column_ = 0;
+  for (const std::string& line : lines_) {
+    masks_.push_back(caption_font_draw(line));
+    column_ = std::max(column_, masks_.back().width + 2 * kPad);
+  }
   stale_ = true;
   return true;
 }
@@ -41,18 +47,14 @@ bool CaptionOverlay::set_view(const CaptionView& view) {
 // each as wide as their text and centred, the newest at the bottom; a
 // block's lines go down one column, or down the left and then the right
 // one, each starting at its column's left.
-void CaptionOverlay::build(SDL_Renderer* renderer) {
+void CaptionOverlay::build(SDL_Renderer* renderer, int columns) {
   stale_ = false;
+  columns_ = columns;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
-  if (lines_.empty()) return;
-  std::vector<TextMask> masks;
-  int column = 0;
-  for (const std::string& line : lines_) {
-    masks.push_back(caption_font_draw(line));
-    column = std::max(column, masks.back().width + 2 * kPad);
-  }
-  const int columns = block_ && masks.size() > kOneColumn ? 2 : 1;
+  if (masks_.empty()) return;
+  const std::vector<TextMask>& masks = masks_;
+  const int column = column_;
   const int rows = (static_cast<int>(masks.size()) + columns - 1) / columns;
   width_ = columns * column + (columns - 1) * kGap;
   height_ = kRow * rows;
@@ -87,21 +89,25 @@ void CaptionOverlay::build(SDL_Renderer* renderer) {
 
 // Whole multiples of the font's pixels, about a twentieth of the picture's
 // height a line; smaller when the lines would not fit across, or a block
-// would take more than a third of the picture's height; scaled down to fit
-// when even one font pixel a pixel is too much.
+// would take more than a third of the picture's height. A long block goes
+// in two columns where they fit across at the font's own size, else in
+// one, which may then take more of the picture; only what does not fit
+// even at the font's own size is scaled down to fit.
 void CaptionOverlay::draw(SDL_Renderer* renderer, const SDL_Rect& picture) {
-  if (stale_) build(renderer);
-  if (!texture_ || picture.w <= 0 || picture.h <= 0) return;
+  if (masks_.empty() || picture.w <= 0 || picture.h <= 0) return;
+  const int two = 2 * column_ + kGap;
+  const int columns = block_ && masks_.size() > kOneColumn && two <= picture.w ? 2 : 1;
+  if (stale_ || columns != columns_) build(renderer, columns);
+  if (!texture_) return;
   int k = std::max(1, picture.h / (20 * kRow));
   while (k > 1 && (width_ * k > picture.w || (block_ && height_ * k * 3 > picture.h))) --k;
   int w = width_ * k, h = height_ * k;
-  const int tallest = block_ ? picture.h / 3 : picture.h;
-  if (w > picture.w || h > tallest) {
-    const double fit = std::min(double(picture.w) / w, double(tallest) / h);
+  if (w > picture.w || h > picture.h) {
+    const double fit = std::min(double(picture.w) / w, double(picture.h) / h);
     w = std::max(1, static_cast<int>(w * fit));
     h = std::max(1, static_cast<int>(h * fit));
   }
-  const int margin = picture.h / 40;
+  const int margin = std::min(picture.h / 40, picture.h - h);
   const SDL_Rect dst{picture.x + (picture.w - w) / 2, picture.y + picture.h - margin - h, w, h};
   SDL_RenderSetClipRect(renderer, &picture);
   SDL_RenderCopy(renderer, texture_, nullptr, &dst);
