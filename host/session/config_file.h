@@ -29,7 +29,7 @@ struct ConfigSetting {
   std::string description, name, value;
 };
 
-// Writes `settings` to `path` under a heading, making its folders;
+// Writes `settings` to `path` under a heading, in a folder that is there;
 // nothing, or why it could not.
 std::optional<std::string> write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings);
 
