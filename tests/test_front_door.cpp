@@ -328,11 +328,16 @@ TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenS
   ASSERT_EQ(start(kEnding, "--config=" + written.string() + " --time-limit=1 --hash-log=h.log QZ").status, 0);
   EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);
 
-  // A launch argument is never taken for the file --write-config writes.
-  const ShellResult q = start(kIntro, "--config=" + written.string() + " --write-config QZ");
+  // A launch argument is never taken for the file --write-config writes,
+  // and without a name it writes the file --config reads, not the default.
+  const ShellResult q = start(kIntro, "--config=" + written.string() + " --volume=50 --write-config QZ");
   ASSERT_EQ(q.status, 0) << q.err;
   EXPECT_FALSE(fs::exists(here / "QZ"));
-  EXPECT_EQ(slurp(home / ".config" / "tolvane" / "tolvane.conf"), text);
+  EXPECT_FALSE(fs::exists(home / ".config" / "tolvane" / "tolvane.conf"));
+  EXPECT_NE(slurp(written).find("\nvolume=50\n"), std::string::npos);
+  // Without --config it is the default file, its folders made.
+  ASSERT_EQ(start(kIntro, "--opl=mame --write-config").status, 0);
+  EXPECT_NE(slurp(home / ".config" / "tolvane" / "tolvane.conf").find("\nopl=mame\n"), std::string::npos);
 }
 
 // The configuration file in the user's folder, good or bad, against each

@@ -330,7 +330,7 @@ std::vector<ConfigSetting> lasting_settings(const CLI::App& app) {
 // next word, a launch argument. The rest of the command line stays.
 struct CommandLine {
   std::vector<std::string> args;
-  std::optional<std::string> write_to;
+  std::optional<std::string> write_to;  // empty: the configuration file the run would read
 };
 
 CommandLine take_write_config(int argc, char** argv) {
@@ -340,7 +340,7 @@ CommandLine take_write_config(int argc, char** argv) {
     const std::string a = argv[i];
     options_end = options_end || a == "--";
     if (!options_end && a == "--write-config") {
-      c.write_to = default_config_path();
+      c.write_to = std::string();  // --config may still name it
     } else if (!options_end && a.rfind("--write-config=", 0) == 0 && a.size() > 15) {
       c.write_to = absolute_path(a.substr(15));
     } else {
@@ -436,6 +436,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   }
 
   if (line.write_to) {
+    if (line.write_to->empty()) line.write_to = absolute_path(config_path);
     for (const std::string& p : file.problems) say(p + "; left out");
     if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
       say("cannot write " + *line.write_to + ": " + *problem);
