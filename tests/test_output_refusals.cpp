@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kIntro = QZ_INTRO_BIN;
+const std::string kEnding = QZ_ENDING_BIN;
 
 // Every file under the work folder with its bytes: what a refused run
 // must leave as it was.
@@ -47,6 +48,7 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
   struct Row {
     std::string args;
     std::vector<std::string> says;  // each in the one line
+    std::string program = kIntro;
   };
   const std::string here = dir.path().string();
   const std::string fr = " --caption-language=fr --caption-table=";
@@ -56,6 +58,9 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       {"--hash-log=D/qz.fnt", {"--hash-log=" + here + "/D/qz.fnt", "the data file QZ.FNT"}},
       {"--audio=wav:D/Qz.Gam", {"--audio=" + here + "/D/Qz.Gam", "the data file QZ.GAM"}},  // started, not there
       {"--audio=wav:palette-link", {"--audio=" + here + "/palette-link", "the data file " + here + "/D/QZ.PAL"}},
+      // The two programs share the folder: neither writes over the other's files.
+      {"--hash-log=D/space02.pcx", {"--hash-log", "the data file SPACE02.PCX"}},
+      {"--hash-log=D/OPEN1.PCX", {"--hash-log", "the data file OPEN1.PCX"}, kEnding},
       // Another output: one name twice, or two names of one file.
       {"--captions=x.vtt --hash-log=x.vtt", {"--hash-log=" + here + "/x.vtt", "--captions=" + here + "/x.vtt"}},
       {"--captions=a.vtt --hash-log=b.vtt", {"--hash-log=" + here + "/b.vtt", "--captions=" + here + "/a.vtt"}},
@@ -83,7 +88,7 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
     // A pipe with no writer would hold a reading run for ever: the limit
     // makes that a failure, not a hang.
     const ShellResult r =
-        run_shell("timeout 20 " + kIntro + " --video=headless --time-limit=1 --data=D " + row.args + " QZ");
+        run_shell("timeout 20 " + row.program + " --video=headless --time-limit=1 --data=D " + row.args + " QZ");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     for (const std::string& s : row.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;

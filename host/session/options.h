@@ -150,6 +150,7 @@ struct OptionContext {
   std::string version;   // for --version
   int launch_count = 1;  // how many launch arguments the program runs with
   const char* files = "";  // the data files it reads, for --help
+  const char* kept = "";   // every file of the data folder no output may write over
 };
 
 // Parses the command line and, for a run with the launch arguments, the

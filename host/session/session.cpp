@@ -89,10 +89,11 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   };
 
   auto parsed = parse_port_options(
-      argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
+      argc, argv,
+      {program.name, program.usage, version_text(program.name), program.launch_count, program.files, program.kept});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-  if (auto refusal = refuse_outputs(o, program.files)) {
+  if (auto refusal = refuse_outputs(o, program.kept)) {
     say(refusal->line);
     return refusal->status;
   }
