@@ -72,6 +72,10 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       // An output's folder must be there.
       {"--hash-log=none/h.log", {"--hash-log", "the folder " + here + "/none does not exist"}},
       {"--record=none/r.mkv", {"--record", "the folder " + here + "/none does not exist"}},
+      // The settings written are an output like the others.
+      {"--write-config=D/qz.cfg", {"--write-config=" + here + "/D/qz.cfg", "the data file QZ.CFG"}},
+      {"--write-config=none/x.conf", {"--write-config", "the folder " + here + "/none does not exist"}},
+      {"--write-config=folder", {"--write-config", "it is a folder"}},
       // Inputs read whole only when they are plain files up to 1 MiB.
       {"--config=/dev/zero", {"the configuration file /dev/zero", "not a file"}},
       {"--config=fifo", {"the configuration file fifo", "not a file"}},
@@ -94,6 +98,7 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
     for (const std::string& s : row.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
     EXPECT_FALSE(fs::exists("x.vtt"));
+    EXPECT_FALSE(fs::exists("none"));
   }
 
   // Devices are no file of the run's: two outputs may both go to one, and

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "host/util/bounded_read.h"
-#include "host/util/paths.h"
 
 namespace vpc {
 
@@ -58,7 +57,6 @@ Result<std::string> read_config_file(const std::string& path) {
 }
 
 Problem write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {
-  if (auto problem = make_parent_folders(path)) return problem;
   std::ofstream out(path, std::ios::binary);  // the same bytes on every host
   out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
          "# Each line is an option as on the command line, without its \"--\";\n"

@@ -31,7 +31,7 @@ struct ConfigSetting {
   std::string description, name, value;
 };
 
-// Writes `settings` to `path` under a heading, making its folders;
+// Writes `settings` to `path` under a heading, in a folder that is there;
 // nothing, or why it could not.
 Problem write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings);
 

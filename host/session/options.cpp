@@ -14,6 +14,7 @@
 #include "host/session/config_file.h"
 #include "host/session/option_checks.h"
 #include "host/session/outputs/output_kind.h"
+#include "host/session/outputs/output_overlap.h"
 #include "host/sinks/captions/caption_options.h"
 #include "host/util/one_line.h"
 #include "host/util/paths.h"
@@ -384,6 +385,23 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
   return out;
 }
 
+// --write-config's file is checked as an output is: its folder must be
+// there (the default file's own folder alone is made), and it writes over
+// no file the run reads but the configuration file itself.
+Problem write_config_problem(const std::string& path, const PortOptions& o, const OptionContext& context) {
+  if (path == absolute_path(default_config_path())) {
+    if (auto problem = make_parent_folders(path)) return "--write-config: cannot write " + path + ": " + *problem;
+  } else if (auto problem = output_file_problem(path)) {
+    return "--write-config: cannot write " + path + ": " + *problem;
+  }
+  const std::vector<RunInput> inputs = {
+      {"the key script", o.keys.script.rfind('@', 0) == 0 ? o.keys.script.substr(1) : std::string()},
+      {"the caption table", o.captions.table},
+  };
+  const std::string data_folder = o.run.data_dir.empty() ? absolute_path(".") : o.run.data_dir;
+  return overlap_problem({{"--write-config", path, false}}, inputs, data_folder, context.kept);
+}
+
 }  // namespace
 
 std::string default_config_path() {
@@ -437,6 +455,10 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
 
   if (line.write_to) {
     if (line.write_to->empty()) line.write_to = absolute_path(config_path);
+    if (auto problem = write_config_problem(*line.write_to, o, context)) {
+      say(*problem);
+      return {std::nullopt, 2};
+    }
     for (const std::string& p : file.problems) say(p + "; left out");
     if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
       say("cannot write " + *line.write_to + ": " + *problem);
