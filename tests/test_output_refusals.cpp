@@ -72,6 +72,10 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       // An output's folder must be there.
       {"--hash-log=none/h.log", {"--hash-log", "the folder " + here + "/none does not exist"}},
       {"--record=none/r.mkv", {"--record", "the folder " + here + "/none does not exist"}},
+      // What is written back into (a header) cannot go to a pipe.
+      {"--record=fifo", {"--record: cannot write " + here + "/fifo", "pipe"}},
+      {"--opl-log=fifo", {"--opl-log: cannot write " + here + "/fifo", "pipe"}},
+      {"--audio=wav:fifo", {"--audio", "pipe"}},
       // The settings written are an output like the others.
       {"--write-config=D/qz.cfg", {"--write-config=" + here + "/D/qz.cfg", "the data file QZ.CFG"}},
       {"--write-config=none/x.conf", {"--write-config", "the folder " + here + "/none does not exist"}},
@@ -107,6 +111,14 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
                                   "--audio=wav:/dev/null --frames=made/frames QZ");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::is_empty("made/frames"));
+
+  // A streamed output may go to a pipe; one nobody reads holds the run at
+  // its opening, and the end asked for ends it there, saying so (timeout's
+  // KILL five seconds later would mean it hung).
+  const ShellResult p = run_shell("timeout --preserve-status -k 5 2 " + kIntro +
+                                  " --video=headless --data=D --hash-log=fifo QZ");
+  EXPECT_EQ(p.status, 1) << p.err;
+  EXPECT_NE(p.err.find("cannot write " + dir.path().string() + "/fifo"), std::string::npos) << p.err;
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ struct OutputPath {
   const char* option;  // "--frames"
   std::string path;
   bool folder;
+  bool seeks = false;  // goes back to bring a header up to date: a pipe cannot take it
 };
 // The run's outputs the user asked for, every kind's (host/session/outputs).
 std::vector<OutputPath> run_outputs(const PortOptions& o);

@@ -45,7 +45,7 @@ class RecordingOutput final : public OutputKind {
   std::vector<OutputPath> paths(const PortOptions& o) const override {
     const std::string& path = o.outputs.get<RecordOptions>().path;
     if (path.empty()) return {};
-    return {{"--record", path, false}};
+    return {{"--record", path, false, true}};
   }
   std::optional<Refusal> check(const PortOptions& o) const override {
     const RecordOptions& record = o.outputs.get<RecordOptions>();
