@@ -129,9 +129,9 @@ void add_options(CLI::App& app, ChainOptions& o) {
                          "folder, {args} the launch arguments"))
       ->check(CLI::Validator(
           [](std::string& s) -> std::string {
-            std::string why;
-            if (s.empty() || split_command(s, why)) return {};
-            return why;
+            if (s.empty()) return {};
+            const auto words = split_command(s);
+            return words ? std::string() : words.why();
           },
           ""))
       ->type_name("COMMAND")
@@ -362,18 +362,17 @@ struct FileSettings {
 // (`given`) wins over the file.
 FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
   FileSettings out;
-  std::string why;
-  const auto text = read_config_file(path, why);
+  const auto text = read_config_file(path);
   if (!text) {
-    if (given.get_option("--config")->count() > 0 || why != std::strerror(ENOENT)) {
-      out.problems.push_back("cannot read the configuration file " + path + ": " + why);
+    if (given.get_option("--config")->count() > 0 || text.why() != std::strerror(ENOENT)) {
+      out.problems.push_back("cannot read the configuration file " + path + ": " + text.why());
     }
     return out;
   }
   out.read = true;
   std::map<std::string, std::string> last;  // a setting given twice: the later line
   for (const ConfigEntry& e : parse_config_text(*text).entries) {
-    const Problem problem = e.problem.empty() ? entry_problem(e, context) : e.problem;
+    const Problem problem = e.problem ? e.problem : entry_problem(e, context);
     if (problem) {
       out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
     } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sinks/captions/caption_options.h"
+#include "host/util/problem.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
 #include "pc/sound/opl_emulator.h"
@@ -20,9 +21,6 @@ class App;
 }
 
 namespace vpc {
-
-// A problem in one plain line; nothing means all is well.
-using Problem = std::optional<std::string>;
 
 enum class VideoChoice { window, headless };
 

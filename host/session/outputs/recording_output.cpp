@@ -50,8 +50,7 @@ class RecordingOutput final : public OutputKind {
   std::optional<Refusal> check(const PortOptions& o) const override {
     const RecordOptions& record = o.outputs.get<RecordOptions>();
     if (record.path.empty()) return std::nullopt;
-    std::string why;
-    if (!recorder_module(why)) return Refusal{"--record: " + why, 1};  // a broken installation, not a wrong option
+    if (const auto module = recorder_module(); !module) return Refusal{"--record: " + module.why(), 1};  // a broken installation, not a wrong option
     if (auto problem = Recording::check(record)) return Refusal{"--record: " + *problem};
     return std::nullopt;
   }
