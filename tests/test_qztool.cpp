@@ -266,8 +266,7 @@ TEST_F(QztoolTest, KitCheckDecodesEachFileAsTheProgramsDo) {
   std::vector<qz::PackEntry> songs(10);
   songs.push_back(empty);
   songs.push_back(Smf().track().event(0, {0x90, 60, 100}).event(10, {0x80, 60, 0}).end().bytes());
-  std::string error;
-  write_file((kit / "QZ.MUS").string(), qz::build_pack(songs, error));
+  write_file((kit / "QZ.MUS").string(), *qz::build_pack(songs));
   write_file((kit / "QZ.CFG").string(), {'1', ' ', '5', '1', '6', ' ', '0', '\n'});
   const ToolRun r = qztool("kit check " + kit.string());
   EXPECT_EQ(r.code, 1) << r.output;
