@@ -64,6 +64,10 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       // Another output: one name twice, or two names of one file.
       {"--captions=x.vtt --hash-log=x.vtt", {"--hash-log=" + here + "/x.vtt", "--captions=" + here + "/x.vtt"}},
       {"--captions=a.vtt --hash-log=b.vtt", {"--hash-log=" + here + "/b.vtt", "--captions=" + here + "/a.vtt"}},
+      // A frame's name in the frames folder, or the name it is written under.
+      {"--frames=folder --hash-log=folder/frame-000010.png",
+       {"--hash-log=" + here + "/folder/frame-000010.png", "--frames=" + here + "/folder"}},
+      {"--frames=folder --audio=wav:folder/frame-1234567.png.part", {"--audio", "--frames"}},
       // The run's other inputs.
       {"--keys=@keys.txt --hash-log=keys.txt", {"--hash-log", "the key script " + here + "/keys.txt"}},
       {"--config=tolvane.conf --opl-log=tolvane.conf.vgm --hash-log=./tolvane.conf",
