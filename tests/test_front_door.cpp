@@ -416,6 +416,14 @@ TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
                       "intro: " + conf.string() + ":5: the file has no sections ([x]); each line is NAME=VALUE\n"
                       "intro: " + conf.string() + ":6: chain: a \" is not closed\n"
                       "intro: " + conf.string() + ":7: no setting called what\n");
+  // Past twenty, one line counts the rest.
+  std::string garbage;
+  for (int i = 0; i < 25; ++i) garbage += "junk" + std::to_string(i) + "\n";
+  std::ofstream(conf) << garbage;
+  const ShellResult lots = start(kIntro, run);
+  EXPECT_EQ(lots.status, 2);
+  EXPECT_EQ(line_count(lots.err), 21u) << lots.err;
+  EXPECT_NE(lots.err.find(":20: not NAME=VALUE: junk19\nintro: ... and 5 more\n"), std::string::npos) << lots.err;
   // A lasting setting that serves another is kept for when that comes.
   std::ofstream(conf) << "caption-table=/nowhere.tsv\n";
   EXPECT_EQ(start(kIntro, run).status, 0);

@@ -440,8 +440,15 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   if (!line.write_to && !launched) return {std::nullopt, 0};
 
   FileSettings file = settings_from_file(*app, config_path, context);
-  if (!file.problems.empty() && !line.write_to) {  // all of them, so one edit mends the file
-    for (const std::string& p : file.problems) say(p);
+  // All of them, so one edit mends the file; but a file of garbage does
+  // not bury the screen.
+  const auto say_problems = [&say, &file](const char* after) {
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < file.problems.size() && i < kShown; ++i) say(file.problems[i] + after);
+    if (file.problems.size() > kShown) say("... and " + std::to_string(file.problems.size() - kShown) + " more");
+  };
+  if (!file.problems.empty() && !line.write_to) {
+    say_problems("");
     return {std::nullopt, 2};
   }
   PortOptions o;
@@ -459,7 +466,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
       say(*problem);
       return {std::nullopt, 2};
     }
-    for (const std::string& p : file.problems) say(p + "; left out");
+    say_problems("; left out");
     if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
       say("cannot write " + *line.write_to + ": " + *problem);
       return {std::nullopt, 1};
