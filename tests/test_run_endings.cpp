@@ -181,9 +181,8 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
   for (const auto& e : fs::directory_iterator("f")) {
     const std::string name = e.path().filename().string();
     if (e.path().extension() != ".png") continue;
-    qz::RgbaPicture picture;
-    std::string error;
-    EXPECT_TRUE(qz::read_rgba_png(e.path().string(), picture, error, qz::kScreenPicture)) << name << ": " << error;
+    const auto picture = qz::read_rgba_png(e.path().string(), qz::kScreenPicture);
+    EXPECT_TRUE(picture) << name << ": " << picture.why();
     last = std::max(last, std::stoi(name.substr(6, 6)));
   }
   EXPECT_GE(last, kRefreshes - 1 - 70 - 7);
