@@ -291,17 +291,16 @@ Problem empty_assignment(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
-// What is wrong with one line of the configuration file, tried alone.
-Problem entry_problem(const ConfigEntry& e, const OptionContext& context) {
-  PortOptions scratch;
-  std::string ignored;
-  auto app = make_app(scratch, context, ignored);
-  const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app->get_option_no_throw("--" + e.name);
+// What is wrong with one line of the configuration file, tried alone on
+// `app`, a scratch set of the options made once for the whole file (made
+// for each line, a long file took seconds a thousand lines).
+Problem entry_problem(const ConfigEntry& e, const OptionContext& context, CLI::App& app) {
+  const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app.get_option_no_throw("--" + e.name);
   if (!opt) return "no setting called " + e.name;
   if (!opt->get_configurable()) return e.name + " is for one run: give it on the command line";
   if (e.value.empty()) return std::nullopt;  // the default
   try {
-    parse(*app, context.program, {"--" + e.name + "=" + e.value});
+    parse(app, context.program, {"--" + e.name + "=" + e.value});
   } catch (const CLI::ParseError& err) {
     std::string what = plain_error(err);
     if (what.rfind("--", 0) == 0) what.erase(0, 2);
@@ -370,9 +369,12 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
     return out;
   }
   out.read = true;
+  PortOptions scratch;
+  std::string ignored;
+  const auto app = make_app(scratch, context, ignored);
   std::map<std::string, std::string> last;  // a setting given twice: the later line
   for (const ConfigEntry& e : parse_config_text(*text).entries) {
-    const Problem problem = e.problem ? e.problem : entry_problem(e, context);
+    const Problem problem = e.problem ? e.problem : entry_problem(e, context, *app);
     if (problem) {
       out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
     } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
