@@ -7,15 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string name = input_file(data, size);
-  std::string error;
-  qz::IndexedPicture indexed;
-  if (qz::read_indexed_png(name, indexed, error, qz::kImageRecord) &&
-      indexed.pixels.size() != static_cast<std::size_t>(indexed.width) * indexed.height) {
+  const auto indexed = qz::read_indexed_png(name, qz::kImageRecord);
+  if (indexed && indexed->pixels.size() != static_cast<std::size_t>(indexed->width) * indexed->height) {
     std::abort();
   }
-  qz::RgbaPicture rgba;
-  if (qz::read_rgba_png(name, rgba, error, qz::kImageRecord) &&
-      rgba.pixels.size() != static_cast<std::size_t>(rgba.width) * rgba.height * 4) {
+  const auto rgba = qz::read_rgba_png(name, qz::kImageRecord);
+  if (rgba && rgba->pixels.size() != static_cast<std::size_t>(rgba->width) * rgba->height * 4) {
     std::abort();
   }
   return 0;

@@ -328,11 +328,16 @@ TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenS
   ASSERT_EQ(start(kEnding, "--config=" + written.string() + " --time-limit=1 --hash-log=h.log QZ").status, 0);
   EXPECT_EQ(line_count(slurp(here / "h.log")), 71u);
 
-  // A launch argument is never taken for the file --write-config writes.
-  const ShellResult q = start(kIntro, "--config=" + written.string() + " --write-config QZ");
+  // A launch argument is never taken for the file --write-config writes,
+  // and without a name it writes the file --config reads, not the default.
+  const ShellResult q = start(kIntro, "--config=" + written.string() + " --volume=50 --write-config QZ");
   ASSERT_EQ(q.status, 0) << q.err;
   EXPECT_FALSE(fs::exists(here / "QZ"));
-  EXPECT_EQ(slurp(home / ".config" / "tolvane" / "tolvane.conf"), text);
+  EXPECT_FALSE(fs::exists(home / ".config" / "tolvane" / "tolvane.conf"));
+  EXPECT_NE(slurp(written).find("\nvolume=50\n"), std::string::npos);
+  // Without --config it is the default file, its folders made.
+  ASSERT_EQ(start(kIntro, "--opl=mame --write-config").status, 0);
+  EXPECT_NE(slurp(home / ".config" / "tolvane" / "tolvane.conf").find("\nopl=mame\n"), std::string::npos);
 }
 
 // The configuration file in the user's folder, good or bad, against each
@@ -411,6 +416,14 @@ TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
                       "intro: " + conf.string() + ":5: the file has no sections ([x]); each line is NAME=VALUE\n"
                       "intro: " + conf.string() + ":6: chain: a \" is not closed\n"
                       "intro: " + conf.string() + ":7: no setting called what\n");
+  // Past twenty, one line counts the rest.
+  std::string garbage;
+  for (int i = 0; i < 25; ++i) garbage += "junk" + std::to_string(i) + "\n";
+  std::ofstream(conf) << garbage;
+  const ShellResult lots = start(kIntro, run);
+  EXPECT_EQ(lots.status, 2);
+  EXPECT_EQ(line_count(lots.err), 21u) << lots.err;
+  EXPECT_NE(lots.err.find(":20: not NAME=VALUE: junk19\nintro: ... and 5 more\n"), std::string::npos) << lots.err;
   // A lasting setting that serves another is kept for when that comes.
   std::ofstream(conf) << "caption-table=/nowhere.tsv\n";
   EXPECT_EQ(start(kIntro, run).status, 0);

@@ -79,13 +79,12 @@ TEST(HandOver, ChainCommandsSplitAsAShellWouldAndNameEachWordOnce) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
-    std::string why;
-    const auto words = vpc::split_command(r.command, why);
+    const auto words = vpc::split_command(r.command);
     if (r.words.empty()) {
-      EXPECT_FALSE(words);
-      EXPECT_NE(why, "");
+      ASSERT_FALSE(words);
+      EXPECT_NE(words.why(), "");
     } else {
-      ASSERT_TRUE(words) << why;
+      ASSERT_TRUE(words) << words.why();
       EXPECT_EQ(*words, r.words);
     }
   }

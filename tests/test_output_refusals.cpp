@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kIntro = QZ_INTRO_BIN;
+const std::string kEnding = QZ_ENDING_BIN;
 
 // Every file under the work folder with its bytes: what a refused run
 // must leave as it was.
@@ -47,6 +48,7 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
   struct Row {
     std::string args;
     std::vector<std::string> says;  // each in the one line
+    std::string program = kIntro;
   };
   const std::string here = dir.path().string();
   const std::string fr = " --caption-language=fr --caption-table=";
@@ -56,9 +58,16 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       {"--hash-log=D/qz.fnt", {"--hash-log=" + here + "/D/qz.fnt", "the data file QZ.FNT"}},
       {"--audio=wav:D/Qz.Gam", {"--audio=" + here + "/D/Qz.Gam", "the data file QZ.GAM"}},  // started, not there
       {"--audio=wav:palette-link", {"--audio=" + here + "/palette-link", "the data file " + here + "/D/QZ.PAL"}},
+      // The two programs share the folder: neither writes over the other's files.
+      {"--hash-log=D/space02.pcx", {"--hash-log", "the data file SPACE02.PCX"}},
+      {"--hash-log=D/OPEN1.PCX", {"--hash-log", "the data file OPEN1.PCX"}, kEnding},
       // Another output: one name twice, or two names of one file.
       {"--captions=x.vtt --hash-log=x.vtt", {"--hash-log=" + here + "/x.vtt", "--captions=" + here + "/x.vtt"}},
       {"--captions=a.vtt --hash-log=b.vtt", {"--hash-log=" + here + "/b.vtt", "--captions=" + here + "/a.vtt"}},
+      // A frame's name in the frames folder, or the name it is written under.
+      {"--frames=folder --hash-log=folder/frame-000010.png",
+       {"--hash-log=" + here + "/folder/frame-000010.png", "--frames=" + here + "/folder"}},
+      {"--frames=folder --audio=wav:folder/frame-1234567.png.part", {"--audio", "--frames"}},
       // The run's other inputs.
       {"--keys=@keys.txt --hash-log=keys.txt", {"--hash-log", "the key script " + here + "/keys.txt"}},
       {"--config=tolvane.conf --opl-log=tolvane.conf.vgm --hash-log=./tolvane.conf",
@@ -67,6 +76,14 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       // An output's folder must be there.
       {"--hash-log=none/h.log", {"--hash-log", "the folder " + here + "/none does not exist"}},
       {"--record=none/r.mkv", {"--record", "the folder " + here + "/none does not exist"}},
+      // What is written back into (a header) cannot go to a pipe.
+      {"--record=fifo", {"--record: cannot write " + here + "/fifo", "pipe"}},
+      {"--opl-log=fifo", {"--opl-log: cannot write " + here + "/fifo", "pipe"}},
+      {"--audio=wav:fifo", {"--audio", "pipe"}},
+      // The settings written are an output like the others.
+      {"--write-config=D/qz.cfg", {"--write-config=" + here + "/D/qz.cfg", "the data file QZ.CFG"}},
+      {"--write-config=none/x.conf", {"--write-config", "the folder " + here + "/none does not exist"}},
+      {"--write-config=folder", {"--write-config", "it is a folder"}},
       // Inputs read whole only when they are plain files up to 1 MiB.
       {"--config=/dev/zero", {"the configuration file /dev/zero", "not a file"}},
       {"--config=fifo", {"the configuration file fifo", "not a file"}},
@@ -83,12 +100,13 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
     // A pipe with no writer would hold a reading run for ever: the limit
     // makes that a failure, not a hang.
     const ShellResult r =
-        run_shell("timeout 20 " + kIntro + " --video=headless --time-limit=1 --data=D " + row.args + " QZ");
+        run_shell("timeout 20 " + row.program + " --video=headless --time-limit=1 --data=D " + row.args + " QZ");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     for (const std::string& s : row.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
     EXPECT_EQ(snapshot(dir.path()), before);
     EXPECT_FALSE(fs::exists("x.vtt"));
+    EXPECT_FALSE(fs::exists("none"));
   }
 
   // Devices are no file of the run's: two outputs may both go to one, and
@@ -97,6 +115,14 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
                                   "--audio=wav:/dev/null --frames=made/frames QZ");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::is_empty("made/frames"));
+
+  // A streamed output may go to a pipe; one nobody reads holds the run at
+  // its opening, and the end asked for ends it there, saying so (timeout's
+  // KILL five seconds later would mean it hung).
+  const ShellResult p = run_shell("timeout --preserve-status -k 5 2 " + kIntro +
+                                  " --video=headless --data=D --hash-log=fifo QZ");
+  EXPECT_EQ(p.status, 1) << p.err;
+  EXPECT_NE(p.err.find("cannot write " + dir.path().string() + "/fifo"), std::string::npos) << p.err;
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ int open_descriptors() {
 
 TEST(Pack, TheEighteenByteExample) {
   ScopedWorkDir dir;
-  std::string error;
-  const auto bytes = qz::build_pack({vec("abc"), vec("Z")}, error);
-  EXPECT_EQ(str(bytes), std::string("\x00\x02\x0A\x00\x00\x00\x0F\x00\x00\x00\x03\x00" "abc" "\x01\x00Z", 18));
-  dir.write("P.IMG", str(bytes));
+  const auto bytes = qz::build_pack({vec("abc"), vec("Z")});
+  ASSERT_TRUE(bytes) << bytes.why();
+  EXPECT_EQ(str(*bytes), std::string("\x00\x02\x0A\x00\x00\x00\x0F\x00\x00\x00\x03\x00" "abc" "\x01\x00Z", 18));
+  dir.write("P.IMG", str(*bytes));
   EXPECT_EQ(pack_file_length("P.IMG"), 18u);
   EXPECT_EQ(pack_count("p.img"), 2);
   EXPECT_EQ(pack_offset("P.IMG", 1), 15u);
@@ -41,9 +41,8 @@ TEST(Pack, TheEighteenByteExample) {
 
 TEST(Pack, EntriesOutsideThePackGiveNullAndLeaveNoFileOpen) {
   ScopedWorkDir dir;
-  std::string error;
-  dir.write("EMPTY.IMG", str(qz::build_pack({}, error)));
-  dir.write("THREE.IMG", str(qz::build_pack({vec("a"), std::nullopt, vec("c")}, error)));
+  dir.write("EMPTY.IMG", str(*qz::build_pack({})));
+  dir.write("THREE.IMG", str(*qz::build_pack({vec("a"), std::nullopt, vec("c")})));
   // One entry, and the bytes after its table slot read as a slot that names
   // it: index 1 (= the count) would load it if the count were not checked.
   dir.write("ONE.IMG", std::string("\x00\x01\x0A\x00\x00\x00\x0A\x00\x00\x00\x01\x00x", 13));
@@ -72,10 +71,9 @@ TEST(Pack, SharedOffsetsLargeEntriesAndLargeFiles) {
   EXPECT_EQ(str(*pack_load_entry("SHARED.IMG", 1)), "xy");
   EXPECT_EQ(str(*pack_load_entry("SHARED.IMG", 0)), "xy");
   // The largest entry, and a file past what one block holds.
-  std::string error;
   std::vector<std::uint8_t> big(65535, 7);
   big[65534] = 9;
-  dir.write("BIG.IMG", str(qz::build_pack({big, std::vector<std::uint8_t>(4459, 1)}, error)));
+  dir.write("BIG.IMG", str(*qz::build_pack({big, std::vector<std::uint8_t>(4459, 1)})));
   EXPECT_EQ(pack_file_length("BIG.IMG"), 2u + 8 + 2 + 65535 + 2 + 4459);
   const BlockPtr e = pack_load_entry("BIG.IMG", 0);
   ASSERT_TRUE(e);
@@ -87,7 +85,12 @@ TEST(Pack, SharedOffsetsLargeEntriesAndLargeFiles) {
   EXPECT_EQ(pack_mem_entry(*whole, 0), nullptr);  // runs past the block
   EXPECT_EQ(pack_mem_entry(*whole, 1), nullptr);  // lies beyond it
   EXPECT_EQ(pack_mem_entry(*whole, 200), nullptr);
-  EXPECT_TRUE(qz::build_pack({std::vector<std::uint8_t>(65536)}, error).empty());
+  const auto too_long = qz::build_pack({vec("a"), std::vector<std::uint8_t>(65536)});
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.why(), "entry 1 is longer than 65535 bytes");
+  const auto too_many = qz::build_pack(std::vector<qz::PackEntry>(256));
+  ASSERT_FALSE(too_many);
+  EXPECT_EQ(too_many.why(), "a pack holds at most 255 entries");
 }
 
 TEST(Pack, TruncatedEntryGivesNull) {

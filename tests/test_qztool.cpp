@@ -188,9 +188,9 @@ TEST_F(QztoolTest, FontRenderDrawsEveryLineAsWideAsItIs) {
   std::string text;
   for (int i = 0; i < 13; ++i) text += (i == 5 ? std::string(50, 'W') : "line") + "\n";
   ASSERT_EQ(qztool("font render --font=QZ.FNT '" + text + "' out.PNG").code, 0);
-  qz::IndexedPicture pic;
-  std::string error;
-  ASSERT_TRUE(qz::read_indexed_png("out.PNG", pic, error, qz::PngLimit{4096, 4096, 1 << 24, "a test"})) << error;
+  const auto read = qz::read_indexed_png("out.PNG", qz::PngLimit{4096, 4096, 1 << 24, "a test"});
+  ASSERT_TRUE(read) << read.why();
+  const qz::IndexedPicture& pic = *read;
   EXPECT_EQ(pic.width, 50 * 8 + 4);
   EXPECT_EQ(pic.height, 13 * 18 + 4);
   // Ink in the last character of the long line and in the last line.
@@ -266,8 +266,7 @@ TEST_F(QztoolTest, KitCheckDecodesEachFileAsTheProgramsDo) {
   std::vector<qz::PackEntry> songs(10);
   songs.push_back(empty);
   songs.push_back(Smf().track().event(0, {0x90, 60, 100}).event(10, {0x80, 60, 0}).end().bytes());
-  std::string error;
-  write_file((kit / "QZ.MUS").string(), qz::build_pack(songs, error));
+  write_file((kit / "QZ.MUS").string(), *qz::build_pack(songs));
   write_file((kit / "QZ.CFG").string(), {'1', ' ', '5', '1', '6', ' ', '0', '\n'});
   const ToolRun r = qztool("kit check " + kit.string());
   EXPECT_EQ(r.code, 1) << r.output;

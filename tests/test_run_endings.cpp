@@ -181,9 +181,8 @@ TEST_F(RunEndingTest, AKilledRunLeavesEachOutputReadableUpToASecondBeforeTheKill
   for (const auto& e : fs::directory_iterator("f")) {
     const std::string name = e.path().filename().string();
     if (e.path().extension() != ".png") continue;
-    qz::RgbaPicture picture;
-    std::string error;
-    EXPECT_TRUE(qz::read_rgba_png(e.path().string(), picture, error, qz::kScreenPicture)) << name << ": " << error;
+    const auto picture = qz::read_rgba_png(e.path().string(), qz::kScreenPicture);
+    EXPECT_TRUE(picture) << name << ": " << picture.why();
     last = std::max(last, std::stoi(name.substr(6, 6)));
   }
   EXPECT_GE(last, kRefreshes - 1 - 70 - 7);
@@ -290,7 +289,7 @@ TEST(OutputsToAFullDisk, EndWholeWithTheReasonSaid) {
       {"--hash-log=", "h.log"}, {"--opl-log=", "o.vgm"}, {"--audio=wav:", "s.wav"}};
   for (const auto& [option, file] : outputs) {
     SCOPED_TRACE(file);
-    const ShellResult r = run_shell("trap '' XFSZ; ulimit -f 8; exec " + kIntro + " --data=" + QZ_DEMO_DATA +
+    const ShellResult r = run_shell("ulimit -f 8; exec " + kIntro + " --data=" + QZ_DEMO_DATA +
                                     " --video=headless --time-limit=60 " + option + file + " QZ");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -315,7 +314,7 @@ TEST(OutputsToAFullDisk, EndWholeWithTheReasonSaid) {
 // one line with the system's reason, the run fails, no partial picture left.
 TEST(FramesToAFullDisk, OneLineWithTheReasonAndNoPartialPicture) {
   ScopedWorkDir dir;
-  const ShellResult r = run_shell("trap '' XFSZ; ulimit -f 4; exec " + kEnding + " --data=" + QZ_DEMO_DATA +
+  const ShellResult r = run_shell("ulimit -f 4; exec " + kEnding + " --data=" + QZ_DEMO_DATA +
                                   " --video=headless --frames=fr --time-limit=5 QZ");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

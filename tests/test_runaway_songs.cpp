@@ -190,10 +190,9 @@ class RunawaySongRunTest : public ::testing::Test {
   }
   // QZ.MUS with `song` in every slot.
   void songs(const Bytes& song) {
-    std::string error;
-    const Bytes pack = qz::build_pack(std::vector<qz::PackEntry>(15, song), error);
-    ASSERT_TRUE(error.empty()) << error;
-    dir.write("QZ.MUS", std::string(pack.begin(), pack.end()));
+    const auto pack = qz::build_pack(std::vector<qz::PackEntry>(15, song));
+    ASSERT_TRUE(pack) << pack.why();
+    dir.write("QZ.MUS", std::string(pack->begin(), pack->end()));
     dir.write("song.mid", std::string(song.begin(), song.end()));
   }
   ScopedWorkDir dir;

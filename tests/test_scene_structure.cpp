@@ -133,10 +133,9 @@ class SceneStructureTest : public MachineTest {
     pal[3 * 255] = pal[3 * 255 + 1] = pal[3 * 255 + 2] = '\xFC';  // one component at 63
     dir.write("QZ.PAL", pal);
     dir.write("QZ.CFG", "1 100 1");
-    std::string error;
     std::vector<qz::PackEntry> sprites;
     for (int i = 0; i < 8; ++i) sprites.push_back(sprite_entry(i));
-    const auto img = qz::build_pack(sprites, error);
+    const auto img = *qz::build_pack(sprites);
     dir.write("DEMO.IMG", std::string(img.begin(), img.end()));
     std::vector<qz::PackEntry> music(10);
     std::vector<Block> songs(10);
@@ -144,7 +143,7 @@ class SceneStructureTest : public MachineTest {
       songs.push_back(Smf().track().event(0, {0x90, std::uint8_t(40 + i), 100}).event(20000, {0x80, 60, 0}).end().bytes());
       music.push_back(songs.back());
     }
-    const auto mus = qz::build_pack(music, error);
+    const auto mus = *qz::build_pack(music);
     dir.write("QZ.MUS", std::string(mus.begin(), mus.end()));
     recorder = std::make_unique<FrameRecorder>(m(), songs);
     sound_config = SoundConfig{};

@@ -61,10 +61,9 @@ std::vector<std::uint8_t> image_entry(const kit::Picture& p) {
 }
 
 void pack(const std::string& name, const std::vector<qz::PackEntry>& entries) {
-  std::string error;
-  const auto bytes = qz::build_pack(entries, error);
-  if (bytes.empty()) die(name + ": " + error);
-  write(name, bytes);
+  const auto bytes = qz::build_pack(entries);
+  if (!bytes) die(name + ": " + bytes.why());
+  write(name, *bytes);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const BlockPtr e = pack_load_entry(path(name).c_str(), static_cast<std::int16_t>(i));
     if (!entries[i] ? e != nullptr : (!e || *e != *entries[i])) die(name + " entry " + std::to_string(i) + " does not load back");

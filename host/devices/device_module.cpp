@@ -7,25 +7,17 @@ namespace vpc {
 
 namespace {
 
-// The module, opened at the first call; nothing when it cannot be, with
-// the reason in `why`.
-const DeviceModule* device_module(std::string& why) {
+// The module, opened at the first call, or why it cannot be.
+Result<const DeviceModule*> device_module() {
 #ifdef _WIN32
-  (void)why;
   return qz_device_module();  // linked in: SDL's DLL comes with the program either way
 #else
-  static std::string error;
-  static const DeviceModule* module = []() -> const DeviceModule* {
+  static const Result<const DeviceModule*> module = []() -> Result<const DeviceModule*> {
     using Entry = const DeviceModule* (*)();
-    std::string problem;
-    auto entry = reinterpret_cast<Entry>(module_entry("libqz_devices.so", "qz_device_module", problem));
-    if (!entry) {
-      error = "the device module " + problem;
-      return nullptr;
-    }
-    return entry();
+    const auto entry = module_entry("libqz_devices.so", "qz_device_module");
+    if (!entry) return Failure{"the device module " + entry.why()};
+    return reinterpret_cast<Entry>(*entry)();
   }();
-  if (!module) why = error;
   return module;
 #endif
 }
@@ -34,15 +26,23 @@ const DeviceModule* device_module(std::string& why) {
 
 std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
                                              std::int64_t first_frame, std::string& error) {
-  const DeviceModule* module = device_module(error);
-  return module ? module->open_window(machine, keys, options, first_frame, error) : nullptr;
+  const auto module = device_module();
+  if (!module) {
+    error = module.why();
+    return nullptr;
+  }
+  return (*module)->open_window(machine, keys, options, first_frame, error);
 }
 
 std::unique_ptr<SoundDevice> module_sound_device(int rate, std::function<void()> on_stall,
                                                  std::function<void(const std::string&)> notice) {
   auto make = [rate, on_stall, notice](std::string& why) -> std::unique_ptr<SoundDevice> {
-    const DeviceModule* module = device_module(why);
-    return module ? module->sound_device(rate, on_stall, notice) : nullptr;
+    const auto module = device_module();
+    if (!module) {
+      why = module.why();
+      return nullptr;
+    }
+    return (*module)->sound_device(rate, on_stall, notice);
   };
   return sound_device_at_first_sound(rate, make, notice);
 }

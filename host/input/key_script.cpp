@@ -110,14 +110,12 @@ ScriptParse parse_key_script(std::string_view text) {
   return result;
 }
 
-std::optional<std::string> read_key_script(const std::string& arg, std::string& text) {
-  if (arg.empty() || arg[0] != '@') {
-    text = arg;
-    return std::nullopt;
-  }
+Result<std::string> read_key_script(const std::string& arg) {
+  if (arg.empty() || arg[0] != '@') return arg;
   const std::string path = arg.substr(1);
-  if (auto why = read_bounded_file(path, text)) return "cannot read the key script " + path + ": " + *why;
-  return std::nullopt;
+  auto text = read_bounded_file(path);
+  if (!text) return Failure{"cannot read the key script " + path + ": " + text.why()};
+  return text;
 }
 
 KeyScript::KeyScript(Machine& machine, std::vector<ScriptEvent> events, KeyFeed* feed)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/input/keys.h"
+#include "host/util/problem.h"
 #include "pc/core/port_device.h"
 
 namespace vpc {
@@ -37,14 +38,14 @@ struct ScriptEvent {
 
 struct ScriptParse {
   std::vector<ScriptEvent> events;  // in time order
-  std::optional<std::string> problem;  // nothing when the script is good
+  Problem problem;  // nothing when the script is good
   bool uses_mouse = false;
 };
 
 ScriptParse parse_key_script(std::string_view text);
-// The text of --keys into `text`: the script itself, or @FILE. What is
-// wrong when the file cannot be read or is not a plain file of a script's size.
-std::optional<std::string> read_key_script(const std::string& arg, std::string& text);
+// The text of --keys: the script itself, or @FILE. What is wrong when the
+// file cannot be read or is not a plain file of a script's size.
+Result<std::string> read_key_script(const std::string& arg);
 
 // Plays a script on a machine; a hold's repeats are made as they fall due.
 class KeyScript : public TimedDevice {

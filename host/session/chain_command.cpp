@@ -2,7 +2,7 @@
 
 namespace vpc {
 
-std::optional<std::vector<std::string>> split_command(const std::string& command, std::string& why) {
+Result<std::vector<std::string>> split_command(const std::string& command) {
   std::vector<std::string> words;
   std::string word;
   bool in_word = false;
@@ -17,18 +17,12 @@ std::optional<std::vector<std::string>> split_command(const std::string& command
     in_word = true;
     if (c == '\'') {
       const auto close = command.find('\'', i + 1);
-      if (close == std::string::npos) {
-        why = "a ' is not closed";
-        return std::nullopt;
-      }
+      if (close == std::string::npos) return Failure{"a ' is not closed"};
       word += command.substr(i + 1, close - i - 1);
       i = close;
     } else if (c == '"') {
       for (++i;; ++i) {
-        if (i >= command.size()) {
-          why = "a \" is not closed";
-          return std::nullopt;
-        }
+        if (i >= command.size()) return Failure{"a \" is not closed"};
         if (command[i] == '"') break;
         if (command[i] == '\\' && i + 1 < command.size() && (command[i + 1] == '"' || command[i + 1] == '\\')) ++i;
         word += command[i];
@@ -40,10 +34,7 @@ std::optional<std::vector<std::string>> split_command(const std::string& command
     }
   }
   if (in_word) words.push_back(std::move(word));
-  if (words.empty()) {
-    why = "no command";
-    return std::nullopt;
-  }
+  if (words.empty()) return Failure{"no command"};
   return words;
 }
 

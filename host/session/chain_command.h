@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 // The words of `command`: blanks separate them; '...' keeps everything,
 // "..." keeps all but \" and \\, a backslash outside quotes keeps the
-// next character. Nothing for an unclosed quote or no word at all, with
-// the reason in `why`.
-std::optional<std::vector<std::string>> split_command(const std::string& command, std::string& why);
+// next character. An unclosed quote or no word at all is a failure.
+Result<std::vector<std::string>> split_command(const std::string& command);
 
 // The words with {program}, {dir} and {args} put in.
 std::vector<std::string> expand_command(const std::vector<std::string>& words, const std::string& program,

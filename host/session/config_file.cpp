@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "host/util/bounded_read.h"
-#include "host/util/paths.h"
 
 namespace vpc {
 
@@ -47,23 +46,17 @@ ConfigText parse_config_text(const std::string& text) {
     } else if (eq == std::string::npos || trimmed(s.substr(0, eq)).empty()) {
       out.entries.push_back({line, "", "", "not NAME=VALUE: " + s});
     } else {
-      out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1))), ""});
+      out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1))), std::nullopt});
     }
   }
   return out;
 }
 
-std::optional<std::string> read_config_file(const std::string& path, std::string& why) {
-  std::string text;
-  if (auto problem = read_bounded_file(path, text)) {
-    why = *problem;
-    return std::nullopt;
-  }
-  return text;
+Result<std::string> read_config_file(const std::string& path) {
+  return read_bounded_file(path);
 }
 
-std::optional<std::string> write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {
-  if (auto problem = make_parent_folders(path)) return problem;
+Problem write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {
   std::ofstream out(path, std::ios::binary);  // the same bytes on every host
   out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
          "# Each line is an option as on the command line, without its \"--\";\n"

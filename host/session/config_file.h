@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 // A line that holds a setting, or one that cannot (its `problem`).
 struct ConfigEntry {
   int line = 0;
   std::string name, value;
-  std::string problem;  // not empty: what is wrong with the line, and the rest is empty
+  Problem problem;  // what is wrong with the line, and then the rest is empty
 };
 
 // The lines that are neither blank nor comments, in their order.
@@ -22,15 +24,15 @@ struct ConfigText {
 
 ConfigText parse_config_text(const std::string& text);
 
-// The file's text; nothing when it cannot be read, with the reason in `why`.
-std::optional<std::string> read_config_file(const std::string& path, std::string& why);
+// The file's text, or why it cannot be read.
+Result<std::string> read_config_file(const std::string& path);
 
 struct ConfigSetting {
   std::string description, name, value;
 };
 
-// Writes `settings` to `path` under a heading, making its folders;
+// Writes `settings` to `path` under a heading, in a folder that is there;
 // nothing, or why it could not.
-std::optional<std::string> write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings);
+Problem write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings);
 
 }  // namespace vpc

@@ -131,9 +131,8 @@ std::string NativeFaces::replace_program(const std::string& path, const std::vec
     if (machine_) machine_->fail(line);
     return line;
   }
-  std::string why;
-  const auto words = split_command(chain_, why);  // checked with the options already
-  if (!words) return why;
+  const auto words = split_command(chain_);  // checked with the options already
+  if (!words) return words.why();
   char here[4096];
   const std::string dir = ::getcwd(here, sizeof here) ? here : ".";
   const std::vector<std::string> launch(args.begin() + (args.empty() ? 0 : 1), args.end());

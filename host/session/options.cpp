@@ -14,6 +14,7 @@
 #include "host/session/config_file.h"
 #include "host/session/option_checks.h"
 #include "host/session/outputs/output_kind.h"
+#include "host/session/outputs/output_overlap.h"
 #include "host/sinks/captions/caption_options.h"
 #include "host/util/one_line.h"
 #include "host/util/paths.h"
@@ -128,9 +129,9 @@ void add_options(CLI::App& app, ChainOptions& o) {
                          "folder, {args} the launch arguments"))
       ->check(CLI::Validator(
           [](std::string& s) -> std::string {
-            std::string why;
-            if (s.empty() || split_command(s, why)) return {};
-            return why;
+            if (s.empty()) return {};
+            const auto words = split_command(s);
+            return words ? std::string() : words.why();
           },
           ""))
       ->type_name("COMMAND")
@@ -290,17 +291,16 @@ Problem empty_assignment(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
-// What is wrong with one line of the configuration file, tried alone.
-Problem entry_problem(const ConfigEntry& e, const OptionContext& context) {
-  PortOptions scratch;
-  std::string ignored;
-  auto app = make_app(scratch, context, ignored);
-  const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app->get_option_no_throw("--" + e.name);
+// What is wrong with one line of the configuration file, tried alone on
+// `app`, a scratch set of the options made once for the whole file (made
+// for each line, a long file took seconds a thousand lines).
+Problem entry_problem(const ConfigEntry& e, const OptionContext& context, CLI::App& app) {
+  const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app.get_option_no_throw("--" + e.name);
   if (!opt) return "no setting called " + e.name;
   if (!opt->get_configurable()) return e.name + " is for one run: give it on the command line";
   if (e.value.empty()) return std::nullopt;  // the default
   try {
-    parse(*app, context.program, {"--" + e.name + "=" + e.value});
+    parse(app, context.program, {"--" + e.name + "=" + e.value});
   } catch (const CLI::ParseError& err) {
     std::string what = plain_error(err);
     if (what.rfind("--", 0) == 0) what.erase(0, 2);
@@ -330,7 +330,7 @@ std::vector<ConfigSetting> lasting_settings(const CLI::App& app) {
 // next word, a launch argument. The rest of the command line stays.
 struct CommandLine {
   std::vector<std::string> args;
-  std::optional<std::string> write_to;
+  std::optional<std::string> write_to;  // empty: the configuration file the run would read
 };
 
 CommandLine take_write_config(int argc, char** argv) {
@@ -340,7 +340,7 @@ CommandLine take_write_config(int argc, char** argv) {
     const std::string a = argv[i];
     options_end = options_end || a == "--";
     if (!options_end && a == "--write-config") {
-      c.write_to = default_config_path();
+      c.write_to = std::string();  // --config may still name it
     } else if (!options_end && a.rfind("--write-config=", 0) == 0 && a.size() > 15) {
       c.write_to = absolute_path(a.substr(15));
     } else {
@@ -361,18 +361,20 @@ struct FileSettings {
 // (`given`) wins over the file.
 FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
   FileSettings out;
-  std::string why;
-  const auto text = read_config_file(path, why);
+  const auto text = read_config_file(path);
   if (!text) {
-    if (given.get_option("--config")->count() > 0 || why != std::strerror(ENOENT)) {
-      out.problems.push_back("cannot read the configuration file " + path + ": " + why);
+    if (given.get_option("--config")->count() > 0 || text.why() != std::strerror(ENOENT)) {
+      out.problems.push_back("cannot read the configuration file " + path + ": " + text.why());
     }
     return out;
   }
   out.read = true;
+  PortOptions scratch;
+  std::string ignored;
+  const auto app = make_app(scratch, context, ignored);
   std::map<std::string, std::string> last;  // a setting given twice: the later line
   for (const ConfigEntry& e : parse_config_text(*text).entries) {
-    const Problem problem = e.problem.empty() ? entry_problem(e, context) : e.problem;
+    const Problem problem = e.problem ? e.problem : entry_problem(e, context, *app);
     if (problem) {
       out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
     } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
@@ -383,6 +385,23 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
   }
   for (const auto& [name, value] : last) out.args.push_back("--" + name + "=" + value);
   return out;
+}
+
+// --write-config's file is checked as an output is: its folder must be
+// there (the default file's own folder alone is made), and it writes over
+// no file the run reads but the configuration file itself.
+Problem write_config_problem(const std::string& path, const PortOptions& o, const OptionContext& context) {
+  if (path == absolute_path(default_config_path())) {
+    if (auto problem = make_parent_folders(path)) return "--write-config: cannot write " + path + ": " + *problem;
+  } else if (auto problem = output_file_problem(path)) {
+    return "--write-config: cannot write " + path + ": " + *problem;
+  }
+  const std::vector<RunInput> inputs = {
+      {"the key script", o.keys.script.rfind('@', 0) == 0 ? o.keys.script.substr(1) : std::string()},
+      {"the caption table", o.captions.table},
+  };
+  const std::string data_folder = o.run.data_dir.empty() ? absolute_path(".") : o.run.data_dir;
+  return overlap_problem({{"--write-config", path, false}}, inputs, data_folder, context.kept);
 }
 
 }  // namespace
@@ -423,8 +442,15 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   if (!line.write_to && !launched) return {std::nullopt, 0};
 
   FileSettings file = settings_from_file(*app, config_path, context);
-  if (!file.problems.empty() && !line.write_to) {  // all of them, so one edit mends the file
-    for (const std::string& p : file.problems) say(p);
+  // All of them, so one edit mends the file; but a file of garbage does
+  // not bury the screen.
+  const auto say_problems = [&say, &file](const char* after) {
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < file.problems.size() && i < kShown; ++i) say(file.problems[i] + after);
+    if (file.problems.size() > kShown) say("... and " + std::to_string(file.problems.size() - kShown) + " more");
+  };
+  if (!file.problems.empty() && !line.write_to) {
+    say_problems("");
     return {std::nullopt, 2};
   }
   PortOptions o;
@@ -437,7 +463,12 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   }
 
   if (line.write_to) {
-    for (const std::string& p : file.problems) say(p + "; left out");
+    if (line.write_to->empty()) line.write_to = absolute_path(config_path);
+    if (auto problem = write_config_problem(*line.write_to, o, context)) {
+      say(*problem);
+      return {std::nullopt, 2};
+    }
+    say_problems("; left out");
     if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
       say("cannot write " + *line.write_to + ": " + *problem);
       return {std::nullopt, 1};

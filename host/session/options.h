@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sinks/captions/caption_options.h"
+#include "host/util/problem.h"
 #include "host/video/sdl_window.h"
 #include "pc/machine.h"
 #include "pc/sound/opl_emulator.h"
@@ -20,9 +21,6 @@ class App;
 }
 
 namespace vpc {
-
-// A problem in one plain line; nothing means all is well.
-using Problem = std::optional<std::string>;
 
 enum class VideoChoice { window, headless };
 
@@ -136,6 +134,7 @@ struct OutputPath {
   const char* option;  // "--frames"
   std::string path;
   bool folder;
+  bool seeks = false;  // goes back to bring a header up to date: a pipe cannot take it
 };
 // The run's outputs the user asked for, every kind's (host/session/outputs).
 std::vector<OutputPath> run_outputs(const PortOptions& o);
@@ -152,6 +151,7 @@ struct OptionContext {
   std::string version;   // for --version
   int launch_count = 1;  // how many launch arguments the program runs with
   const char* files = "";  // the data files it reads, for --help
+  const char* kept = "";   // every file of the data folder no output may write over
 };
 
 // Parses the command line and, for a run with the launch arguments, the

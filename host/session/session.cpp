@@ -28,15 +28,15 @@ namespace {
 
 // The key script read and parsed, then the move to the data folder (paths
 // the user typed were made absolute before).
-std::optional<std::string> prepare_run(const PortOptions& o, ScriptParse& script) {
-  std::string text;
-  if (auto problem = read_key_script(o.keys.script, text)) return problem;
-  script = parse_key_script(text);
-  if (script.problem) return script.problem;
+Result<ScriptParse> prepare_run(const PortOptions& o) {
+  const auto text = read_key_script(o.keys.script);
+  if (!text) return Failure{text.why()};
+  ScriptParse script = parse_key_script(*text);
+  if (script.problem) return Failure{*script.problem};
   if (!o.run.data_dir.empty() && ::chdir(o.run.data_dir.c_str()) != 0) {
-    return "cannot change to the data folder " + o.run.data_dir + ": " + std::strerror(errno);
+    return Failure{"cannot change to the data folder " + o.run.data_dir + ": " + std::strerror(errno)};
   }
-  return std::nullopt;
+  return script;
 }
 
 // Whether the sound goes to the host's device (--audio=sdl, or by the
@@ -89,16 +89,17 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   };
 
   auto parsed = parse_port_options(
-      argc, argv, {program.name, program.usage, version_text(program.name), program.launch_count, program.files});
+      argc, argv,
+      {program.name, program.usage, version_text(program.name), program.launch_count, program.files, program.kept});
   if (!parsed.options) return parsed.status;
   PortOptions& o = *parsed.options;
-  if (auto refusal = refuse_outputs(o, program.files)) {
+  if (auto refusal = refuse_outputs(o, program.kept)) {
     say(refusal->line);
     return refusal->status;
   }
-  ScriptParse script;
-  if (auto problem = prepare_run(o, script)) {
-    say(*problem);
+  auto script = prepare_run(o);
+  if (!script) {
+    say(script.why());
     return 2;
   }
 
@@ -120,7 +121,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   std::unique_ptr<Frontend> screen = faces.screen(machine, feed, o);
   host.set_screen(screen.get());
-  if (script.uses_mouse) machine.mouse.installed = true;
+  if (script->uses_mouse) machine.mouse.installed = true;
 
   // Sound: the card (or none), and where the mixed sound goes.
   machine.set_opl_card(o.sound.opl != OplKind::none);
@@ -132,7 +133,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
   }
   const double limit = o.run.time_limit.value_or(o.video.video == VideoChoice::headless ? kHeadlessTimeLimit : 0);
   if (limit > 0) machine.set_time_limit(static_cast<Time>(limit * kSecond));
-  KeyScript keys(machine, std::move(script.events), &feed);
+  KeyScript keys(machine, std::move(script->events), &feed);
   machine.add_timed(&keys);
   machine.add_timed(&feed);
 

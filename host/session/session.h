@@ -26,6 +26,7 @@ struct ProgramInfo {
   const char* usage;                    // the launch arguments, for --help
   int launch_count;                     // how many launch arguments it runs with
   const char* files;                    // the data files it reads, for --help
+  const char* kept;                     // every file of the data folder no output may write over
   // Sets the program's texts to the edition of `language` ("ko", the
   // original, or "en") before the run, and gives that edition's lines
   // beside the original's: how captions in the original read what is drawn.

@@ -5,10 +5,7 @@
 namespace vpc {
 
 #ifdef __EMSCRIPTEN__
-const RecorderModule* recorder_module(std::string& why) {
-  why = "the browser build does not record";
-  return nullptr;
-}
+Result<const RecorderModule*> recorder_module() { return Failure{"the browser build does not record"}; }
 #else
 namespace {
 #ifdef _WIN32
@@ -19,19 +16,13 @@ constexpr const char* kModuleFile = "libqz_recorder.so";
 }  // namespace
 
 // Opened at the first call.
-const RecorderModule* recorder_module(std::string& why) {
-  static std::string error;
-  static const RecorderModule* module = [] () -> const RecorderModule* {
+Result<const RecorderModule*> recorder_module() {
+  static const Result<const RecorderModule*> module = []() -> Result<const RecorderModule*> {
     using Entry = const RecorderModule* (*)();
-    std::string problem;
-    auto entry = reinterpret_cast<Entry>(module_entry(kModuleFile, "qz_recorder_module", problem));
-    if (!entry) {
-      error = "the recorder module " + problem;
-      return nullptr;
-    }
-    return entry();
+    const auto entry = module_entry(kModuleFile, "qz_recorder_module");
+    if (!entry) return Failure{"the recorder module " + entry.why()};
+    return reinterpret_cast<Entry>(*entry)();
   }();
-  if (!module) why = error;
   return module;
 }
 #endif

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/sinks/record_options.h"
+#include "host/util/problem.h"
 #include "pc/core/time.h"
 
 namespace vpc {
@@ -29,13 +30,12 @@ class RecorderApi {
 // What the module offers: the check of a recording's options (nothing when
 // it can be made) and a recording of them.
 struct RecorderModule {
-  std::optional<std::string> (*check)(const RecordOptions& options);
+  Problem (*check)(const RecordOptions& options);
   RecorderApi* (*open)(const RecordOptions& options);
 };
 
-// The module, opened at the first call; nothing when it cannot be, with
-// the reason in `why`.
-const RecorderModule* recorder_module(std::string& why);
+// The module, opened at the first call, or why it cannot be.
+Result<const RecorderModule*> recorder_module();
 
 }  // namespace vpc
 

@@ -7,16 +7,14 @@
 
 namespace vpc {
 
-std::optional<std::string> Recording::check(const RecordOptions& options) {
-  std::string why;
-  const RecorderModule* module = recorder_module(why);
-  if (!module) return why;
-  return module->check(options);
+Problem Recording::check(const RecordOptions& options) {
+  const auto module = recorder_module();
+  if (!module) return module.why();
+  return (*module)->check(options);
 }
 
 Recording::Recording(Machine& machine, RecordOptions options) : machine_(machine), pixels_(kScreenPixels) {
-  std::string why;
-  if (const RecorderModule* module = recorder_module(why)) recorder_.reset(module->open(options));
+  if (const auto module = recorder_module()) recorder_.reset((*module)->open(options));
 }
 
 void Recording::complete(Time end) {

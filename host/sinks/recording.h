@@ -23,7 +23,7 @@ class Recording : public Sink {
 
   // What is wrong with the options for a recording; nothing when they do
   // (the module is loaded: check that it can be first, recorder_module()).
-  static std::optional<std::string> check(const RecordOptions& options);
+  static Problem check(const RecordOptions& options);
 
   // The module must have been loaded.
   Recording(Machine& machine, RecordOptions options);

@@ -9,25 +9,22 @@
 
 namespace vpc {
 
-std::optional<std::string> read_bounded_file(const std::string& path, std::string& text) {
+Result<std::string> read_bounded_file(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path p = path_from_utf8(path);
   const fs::file_status st = fs::status(p, ec);
-  if (ec) return ec.value() == ENOENT ? std::string(std::strerror(ENOENT)) : ec.message();
-  if (fs::is_directory(st)) return std::string("it is a folder, not a file");
-  if (!fs::is_regular_file(st)) return std::string("it is a device or a pipe, not a file");
+  if (ec) return Failure{ec.value() == ENOENT ? std::string(std::strerror(ENOENT)) : ec.message()};
+  if (fs::is_directory(st)) return Failure{"it is a folder, not a file"};
+  if (!fs::is_regular_file(st)) return Failure{"it is a device or a pipe, not a file"};
   std::ifstream in(p, std::ios::binary);
-  if (!in) return std::string(std::strerror(errno));
-  text.assign(kMaxReadBytes + 1, '\0');
+  if (!in) return Failure{std::strerror(errno)};
+  std::string text(kMaxReadBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad() || (!in && !in.eof())) return std::string(std::strerror(errno ? errno : EIO));
+  if (in.bad() || (!in && !in.eof())) return Failure{std::strerror(errno ? errno : EIO)};
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxReadBytes) {
-    text.clear();
-    return std::string("it is longer than 1 MiB");
-  }
-  return std::nullopt;
+  if (text.size() > kMaxReadBytes) return Failure{"it is longer than 1 MiB"};
+  return text;
 }
 
 }  // namespace vpc

@@ -5,16 +5,16 @@
 // or all of memory.
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <string>
+
+#include "host/util/problem.h"
 
 namespace vpc {
 
 constexpr std::size_t kMaxReadBytes = 1 << 20;
 
-// The file's bytes in `text`; or why not, in words that follow the path
-// ("it is a folder, not a file", "it is longer than 1 MiB", the system's
-// reason).
-std::optional<std::string> read_bounded_file(const std::string& path, std::string& text);
+// The file's bytes; or why not, in words that follow the path ("it is a
+// folder, not a file", "it is longer than 1 MiB", the system's reason).
+Result<std::string> read_bounded_file(const std::string& path);
 
 }  // namespace vpc

@@ -36,12 +36,17 @@ std::string absolute_path(const std::string& path) {
   return ec ? path : utf8_from_path(p.lexically_normal());
 }
 
-std::optional<std::string> output_file_problem(const std::string& path) {
+std::optional<std::string> output_file_problem(const std::string& path, bool seeks) {
   if (path.empty()) return "no file name";
   std::error_code ec;
   const fs::path p = path_from_utf8(path);
   const fs::file_status st = fs::status(p, ec);
   if (fs::is_directory(st)) return "it is a folder";
+  // Opening a pipe waits for a reader, and its header could not be
+  // brought up to date in it: refused here, not stuck or failed mid-run.
+  if (seeks && (fs::is_fifo(st) || fs::is_socket(st) || fs::is_block_file(st))) {
+    return "it is a pipe or a device, and this output is written back into: it needs a file";
+  }
   if (!fs::exists(st)) {
     // A folder is not made for one file: a mistyped folder would take the
     // output somewhere nobody looks.

@@ -17,8 +17,9 @@ namespace vpc {
 std::string absolute_path(const std::string& path);
 
 // Why a file could not be written there, or nothing when it can (the file
-// need not exist; its folder must).
-std::optional<std::string> output_file_problem(const std::string& path);
+// need not exist; its folder must). A file written back into (`seeks`)
+// may be a character device such as /dev/null, but no pipe or socket.
+std::optional<std::string> output_file_problem(const std::string& path, bool seeks = false);
 // The same for a folder that files are written into.
 std::optional<std::string> output_folder_problem(const std::string& path);
 

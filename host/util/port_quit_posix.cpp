@@ -28,8 +28,12 @@ void catch_quit_requests() {
     if (s == SIGHUP && old.sa_handler == SIG_IGN) continue;  // started under nohup: stay so
     sigaction(s, &sa, nullptr);
   }
-  // A reader gone from a pipe is a failed write, seen where it happens.
+  // A reader gone from a pipe is a failed write, seen where it happens; so
+  // is a file grown past the size limit (EFBIG), which the outputs cut
+  // back to their last whole unit and name, where the signal would end the
+  // run without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void send_quit_requests_to(Machine& machine) {

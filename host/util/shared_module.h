@@ -5,11 +5,13 @@
 #pragma once
 #include <string>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 // The address of `entry` in the module `file` in the program's own folder
-// (the build's, or lib/games/tolvane where it is installed); nothing when
-// it cannot be had, with the reason in `error`.
-void* module_entry(const std::string& file, const char* entry, std::string& error);
+// (the build's, or lib/games/tolvane where it is installed), or why it
+// cannot be had.
+Result<void*> module_entry(const std::string& file, const char* entry);
 
 }  // namespace vpc

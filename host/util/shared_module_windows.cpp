@@ -6,7 +6,7 @@
 namespace vpc {
 
 // The DLLs the module needs in turn are looked for beside it.
-void* module_entry(const std::string& file, const char* entry, std::string& error) {
+Result<void*> module_entry(const std::string& file, const char* entry) {
   std::wstring self(MAX_PATH, L'\0');
   DWORD n;
   while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size()) {
@@ -16,11 +16,10 @@ void* module_entry(const std::string& file, const char* entry, std::string& erro
   const std::wstring path = self.substr(0, self.find_last_of(L"\\/") + 1) + wide_from_utf8(file);
   HMODULE handle = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!handle) {
-    error = "cannot be loaded (" + utf8_from_wide(path) + ": " + system_error_text(GetLastError()) + ")";
-    return nullptr;
+    return Failure{"cannot be loaded (" + utf8_from_wide(path) + ": " + system_error_text(GetLastError()) + ")"};
   }
   void* address = reinterpret_cast<void*>(GetProcAddress(handle, entry));
-  if (!address) error = utf8_from_wide(path) + " has no entry point";
+  if (!address) return Failure{utf8_from_wide(path) + " has no entry point"};
   return address;
 }
 

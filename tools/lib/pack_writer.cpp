@@ -2,19 +2,13 @@
 
 namespace qz {
 
-std::vector<std::uint8_t> build_pack(const std::vector<PackEntry>& entries, std::string& error) {
-  if (entries.size() > 255) {
-    error = "a pack holds at most 255 entries";
-    return {};
-  }
+vpc::Result<std::vector<std::uint8_t>> build_pack(const std::vector<PackEntry>& entries) {
+  if (entries.size() > 255) return vpc::Failure{"a pack holds at most 255 entries"};
   std::vector<std::uint8_t> out = {0, static_cast<std::uint8_t>(entries.size())};
   out.resize(2 + 4 * entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t len = entries[i] ? entries[i]->size() : 0;
-    if (len > 65535) {
-      error = "entry " + std::to_string(i) + " is longer than 65535 bytes";
-      return {};
-    }
+    if (len > 65535) return vpc::Failure{"entry " + std::to_string(i) + " is longer than 65535 bytes"};
     const std::uint32_t at = static_cast<std::uint32_t>(out.size());
     for (int b = 0; b < 4; ++b) out[2 + 4 * i + b] = static_cast<std::uint8_t>(at >> (8 * b));
     out.push_back(static_cast<std::uint8_t>(len));

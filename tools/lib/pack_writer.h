@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
+
 namespace qz {
 
 using PackEntry = std::optional<std::vector<std::uint8_t>>;  // nothing: an empty slot
 
-// Empty with `error` set when there are more than 255 entries or one is
-// longer than 65535 bytes.
-std::vector<std::uint8_t> build_pack(const std::vector<PackEntry>& entries, std::string& error);
+// The pack's bytes; a failure when there are more than 255 entries or one
+// is longer than 65535 bytes.
+vpc::Result<std::vector<std::uint8_t>> build_pack(const std::vector<PackEntry>& entries);
 
 // What an entry looks like: "Image W x H", "song (MIDI)" or "raw".
 std::string describe_entry(const std::vector<std::uint8_t>& data);

@@ -92,7 +92,8 @@ bool read_png(const std::string& path, std::string& error, const PngLimit& limit
 
 }  // namespace
 
-bool read_indexed_png(const std::string& path, IndexedPicture& out, std::string& error, const PngLimit& limit) {
+vpc::Result<IndexedPicture> read_indexed_png(const std::string& path, const PngLimit& limit) {
+  IndexedPicture out;
   auto setup = [&out, &path](png_structp png, png_infop info, std::string& err) {
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
       err = path + " is not an indexed (palette) PNG";
@@ -111,10 +112,13 @@ bool read_indexed_png(const std::string& path, IndexedPicture& out, std::string&
     }
     return true;
   };
-  return read_png(path, error, limit, 1, setup, out.width, out.height, out.pixels);
+  std::string error;
+  if (!read_png(path, error, limit, 1, setup, out.width, out.height, out.pixels)) return vpc::Failure{error};
+  return out;
 }
 
-bool read_rgba_png(const std::string& path, RgbaPicture& out, std::string& error, const PngLimit& limit) {
+vpc::Result<RgbaPicture> read_rgba_png(const std::string& path, const PngLimit& limit) {
+  RgbaPicture out;
   auto setup = [&out](png_structp png, png_infop info, std::string&) {
     const int type = png_get_color_type(png, info);
     out.has_alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -124,7 +128,9 @@ bool read_rgba_png(const std::string& path, RgbaPicture& out, std::string& error
     if (!(type & PNG_COLOR_MASK_ALPHA)) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     return true;
   };
-  return read_png(path, error, limit, 4, setup, out.width, out.height, out.pixels);
+  std::string error;
+  if (!read_png(path, error, limit, 4, setup, out.width, out.height, out.pixels)) return vpc::Failure{error};
+  return out;
 }
 
 bool write_indexed_png(const std::string& path, const IndexedPicture& picture) {

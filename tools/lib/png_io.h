@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
+
 namespace qz {
 
 // 256 entries of 8-bit red, green, blue: the palette of a PNG or a PCX
@@ -34,10 +36,10 @@ struct PngLimit {
 inline constexpr PngLimit kScreenPicture{320, 200, 320 * 200, "a picture for the screen"};
 inline constexpr PngLimit kImageRecord{65535, 65535, 65535 - 4, "an Image record"};
 
-// Reads an 8-bit (or smaller) palette PNG; false with `error` set otherwise.
-bool read_indexed_png(const std::string& path, IndexedPicture& out, std::string& error, const PngLimit& limit);
-// Reads any PNG (palette, grey or colour, with or without alpha).
-bool read_rgba_png(const std::string& path, RgbaPicture& out, std::string& error, const PngLimit& limit);
+// An 8-bit (or smaller) palette PNG, or why it cannot be read as one.
+vpc::Result<IndexedPicture> read_indexed_png(const std::string& path, const PngLimit& limit);
+// Any PNG (palette, grey or colour, with or without alpha).
+vpc::Result<RgbaPicture> read_rgba_png(const std::string& path, const PngLimit& limit);
 bool write_indexed_png(const std::string& path, const IndexedPicture& picture);
 
 }  // namespace qz

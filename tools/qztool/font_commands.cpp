@@ -159,11 +159,9 @@ void font_sheet(const FontArgs& a) {
 // A sheet (as `font sheet` draws it, edited in any paint program) back to
 // the font file: a pixel is ink when its colour is light.
 void font_build(const FontArgs& a) {
-  RgbaPicture pic;
-  std::string error;
-  if (!read_rgba_png(a.text, pic, error, PngLimit{kSheetWidth, kSheetHeight, kSheetWidth * kSheetHeight, "a glyph sheet"})) {
-    fail(error);
-  }
+  const auto read = read_rgba_png(a.text, PngLimit{kSheetWidth, kSheetHeight, kSheetWidth * kSheetHeight, "a glyph sheet"});
+  if (!read) fail(read.why());
+  const RgbaPicture& pic = *read;
   if (pic.width != kSheetWidth || pic.height != kSheetHeight) {
     fail(a.text + ": a glyph sheet is " + std::to_string(kSheetWidth) + " x " + std::to_string(kSheetHeight) +
          ", not " + std::to_string(pic.width) + " x " + std::to_string(pic.height));

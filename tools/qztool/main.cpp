@@ -78,21 +78,21 @@ void write_image_png(const Image& img, const Palette8& palette, const std::strin
 }
 
 ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& map_to, bool dither) {
-  std::string error;
   int w = 0, h = 0;
   std::vector<std::uint8_t> pixels;
   if (map_to) {
-    RgbaPicture pic;
-    if (!read_rgba_png(path, pic, error, kImageRecord)) fail(error);
-    w = pic.width, h = pic.height;
-    pixels = map_to_palette(pic, *map_to, ColourMapOptions{dither, true});
+    const auto pic = read_rgba_png(path, kImageRecord);
+    if (!pic) fail(pic.why());
+    w = pic->width, h = pic->height;
+    pixels = map_to_palette(*pic, *map_to, ColourMapOptions{dither, true});
   } else {
-    IndexedPicture pic;
-    if (!read_indexed_png(path, pic, error, kImageRecord)) {
-      fail(error + (error.find("not an indexed") != std::string::npos ? " (--palette=QZ.PAL maps its colours)" : ""));
+    auto pic = read_indexed_png(path, kImageRecord);
+    if (!pic) {
+      const std::string& why = pic.why();
+      fail(why + (why.find("not an indexed") != std::string::npos ? " (--palette=QZ.PAL maps its colours)" : ""));
     }
-    w = pic.width, h = pic.height;
-    pixels = std::move(pic.pixels);
+    w = pic->width, h = pic->height;
+    pixels = std::move(pic->pixels);
   }
   ImagePtr img = image_new(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
   std::copy(pixels.begin(), pixels.end(), image_pixels(*img));

@@ -73,10 +73,9 @@ void pack_build(const PackArgs& a) {
       entries.emplace_back(std::move(*bytes));
     }
   }
-  std::string error;
-  const auto pack = build_pack(entries, error);
-  if (pack.empty()) fail(error);
-  if (!write_whole_file(a.out, pack)) fail("cannot write " + a.out);
+  const auto pack = build_pack(entries);
+  if (!pack) fail(pack.why());
+  if (!write_whole_file(a.out, *pack)) fail("cannot write " + a.out);
 }
 
 }  // namespace

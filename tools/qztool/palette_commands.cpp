@@ -30,14 +30,13 @@ void palette_show(const PaletteArgs& a) {
 // they first appear, when there are at most 256.
 void palette_from_png(const PaletteArgs& a) {
   constexpr PngLimit kAnyPicture{4096, 4096, 4096 * 4096, "a palette's source"};
-  std::string error;
   Palette8 pal{};
-  IndexedPicture indexed;
-  if (read_indexed_png(a.file, indexed, error, kAnyPicture)) {
-    pal = indexed.palette;
+  if (const auto indexed = read_indexed_png(a.file, kAnyPicture)) {
+    pal = indexed->palette;
   } else {
-    RgbaPicture rgba;
-    if (!read_rgba_png(a.file, rgba, error, kAnyPicture)) fail(error);
+    const auto read = read_rgba_png(a.file, kAnyPicture);
+    if (!read) fail(read.why());
+    const RgbaPicture& rgba = *read;
     std::map<std::uint32_t, int> seen;
     for (std::size_t i = 0; i < rgba.pixels.size(); i += 4) {
       const std::uint8_t* p = rgba.pixels.data() + i;

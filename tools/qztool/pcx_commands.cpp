@@ -67,15 +67,15 @@ void pcx_to_png(const PcxArgs& a) {
 void pcx_from_png(const PcxArgs& a) {
   IndexedPicture pic;
   if (const auto pal = palette_to_map(a.palette)) {
-    RgbaPicture rgba;
-    std::string error;
-    if (!read_rgba_png(a.file, rgba, error, kScreenPicture)) fail(error);
-    pic.width = rgba.width, pic.height = rgba.height;
-    pic.pixels = map_to_palette(rgba, *pal, ColourMapOptions{a.dither, false});
+    const auto rgba = read_rgba_png(a.file, kScreenPicture);
+    if (!rgba) fail(rgba.why());
+    pic.width = rgba->width, pic.height = rgba->height;
+    pic.pixels = map_to_palette(*rgba, *pal, ColourMapOptions{a.dither, false});
     pic.palette = *pal;
   } else {
-    std::string error;
-    if (!read_indexed_png(a.file, pic, error, kScreenPicture)) fail(error);
+    auto indexed = read_indexed_png(a.file, kScreenPicture);
+    if (!indexed) fail(indexed.why());
+    pic = std::move(*indexed);
   }
   const auto pcx = encode_pcx(pic);
   if (pcx.empty()) fail(a.file + ": the picture is too large for a PCX file");

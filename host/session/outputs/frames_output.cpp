@@ -6,11 +6,30 @@
 #include "host/session/outputs/output_kind.h"
 #include "host/sinks/png_frames.h"
 #include "host/util/paths.h"
+#include "host/util/port_files.h"
 #include "pc/machine.h"
 
 namespace vpc {
 
 namespace {
+
+// A name the frames sink writes: frame-NNNNNN.png, or its .part while it
+// is being written.
+bool frame_file_name(std::string name) {
+  const std::string part = ".part";
+  if (name.size() > part.size() && name.compare(name.size() - part.size(), part.size(), part) == 0) {
+    name.resize(name.size() - part.size());
+  }
+  const std::string head = "frame-", tail = ".png";
+  if (name.size() < head.size() + 6 + tail.size() || name.rfind(head, 0) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  for (std::size_t i = head.size(); i < name.size() - tail.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
 
 class FramesOutput final : public OutputKind {
  public:
@@ -33,6 +52,22 @@ class FramesOutput final : public OutputKind {
     const FramesChoice& frames = o.outputs.get<FramesChoice>();
     if (frames.folder.empty()) return {};
     return {{"--frames", frames.folder, true}};
+  }
+  // Another output in the frames folder under a frame's name would be
+  // written over by the frames, or write over one.
+  std::optional<Refusal> check(const PortOptions& o) const override {
+    const FramesChoice& frames = o.outputs.get<FramesChoice>();
+    const auto folder = frames.folder.empty() ? std::nullopt : file_identity(frames.folder);
+    if (!folder) return std::nullopt;  // not there yet: no output's folder is it
+    for (const OutputPath& out : run_outputs(o)) {
+      const std::filesystem::path p = path_from_utf8(out.path);
+      if (out.folder || !frame_file_name(utf8_from_path(p.filename()))) continue;
+      if (file_identity(utf8_from_path(p.parent_path())) == folder) {
+        return Refusal{std::string(out.option) + "=" + out.path + " would write over a frame of --frames=" +
+                       frames.folder};
+      }
+    }
+    return std::nullopt;
   }
   // The folder is made now: whether it can be made is only known by making
   // it (as root, a folder under /proc passes every check). A run that

@@ -25,7 +25,7 @@ class OplLogOutput final : public OutputKind {
   std::vector<OutputPath> paths(const PortOptions& o) const override {
     const std::string& path = o.outputs.get<OplLogChoice>().path;
     if (path.empty()) return {};
-    return {{"--opl-log", path, false}};
+    return {{"--opl-log", path, false, true}};
   }
   std::optional<Refusal> check(const PortOptions& o) const override {
     const std::string& path = o.outputs.get<OplLogChoice>().path;

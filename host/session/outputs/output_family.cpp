@@ -39,7 +39,7 @@ std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view dat
   // Nor is the window's log of its refreshes.
   if (!o.video.window.present_log.empty()) outputs.push_back({"--present-log", o.video.window.present_log, false});
   for (const OutputPath& out : outputs) {
-    const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path);
+    const auto problem = out.folder ? output_folder_problem(out.path) : output_file_problem(out.path, out.seeks);
     if (problem) return Refusal{std::string(out.option) + ": cannot write " + out.path + ": " + *problem};
   }
   const std::vector<RunInput> inputs = {

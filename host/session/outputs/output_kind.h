@@ -78,7 +78,7 @@ class OutputKind {
 std::span<const OutputKind* const> output_family();
 
 // Before the run: every path named can be written, no output writes over
-// a file the run reads (`data_files`: the program's, in its data folder)
+// a file the run reads (`data_files`: those of the data folder, the suite's)
 // or another output, and each kind's own check.
 std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view data_files);
 

@@ -45,13 +45,12 @@ class RecordingOutput final : public OutputKind {
   std::vector<OutputPath> paths(const PortOptions& o) const override {
     const std::string& path = o.outputs.get<RecordOptions>().path;
     if (path.empty()) return {};
-    return {{"--record", path, false}};
+    return {{"--record", path, false, true}};
   }
   std::optional<Refusal> check(const PortOptions& o) const override {
     const RecordOptions& record = o.outputs.get<RecordOptions>();
     if (record.path.empty()) return std::nullopt;
-    std::string why;
-    if (!recorder_module(why)) return Refusal{"--record: " + why, 1};  // a broken installation, not a wrong option
+    if (const auto module = recorder_module(); !module) return Refusal{"--record: " + module.why(), 1};  // a broken installation, not a wrong option
     if (auto problem = Recording::check(record)) return Refusal{"--record: " + *problem};
     return std::nullopt;
   }

@@ -47,12 +47,12 @@ std::optional<CaptionTable> CaptionTable::parse(std::string_view text, std::stri
 }
 
 std::optional<CaptionTable> CaptionTable::load(const std::string& path, std::string& error) {
-  std::string text;
-  if (auto why = read_bounded_file(path, text)) {
-    error = "cannot read the caption table " + path + ": " + *why;
+  const auto text = read_bounded_file(path);
+  if (!text) {
+    error = "cannot read the caption table " + path + ": " + text.why();
     return std::nullopt;
   }
-  auto table = parse(text, error);
+  auto table = parse(*text, error);
   if (!table) error = path + ":" + error;
   return table;
 }
