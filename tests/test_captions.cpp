@@ -104,9 +104,8 @@ TEST(CaptionFile, WebVttAndSubRipHaveTheirOwnStampsAndKeepACueWhole) {
 }
 
 TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
-  std::string error;
-  const auto table = vpc::CaptionTable::parse("# a comment\n\n 가  나\tGa na\r\n다\t  Da  \n", error);
-  ASSERT_TRUE(table) << error;
+  const auto table = vpc::CaptionTable::parse("# a comment\n\n 가  나\tGa na\r\n다\t  Da  \n");
+  ASSERT_TRUE(table) << table.why();
   EXPECT_EQ(table->size(), 2u);
   EXPECT_EQ(table->translate("가 나"), "Ga na");
   EXPECT_EQ(table->translate("다"), "Da");
@@ -117,8 +116,9 @@ TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
       {"no translation\t \n", "2: not LINE<TAB>TRANSLATION (nothing after the tab)"},
   };
   for (const auto& [line, error_says] : bad) {
-    EXPECT_FALSE(vpc::CaptionTable::parse(std::string("# the first line is fine\n") + line, error)) << line;
-    EXPECT_EQ(error, error_says);
+    const auto parsed = vpc::CaptionTable::parse(std::string("# the first line is fine\n") + line);
+    ASSERT_FALSE(parsed) << line;
+    EXPECT_EQ(parsed.why(), error_says);
   }
   EXPECT_EQ(vpc::iso639_2("en"), "eng");
   EXPECT_EQ(vpc::iso639_2("KO"), "kor");

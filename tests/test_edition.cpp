@@ -113,9 +113,9 @@ TEST(EditionCaptions, EachLanguageFromEitherEdition) {
     options.language = c.asked;
     if (c.own_table) options.table = table.string();
     vpc::CaptionEdition edition{c.edition, std::string(c.edition) == "eng" ? english_to_korean : vpc::CaptionTable{}};
-    std::string error;
-    const auto captions = vpc::Captions::make(options, edition, {}, error);
-    ASSERT_TRUE(captions) << error;
+    const auto made = vpc::Captions::make(options, edition, {});
+    ASSERT_TRUE(made) << made.why();
+    const auto& captions = *made;
     const char* drawn = std::string(c.edition) == "eng" ? "The long fight is over." : "긴 싸움이 끝났다.";
     EXPECT_EQ(captions->text(drawn), c.shows);
     EXPECT_EQ(captions->recording_languages(), c.streams);

@@ -200,6 +200,7 @@ TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(line_count(r.err), 1u) << r.err;
     EXPECT_EQ(r.err.rfind("intro: " + option.substr(0, option.find('=')) + ": cannot ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;  // each folder named is there
     EXPECT_EQ(listing(here), std::vector<std::string>{"file"});  // nothing ran
   }
   // A write that fails later ends the run through the program's shutdown.

@@ -1,5 +1,6 @@
 #include "host/util/paths.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -11,6 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Why a folder that is there took no probe file. A folder that makes no
+// new file says the file is not there (ENOENT: /proc and /sys do), which
+// would read as if the folder were missing.
+std::string probe_problem(int e) {
+  if (e == ENOENT) return "the folder takes no new files";
+  return std::strerror(e);
+}
+
 // The nearest folder that exists at or above `p`, and whether something
 // other than a folder stands in the way.
 std::optional<std::string> existing_ancestor_problem(fs::path p) {
@@ -19,7 +28,7 @@ std::optional<std::string> existing_ancestor_problem(fs::path p) {
     const fs::file_status st = fs::status(p, ec);
     if (fs::exists(st)) {
       if (!fs::is_directory(st)) return utf8_from_path(p) + " is not a folder";
-      if (const int e = write_access_error(utf8_from_path(p), true)) return std::string(std::strerror(e));
+      if (const int e = write_access_error(utf8_from_path(p), true)) return probe_problem(e);
       return std::nullopt;
     }
     if (p == p.root_path()) break;
@@ -55,7 +64,7 @@ std::optional<std::string> output_file_problem(const std::string& path, bool see
     if (!fs::exists(up)) return "the folder " + utf8_from_path(folder) + " does not exist";
     if (!fs::is_directory(up)) return utf8_from_path(folder) + " is not a folder";
   }
-  if (const int e = write_access_error(path, false)) return std::string(std::strerror(e));
+  if (const int e = write_access_error(path, false)) return probe_problem(e);
   return std::nullopt;
 }
 
@@ -65,7 +74,7 @@ std::optional<std::string> output_folder_problem(const std::string& path) {
   const fs::file_status st = fs::status(path_from_utf8(path), ec);
   if (fs::exists(st)) {
     if (!fs::is_directory(st)) return "it is not a folder";
-    if (const int e = write_access_error(path, true)) return std::string(std::strerror(e));
+    if (const int e = write_access_error(path, true)) return probe_problem(e);
     return std::nullopt;
   }
   return existing_ancestor_problem(path_from_utf8(path));

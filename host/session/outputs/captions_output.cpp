@@ -34,14 +34,13 @@ class CaptionsOutput final : public OutputKind {
     PortOptions& o = run.options;
     if (!o.captions.on() && o.video.video != VideoChoice::window) return std::nullopt;
     Machine& machine = run.machine;
-    std::string error;
-    auto captions = Captions::make(o.captions, caption_edition(o.edition),
-                                   [&machine](const std::string& why) { machine.fail(why); }, error);
-    if (!captions) return Refusal{error};
-    const Captions* shown = captions.get();
+    auto captions =
+        Captions::make(o.captions, caption_edition(o.edition), [&machine](const std::string& why) { machine.fail(why); });
+    if (!captions) return Refusal{captions.why()};
+    const Captions* shown = captions->get();
     o.video.window.subtitles = o.captions.subtitles;
     o.video.window.captions = [shown] { return shown->now(); };
-    run.add(std::move(captions));
+    run.add(std::move(*captions));
     return std::nullopt;
   }
 };

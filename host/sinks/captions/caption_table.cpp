@@ -22,7 +22,7 @@ std::string collapse_blanks(std::string_view text) {
   return out;
 }
 
-std::optional<CaptionTable> CaptionTable::parse(std::string_view text, std::string& error) {
+Result<CaptionTable> CaptionTable::parse(std::string_view text) {
   CaptionTable table;
   std::size_t number = 0;
   while (!text.empty()) {
@@ -36,32 +36,30 @@ std::optional<CaptionTable> CaptionTable::parse(std::string_view text, std::stri
     const std::string from = collapse_blanks(line.substr(0, tab));
     const std::string to = tab == std::string_view::npos ? std::string() : collapse_blanks(line.substr(tab + 1));
     if (from.empty() || to.empty()) {
-      error = std::to_string(number) + ": not LINE<TAB>TRANSLATION (" +
-              (tab == std::string_view::npos ? "no tab" : from.empty() ? "nothing before the tab" : "nothing after the tab") +
-              ")";
-      return std::nullopt;
+      return Failure{std::to_string(number) + ": not LINE<TAB>TRANSLATION (" +
+                     (tab == std::string_view::npos ? "no tab"
+                      : from.empty()                ? "nothing before the tab"
+                                                    : "nothing after the tab") +
+                     ")"};
     }
     table.lines_[from] = to;
   }
   return table;
 }
 
-std::optional<CaptionTable> CaptionTable::load(const std::string& path, std::string& error) {
+Result<CaptionTable> CaptionTable::load(const std::string& path) {
   const auto text = read_bounded_file(path);
-  if (!text) {
-    error = "cannot read the caption table " + path + ": " + text.why();
-    return std::nullopt;
-  }
-  auto table = parse(*text, error);
-  if (!table) error = path + ":" + error;
+  if (!text) return Failure{"cannot read the caption table " + path + ": " + text.why()};
+  auto table = parse(*text);
+  if (!table) return Failure{path + ":" + table.why()};
   return table;
 }
 
 const CaptionTable& CaptionTable::english() {
   static const CaptionTable table = [] {
-    std::string error;
     const std::string_view text(reinterpret_cast<const char*>(kEnglishCaptionTable), kEnglishCaptionTable_size);
-    return parse(text, error).value_or(CaptionTable{});
+    auto parsed = parse(text);
+    return parsed ? std::move(*parsed) : CaptionTable{};
   }();
   return table;
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 // Blanks at the ends dropped, each run of blanks (and control bytes) one
@@ -18,12 +20,12 @@ std::string collapse_blanks(std::string_view text);
 
 class CaptionTable {
  public:
-  // Nothing, and `error` says where ("LINE: why"), when a line has no tab
+  // The table, or where it is wrong ("LINE: why") when a line has no tab
   // or an empty side.
-  static std::optional<CaptionTable> parse(std::string_view text, std::string& error);
-  // Nothing, and `error` says why, when the file cannot be read (only a
-  // plain file up to 1 MiB is) or parsed ("FILE:LINE: why").
-  static std::optional<CaptionTable> load(const std::string& path, std::string& error);
+  static Result<CaptionTable> parse(std::string_view text);
+  // The table, or why not when the file cannot be read (only a plain file
+  // up to 1 MiB is) or parsed ("FILE:LINE: why").
+  static Result<CaptionTable> load(const std::string& path);
   // The English table that comes with the programs.
   static const CaptionTable& english();
   // A table of lines given in pairs, (line, translation); a pair with an

@@ -63,12 +63,13 @@ void Captions::cue(const CaptionFrame& frame, Time start, Time end) {
   }
 }
 
-std::unique_ptr<Captions> Captions::make(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed,
-                                         std::string& error) {
+Result<std::unique_ptr<Captions>> Captions::make(const CaptionOptions& options, CaptionEdition edition,
+                                                 OutputFailure failed) {
   std::unique_ptr<Captions> c(new Captions(options, std::move(edition), std::move(failed)));
   if (!options.table.empty()) {
-    c->own_table_ = CaptionTable::load(options.table, error);
-    if (!c->own_table_) return nullptr;
+    auto table = CaptionTable::load(options.table);
+    if (!table) return Failure{table.why()};
+    c->own_table_ = std::move(*table);
   }
   c->language_ = options.language.empty() ? c->edition_.language : iso639_2(options.language);
   return c;

@@ -31,10 +31,10 @@ struct CaptionEdition {
 // One of the run's sinks: it follows every refresh and every text line.
 class Captions : public Sink {
  public:
-  // Nothing, and `error` says why, when the translation cannot be read.
-  // A file that cannot be written goes to `failed`, once.
-  static std::unique_ptr<Captions> make(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed,
-                                        std::string& error);
+  // The sink, or why not when the translation cannot be read. A file
+  // that cannot be written goes to `failed`, once.
+  static Result<std::unique_ptr<Captions>> make(const CaptionOptions& options, CaptionEdition edition,
+                                                OutputFailure failed);
 
   // A caption in the language asked for (without one, as drawn).
   std::string text(const std::string& drawn) const;
