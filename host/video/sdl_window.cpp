@@ -275,6 +275,27 @@ struct SdlWindowFrontend::Impl {
     SDL_RenderCopy(renderer, sized, nullptr, &dst);
   }
 
+  // No GPU: the software renderer draws on the window's own surface, so the
+  // picture is scaled straight onto it, where it goes out from; through a
+  // texture it was written twice, once by us and once by SDL's copy. False
+  // when the surface is not one of our layouts (XRGB or ARGB).
+  bool draw_on_window_surface(const SDL_Rect& dst) {
+    SDL_RenderFlush(renderer);  // what was asked of the renderer (a clear) lands first
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || dst.w <= 0 || dst.h <= 0 || dst.x < 0 || dst.y < 0 || dst.x + dst.w > surface->w ||
+        dst.y + dst.h > surface->h) {
+      return false;
+    }
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const int stride = surface->pitch / 4;
+    auto* out = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(dst.y) * stride + dst.x;
+    scale_nearest(on_screen, kScreenWidth, kScreenHeight, out, dst.w, dst.h, stride);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+  }
+
   void draw() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     const SDL_Rect dst = picture_rect();
@@ -285,7 +306,7 @@ struct SdlWindowFrontend::Impl {
       SDL_GetRendererOutputSize(renderer, &size.x, &size.y);
       if (size.x != cleared_size.x || size.y != cleared_size.y) SDL_RenderClear(renderer);
       cleared_size = size;
-      draw_sized(dst);
+      if (!draw_on_window_surface(dst)) draw_sized(dst);
       overlay.draw(renderer, dst);
       SDL_RenderPresent(renderer);
       return;
