@@ -56,8 +56,8 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       // The program's files in its data folder, there or not, in any case.
       {"--hash-log=D/QZ.FNT", {"--hash-log=" + here + "/D/QZ.FNT", "the data file QZ.FNT"}},
       {"--hash-log=D/qz.fnt", {"--hash-log=" + here + "/D/qz.fnt", "the data file QZ.FNT"}},
-      {"--audio=wav:D/Qz.Gam", {"--audio=" + here + "/D/Qz.Gam", "the data file QZ.GAM"}},  // started, not there
-      {"--audio=wav:palette-link", {"--audio=" + here + "/palette-link", "the data file " + here + "/D/QZ.PAL"}},
+      {"--audio=wav:D/Qz.Gam", {"--audio=wav:" + here + "/D/Qz.Gam", "the data file QZ.GAM"}},  // started, not there
+      {"--audio=wav:palette-link", {"--audio=wav:" + here + "/palette-link", "the data file " + here + "/D/QZ.PAL"}},
       // The two programs share the folder: neither writes over the other's files.
       {"--hash-log=D/space02.pcx", {"--hash-log", "the data file SPACE02.PCX"}},
       {"--hash-log=D/OPEN1.PCX", {"--hash-log", "the data file OPEN1.PCX"}, kEnding},

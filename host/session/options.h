@@ -135,6 +135,7 @@ struct OutputPath {
   std::string path;
   bool folder;
   bool seeks = false;  // goes back to bring a header up to date: a pipe cannot take it
+  const char* value_prefix = "";  // before the path in the option's value: "wav:"
 };
 // The run's outputs the user asked for, every kind's (host/session/outputs).
 std::vector<OutputPath> run_outputs(const PortOptions& o);

@@ -63,8 +63,8 @@ class FramesOutput final : public OutputKind {
       const std::filesystem::path p = path_from_utf8(out.path);
       if (out.folder || !frame_file_name(utf8_from_path(p.filename()))) continue;
       if (file_identity(utf8_from_path(p.parent_path())) == folder) {
-        return Refusal{std::string(out.option) + "=" + out.path + " would write over a frame of --frames=" +
-                       frames.folder};
+        return Refusal{std::string(out.option) + "=" + out.value_prefix + out.path +
+                       " would write over a frame of --frames=" + frames.folder};
       }
     }
     return std::nullopt;

@@ -59,7 +59,9 @@ Problem overlap_problem(const std::vector<OutputPath>& outputs, const std::vecto
                         const std::string& data_folder, std::string_view data_files) {
   std::vector<Place> written;
   for (const OutputPath& out : outputs) written.push_back(place_of(out.path));
-  const auto named = [&outputs](std::size_t i) { return std::string(outputs[i].option) + "=" + outputs[i].path; };
+  const auto named = [&outputs](std::size_t i) {
+    return std::string(outputs[i].option) + "=" + outputs[i].value_prefix + outputs[i].path;
+  };
 
   // The data files as DOS finds them: the name in any case.
   const std::vector<std::string> names = words(data_files);

@@ -17,7 +17,7 @@ class WavFileOutput final : public OutputKind {
   std::vector<OutputPath> paths(const PortOptions& o) const override {
     const std::string path = wav_path(o);
     if (path.empty()) return {};
-    return {{"--audio", path, false, true}};
+    return {{"--audio", path, false, true, "wav:"}};
   }
   std::optional<Refusal> make(RunOutputs& run) const override {
     const std::string path = wav_path(run.options);
