@@ -56,7 +56,7 @@ std::optional<Box> child(const std::vector<Box>& level, std::uint32_t type) {
 
 }  // namespace
 
-std::optional<std::string> disable_mp4_text_tracks(const std::string& path) {
+Problem disable_mp4_text_tracks(const std::string& path) {
   std::fstream file(path_from_utf8(path), std::ios::in | std::ios::out | std::ios::binary);
   if (!file) return "cannot mend " + path + ": it cannot be opened";
   // Only the movie box is read: it is at the front (faststart) or after

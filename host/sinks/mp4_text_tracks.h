@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 // Nothing, or one line on why the file could not be mended.
-std::optional<std::string> disable_mp4_text_tracks(const std::string& path);
+Problem disable_mp4_text_tracks(const std::string& path);
 
 }  // namespace vpc

@@ -24,7 +24,7 @@ class ModuleRecorder : public RecorderApi {
   VideoRecorder recorder_;
 };
 
-std::optional<std::string> check(const RecordOptions& options) { return VideoRecorder::check(options); }
+Problem check(const RecordOptions& options) { return VideoRecorder::check(options); }
 RecorderApi* open(const RecordOptions& options) { return new ModuleRecorder(options); }
 
 constexpr RecorderModule kModule{check, open};

@@ -84,7 +84,7 @@ std::vector<std::uint8_t> vgm_file(const std::vector<OplRegisterWrite>& writes, 
   return b;
 }
 
-std::optional<std::string> VgmLog::check(const std::string& path) {
+Problem VgmLog::check(const std::string& path) {
   const std::string ext = extension_of(path);
   if (ext == ".vgz" && !gzip_available()) return "cannot log to " + path + ": this build writes no .vgz (use .vgm)";
   if (ext == ".vgm" || ext == ".vgz") return std::nullopt;
@@ -116,14 +116,14 @@ void VgmLog::finish(Time end) {
   end_file(end);  // a failure is told as it happens
 }
 
-std::optional<std::string> VgmLog::end_file(Time end) {
+Problem VgmLog::end_file(Time end) {
   finished_ = true;
   if (broken_) return failure_;
   commands_.end(std::max(end, seen_));
   return put_on_disk(true);
 }
 
-std::optional<std::string> VgmLog::failed(const std::string& why) {
+Problem VgmLog::failed(const std::string& why) {
   if (!broken_) {
     broken_ = true;
     failure_ = "cannot write " + path_ + ": " + why;
@@ -132,7 +132,7 @@ std::optional<std::string> VgmLog::failed(const std::string& why) {
   return failure_;
 }
 
-std::optional<std::string> VgmLog::write_at(long at, const std::vector<std::uint8_t>& bytes) {
+Problem VgmLog::write_at(long at, const std::vector<std::uint8_t>& bytes) {
   if (std::fseek(f_, at, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size() ||
       std::fflush(f_) != 0) {
     return std::string(std::strerror(errno));
@@ -142,7 +142,7 @@ std::optional<std::string> VgmLog::write_at(long at, const std::vector<std::uint
 
 // A file that is whole from the start: the header of an empty stream, and
 // (plain) the end command after it.
-std::optional<std::string> VgmLog::open_file() {
+Problem VgmLog::open_file() {
   f_ = open_output_file(path_);
   if (!f_) return failed(std::strerror(errno));
   stream_size_ = kHeaderSize;
@@ -160,7 +160,7 @@ std::optional<std::string> VgmLog::open_file() {
   return std::nullopt;
 }
 
-std::optional<std::string> VgmLog::put_on_disk(bool last) {
+Problem VgmLog::put_on_disk(bool last) {
   if (broken_) return failure_;
   if (!f_) {
     if (auto problem = open_file()) return problem;

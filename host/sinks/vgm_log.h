@@ -21,6 +21,7 @@
 
 #include "host/sinks/gzip.h"
 #include "host/sinks/sink.h"
+#include "host/util/problem.h"
 #include "pc/core/time.h"
 
 namespace vpc {
@@ -58,7 +59,7 @@ class VgmLog : public Sink {
 
   // Nothing when the name ends in .vgm or .vgz (and this build can
   // compress); else one line saying why.
-  static std::optional<std::string> check(const std::string& path);
+  static Problem check(const std::string& path);
 
   // The file is made at the first second's writes, or at the end; a
   // failure is told once.
@@ -67,7 +68,7 @@ class VgmLog : public Sink {
   void write(Time t, std::uint8_t reg, std::uint8_t value);
   // The file ended at machine time `end`, its header final; nothing, or
   // one line on why it is not.
-  std::optional<std::string> end_file(Time end);
+  Problem end_file(Time end);
   const std::string& path() const { return path_; }
 
   void opl_written(Time t, std::uint8_t reg, std::uint8_t value) override { write(t, reg, value); }
@@ -80,10 +81,10 @@ class VgmLog : public Sink {
   void seen(Time t);
   // What the commands hold, onto the disk behind the header that counts
   // it; `last`: with the end command, the file then complete.
-  std::optional<std::string> put_on_disk(bool last);
-  std::optional<std::string> open_file();
-  std::optional<std::string> write_at(long at, const std::vector<std::uint8_t>& bytes);
-  std::optional<std::string> failed(const std::string& why);
+  Problem put_on_disk(bool last);
+  Problem open_file();
+  Problem write_at(long at, const std::vector<std::uint8_t>& bytes);
+  Problem failed(const std::string& why);
 
   std::string path_;
   OutputFailure on_failure_;

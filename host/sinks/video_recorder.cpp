@@ -186,7 +186,7 @@ class Channel {
 
 }  // namespace
 
-std::optional<std::string> VideoRecorder::check(const RecordOptions& o) {
+Problem VideoRecorder::check(const RecordOptions& o) {
   const ContainerChoice* c = choice_for(o.path);
   if (!c) return "cannot record to " + o.path + ": the name must end in .mkv, .mp4 or .webm";
   if (!size_fits(o.width, o.height)) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/sinks/record_options.h"
+#include "host/util/problem.h"
 #include "pc/core/time.h"
 
 namespace vpc {
@@ -40,7 +41,7 @@ class VideoRecorder {
   // otherwise one line saying why (an unknown extension, a size out of
   // range, an encoder missing). Whether the path can be written is the
   // host's to check.
-  static std::optional<std::string> check(const RecordOptions& options);
+  static Problem check(const RecordOptions& options);
   static constexpr bool size_fits(int w, int h) { return record_size_fits(w, h); }
 
   static constexpr int kSoundRate = kRecordSoundRate;

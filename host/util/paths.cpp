@@ -22,7 +22,7 @@ std::string probe_problem(int e) {
 
 // The nearest folder that exists at or above `p`, and whether something
 // other than a folder stands in the way.
-std::optional<std::string> existing_ancestor_problem(fs::path p) {
+Problem existing_ancestor_problem(fs::path p) {
   std::error_code ec;
   for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
     const fs::file_status st = fs::status(p, ec);
@@ -45,7 +45,7 @@ std::string absolute_path(const std::string& path) {
   return ec ? path : utf8_from_path(p.lexically_normal());
 }
 
-std::optional<std::string> output_file_problem(const std::string& path, bool seeks) {
+Problem output_file_problem(const std::string& path, bool seeks) {
   if (path.empty()) return "no file name";
   std::error_code ec;
   const fs::path p = path_from_utf8(path);
@@ -68,7 +68,7 @@ std::optional<std::string> output_file_problem(const std::string& path, bool see
   return std::nullopt;
 }
 
-std::optional<std::string> output_folder_problem(const std::string& path) {
+Problem output_folder_problem(const std::string& path) {
   if (path.empty()) return "no folder name";
   std::error_code ec;
   const fs::file_status st = fs::status(path_from_utf8(path), ec);
@@ -80,7 +80,7 @@ std::optional<std::string> output_folder_problem(const std::string& path) {
   return existing_ancestor_problem(path_from_utf8(path));
 }
 
-std::optional<std::string> make_parent_folders(const std::string& path) {
+Problem make_parent_folders(const std::string& path) {
   const fs::path parent = path_from_utf8(path).parent_path();
   if (parent.empty()) return std::nullopt;
   std::error_code ec;
@@ -89,7 +89,7 @@ std::optional<std::string> make_parent_folders(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> make_folder(const std::string& path, std::vector<std::string>& made) {
+Problem make_folder(const std::string& path, std::vector<std::string>& made) {
   std::vector<fs::path> missing;
   std::error_code ec;
   for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {

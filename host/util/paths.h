@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/util/port_folders.h"  // the user's own folders
+#include "host/util/problem.h"
 
 namespace vpc {
 
@@ -19,16 +20,16 @@ std::string absolute_path(const std::string& path);
 // Why a file could not be written there, or nothing when it can (the file
 // need not exist; its folder must). A file written back into (`seeks`)
 // may be a character device such as /dev/null, but no pipe or socket.
-std::optional<std::string> output_file_problem(const std::string& path, bool seeks = false);
+Problem output_file_problem(const std::string& path, bool seeks = false);
 // The same for a folder that files are written into.
-std::optional<std::string> output_folder_problem(const std::string& path);
+Problem output_folder_problem(const std::string& path);
 
 // Makes the folders above `path`, or says why not.
-std::optional<std::string> make_parent_folders(const std::string& path);
+Problem make_parent_folders(const std::string& path);
 
 // Makes the folder `path` and the folders missing above it, or says why
 // not (and makes none). `made` gets those it made, outermost first.
-std::optional<std::string> make_folder(const std::string& path, std::vector<std::string>& made);
+Problem make_folder(const std::string& path, std::vector<std::string>& made);
 // Removes them again, innermost first, those that are still empty.
 void remove_made_folders(const std::vector<std::string>& made);
 

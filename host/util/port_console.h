@@ -9,12 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 // At the start: why this host cannot run the programs (a Windows older
 // than they need), or nothing. `windowed`: the program opens a window of
 // its own, so a console made for it alone is let go.
-std::optional<std::string> prepare_console(bool windowed);
+Problem prepare_console(bool windowed);
 // At the end, with the exit status: where the console was let go, a run
 // that failed shows what it said in a message box titled `program`.
 void console_finished(const char* program, int status);

@@ -4,7 +4,7 @@
 
 namespace vpc {
 
-std::optional<std::string> prepare_console(bool) { return std::nullopt; }
+Problem prepare_console(bool) { return std::nullopt; }
 void console_finished(const char*, int) {}
 
 void write_message_line(const std::string& line) {

@@ -16,7 +16,7 @@ namespace {
 // Windows 10 1903 is the first to take the manifest's UTF-8 code page,
 // which the arguments, paths and environment rely on; an older one keeps
 // its own, and says which.
-std::optional<std::string> too_old_windows() {
+Problem too_old_windows() {
   const UINT codepage = GetACP();
   if (codepage == CP_UTF8) return std::nullopt;
   std::string version;
@@ -72,7 +72,7 @@ void restore_codepage() {
 
 }  // namespace
 
-std::optional<std::string> prepare_console(bool windowed) {
+Problem prepare_console(bool windowed) {
   if (auto problem = too_old_windows()) return problem;
   // The messages are UTF-8, written to the console as UTF-8 whatever its
   // code page; the prompt gets its own back at the end.

@@ -65,7 +65,7 @@ std::uint64_t frame_hash(const Vga& vga) {
 }
 
 #ifdef __EMSCRIPTEN__
-std::optional<std::string> write_png(const std::string&, const std::uint32_t*, int, int) {
+Problem write_png(const std::string&, const std::uint32_t*, int, int) {
   return std::string("this build writes no PNG files");
 }
 #else
@@ -102,7 +102,7 @@ void png_flush_file(png_structp png) {
   }
 }
 
-std::optional<std::string> write_png_to(PngWrite& out, const std::uint32_t* pixels, int w, int h) {
+Problem write_png_to(PngWrite& out, const std::uint32_t* pixels, int w, int h) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, png_failed, png_quiet);
   if (!png) return std::string("out of memory");
   png_infop info = png_create_info_struct(png);
@@ -137,7 +137,7 @@ std::optional<std::string> write_png_to(PngWrite& out, const std::uint32_t* pixe
 
 // Written under a name of its own and then renamed: whatever stops the run
 // (a kill, a power cut), a picture by the name is whole.
-std::optional<std::string> write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
+Problem write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
   const std::string part = path + ".part";
   PngWrite out{open_output_file(part), {}};
   if (!out.file) return std::string(std::strerror(errno));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/util/problem.h"
 #include "pc/devices/vga.h"
 
 namespace vpc {
@@ -23,6 +24,6 @@ std::uint64_t frame_hash(const Vga& vga);
 // Writes an 8-bit RGB PNG of w x h 0xFFRRGGBB pixels (as PATH.part, then
 // renamed: a file by the name is whole): nothing when it is written, else
 // why not (and no partial file is left).
-std::optional<std::string> write_png(const std::string& path, const std::uint32_t* pixels, int w, int h);
+Problem write_png(const std::string& path, const std::uint32_t* pixels, int w, int h);
 
 }  // namespace vpc

@@ -44,7 +44,7 @@ int io_error(Display*) { return 0; }
 }  // namespace
 #endif
 
-std::optional<std::string> x11_display_problem() {
+Problem x11_display_problem() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   const char* name = std::getenv("DISPLAY");
   Display* d = XOpenDisplay(nullptr);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "host/util/problem.h"
+
 struct SDL_Window;
 
 namespace vpc {
@@ -15,7 +17,7 @@ namespace vpc {
 // Xlib, with what happened; after it no X call may be made for this window.
 // Whether the X display in DISPLAY can be opened; nothing when it can (or
 // when this build has no X11), else why not, in the user's words.
-std::optional<std::string> x11_display_problem();
+Problem x11_display_problem();
 
 void watch_x11_connection(SDL_Window* window, std::function<void(const char* why)> lost);
 

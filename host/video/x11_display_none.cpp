@@ -4,7 +4,7 @@
 
 namespace vpc {
 
-std::optional<std::string> x11_display_problem() { return std::nullopt; }
+Problem x11_display_problem() { return std::nullopt; }
 
 void watch_x11_connection(SDL_Window*, std::function<void(const char*)>) {}
 

@@ -73,9 +73,9 @@ CaptionFile::~CaptionFile() {
 
 // A write that fails (a full disk) leaves the file cut back to its last
 // whole cue.
-std::optional<std::string> CaptionFile::write(const std::string& bytes) {
+Problem CaptionFile::write(const std::string& bytes) {
   if (failed_ || closed_) return std::nullopt;  // said once already
-  const auto fail = [this](const std::string& why) -> std::optional<std::string> {
+  const auto fail = [this](const std::string& why) -> Problem {
     failed_ = true;
     if (file_) {
       std::fclose(file_);
@@ -98,11 +98,11 @@ std::optional<std::string> CaptionFile::write(const std::string& bytes) {
   return std::nullopt;
 }
 
-std::optional<std::string> CaptionFile::add(Time start, Time end, const std::vector<std::string>& lines) {
+Problem CaptionFile::add(Time start, Time end, const std::vector<std::string>& lines) {
   return write(caption_cue(format_, ++cues_, start, end, lines));
 }
 
-std::optional<std::string> CaptionFile::close() {
+Problem CaptionFile::close() {
   auto problem = write("");
   closed_ = true;
   if (file_ && std::fclose(file_) != 0 && !problem) problem = "cannot write " + path_ + ": " + std::strerror(errno);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
 #include "pc/core/time.h"
 
 namespace vpc {
@@ -33,12 +34,12 @@ class CaptionFile {
 
   // Appends a cue and puts it on the disk (the file is made at the first).
   // Nothing, or one line on why it could not be written.
-  std::optional<std::string> add(Time start, Time end, const std::vector<std::string>& lines);
+  Problem add(Time start, Time end, const std::vector<std::string>& lines);
   // The last of it (a file with no cue is made here); nothing, or why not.
-  std::optional<std::string> close();
+  Problem close();
 
  private:
-  std::optional<std::string> write(const std::string& bytes);
+  Problem write(const std::string& bytes);
 
   std::string path_;
   CaptionFormat format_;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
 struct CaptionOptions {
@@ -15,6 +17,6 @@ struct CaptionOptions {
 };
 
 // One line when the options do not go together; nothing when they do.
-std::optional<std::string> caption_option_problem(const CaptionOptions& options);
+Problem caption_option_problem(const CaptionOptions& options);
 
 }  // namespace vpc

@@ -21,7 +21,7 @@ void Captions::finish(Time end) {
   if (file_) said(file_->close());
 }
 
-void Captions::said(std::optional<std::string> problem) {
+void Captions::said(Problem problem) {
   if (!problem || problem_) return;
   problem_ = std::move(problem);
   if (failed_) failed_(*problem_);

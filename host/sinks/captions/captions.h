@@ -63,7 +63,7 @@ class Captions : public Sink {
   const CaptionTable& translation() const { return own_table_ ? *own_table_ : CaptionTable::english(); }
   std::string second_language() const;
   void cue(const CaptionFrame& frame, Time start, Time end);
-  void said(std::optional<std::string> problem);
+  void said(Problem problem);
 
   CaptionOptions options_;
   OutputFailure failed_;
@@ -71,7 +71,7 @@ class Captions : public Sink {
   CaptionFrames frames_;
   CaptionCues cues_{[this](const CaptionFrame& f, Time start, Time end) { cue(f, start, end); }};
   std::unique_ptr<CaptionFile> file_;
-  std::optional<std::string> problem_;  // the first output failure
+  Problem problem_;  // the first output failure
   CaptionEdition edition_;
   std::optional<CaptionTable> own_table_;  // --caption-table: the original's lines translated
   std::string language_;                   // the captions', ISO 639-2
