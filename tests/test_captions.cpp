@@ -110,10 +110,20 @@ TEST(CaptionTable, LinesTabsCommentsAndBlanks) {
   EXPECT_EQ(table->translate("가 나"), "Ga na");
   EXPECT_EQ(table->translate("다"), "Da");
   EXPECT_EQ(table->translate("라"), "라");
+  // An editor's byte order mark is no part of the first line.
+  const auto marked = vpc::CaptionTable::parse("\xEF\xBB\xBF가\tGa ✓ 𝄞\n");
+  ASSERT_TRUE(marked) << marked.why();
+  EXPECT_EQ(marked->translate("가"), "Ga ✓ 𝄞");
   const std::pair<const char*, const char*> bad[] = {
       {"no tab\n", "2: not LINE<TAB>TRANSLATION (no tab)"},
       {"\tno line\n", "2: not LINE<TAB>TRANSLATION (nothing before the tab)"},
       {"no translation\t \n", "2: not LINE<TAB>TRANSLATION (nothing after the tab)"},
+      // Drawn and written into the captions, a translation must be UTF-8.
+      {"가\tG\xFF" "a\n", "2: the translation is not UTF-8 text"},
+      {"가\tGa\xE2\x82\n", "2: the translation is not UTF-8 text"},       // cut short
+      {"가\t\xC0\xAF\n", "2: the translation is not UTF-8 text"},         // an overlong /
+      {"가\t\xED\xA0\x80\n", "2: the translation is not UTF-8 text"},     // a surrogate
+      {"가\t\xF4\x90\x80\x80\n", "2: the translation is not UTF-8 text"},  // past U+10FFFF
   };
   for (const auto& [line, error_says] : bad) {
     const auto parsed = vpc::CaptionTable::parse(std::string("# the first line is fine\n") + line);

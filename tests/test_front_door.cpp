@@ -356,6 +356,7 @@ TEST_F(FrontDoorTest, ConfigurationFileTableAgainstEachStart) {
       {"# mine\n[video]\nscale=2\n", 2, "no sections"},
       {"time-limit=1\n", 1, "time-limit is for one run"},
       {"video=window\nscale = \"2\"\n", 0, ""},  // the run's --video=headless overrides it
+      {"\xEF\xBB\xBFscale=2\n", 0, ""},  // an editor's byte order mark is no part of a name
   };
   const fs::path conf = home / ".config" / "tolvane" / "tolvane.conf";
   const std::string run = "--video=headless --data=../data --time-limit=1 --hash-log=h.log QZ";

@@ -35,7 +35,7 @@ std::string quoted_if_needed(const std::string& v) {
 
 ConfigText parse_config_text(const std::string& text) {
   ConfigText out;
-  std::istringstream in(text);
+  std::istringstream in(std::string(without_byte_order_mark(text)));
   std::string raw;
   for (int line = 1; std::getline(in, raw); ++line) {
     const std::string s = trimmed(raw);

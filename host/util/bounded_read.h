@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "host/util/problem.h"
 
@@ -16,5 +17,8 @@ constexpr std::size_t kMaxReadBytes = 1 << 20;
 // The file's bytes; or why not, in words that follow the path ("it is a
 // folder, not a file", "it is longer than 1 MiB", the system's reason).
 Result<std::string> read_bounded_file(const std::string& path);
+
+// The text without the byte order mark an editor may put before UTF-8.
+std::string_view without_byte_order_mark(std::string_view text);
 
 }  // namespace vpc

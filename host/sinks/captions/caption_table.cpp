@@ -1,5 +1,7 @@
 #include "host/sinks/captions/caption_table.h"
 
+#include <cstdint>
+
 #include "host/util/bounded_read.h"
 
 namespace vpc {
@@ -22,9 +24,40 @@ std::string collapse_blanks(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether `s` is well-formed UTF-8: no stray or missing continuation
+// byte, no overlong form, no surrogate, nothing past U+10FFFF.
+bool utf8_text(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80                ? 1
+                          : b >= 0xC2 && b <= 0xDF ? 2
+                          : b >= 0xE0 && b <= 0xEF ? 3
+                          : b >= 0xF0 && b <= 0xF4 ? 4
+                                                   : 0;  // a continuation byte, or C0, C1, F5 to FF
+    if (n == 0 || i + n > s.size()) return false;
+    std::uint32_t code = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = code << 6 | (c & 0x3F);
+    }
+    if ((n == 3 && code < 0x800) || (n == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
 Result<CaptionTable> CaptionTable::parse(std::string_view text) {
   CaptionTable table;
   std::size_t number = 0;
+  text = without_byte_order_mark(text);
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -42,6 +75,8 @@ Result<CaptionTable> CaptionTable::parse(std::string_view text) {
                                                     : "nothing after the tab") +
                      ")"};
     }
+    // It is drawn over the picture and written into the captions' files.
+    if (!utf8_text(to)) return Failure{std::to_string(number) + ": the translation is not UTF-8 text"};
     table.lines_[from] = to;
   }
   return table;
