@@ -4,6 +4,6 @@
 #include "tools/lib/score.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kit::compile_score(std::string(reinterpret_cast<const char*>(data), size));
+  (void)kit::compile_score(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

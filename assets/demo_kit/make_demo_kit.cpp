@@ -118,15 +118,15 @@ int main(int argc, char** argv) {
 
   // Entries 0-9 are not played by these programs: a bar of silence each.
   const kit::ScoreResult rest = kit::compile_score("part 0 1: r/16\n");
-  std::vector<qz::PackEntry> music(10, rest.smf);
+  std::vector<qz::PackEntry> music(10, *rest);
   for (const char* name : {"opening", "space", "takeoff", "title", "ending"}) {
     const auto text = read(songs + "/" + name + ".score");
     const kit::ScoreResult s = kit::compile_score(std::string(text.begin(), text.end()));
-    if (!s.error.empty()) die(std::string(name) + ".score " + s.error);
-    const qz::SongWalk walk = qz::walk_song(s.smf, 600);
+    if (!s) die(std::string(name) + ".score " + s.why());
+    const qz::SongWalk walk = qz::walk_song(*s, 600);
     if (!walk.ended) die(std::string(name) + " does not come to its end");
     std::printf("make_demo_kit: %s plays %.1f s\n", name, walk.seconds);
-    music.emplace_back(s.smf);
+    music.emplace_back(*s);
   }
   pack("QZ.MUS", music);
   write("QZ.CFG", {'1', ' ', '1', '0', '0', ' ', '1', '\n'});

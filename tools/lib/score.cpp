@@ -78,7 +78,6 @@ void append_chunk(std::vector<std::uint8_t>& smf, const std::vector<std::uint8_t
 }  // namespace
 
 ScoreResult compile_score(const std::string& text) {
-  ScoreResult r;
   int tempo_bpm = 120, repeat = 1, bend_range = 2;
   bool percussive = false;
   std::map<int, std::string> voices;
@@ -86,11 +85,7 @@ ScoreResult compile_score(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
-  auto fail = [&](const std::string& why) {
-    r.error = "line " + std::to_string(number) + ": " + why;
-    r.smf.clear();
-    return r;
-  };
+  auto fail = [&](const std::string& why) { return ScoreResult(vpc::Failure{"line " + std::to_string(number) + ": " + why}); };
   while (std::getline(lines, line)) {
     ++number;
     // A comment starts at a '#' after a blank (in a note, '#' is a sharp).
@@ -187,7 +182,7 @@ ScoreResult compile_score(const std::string& text) {
   vlq(conductor, body * static_cast<std::uint32_t>(repeat));
   conductor.insert(conductor.end(), {0xFF, 0x2F, 0x00});
 
-  std::vector<std::uint8_t>& smf = r.smf;
+  std::vector<std::uint8_t> smf;
   const auto tracks = static_cast<std::uint16_t>(parts.size() + 1);
   smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, static_cast<std::uint8_t>(tracks >> 8), static_cast<std::uint8_t>(tracks),
          0, kDivision};
@@ -205,7 +200,7 @@ ScoreResult compile_score(const std::string& text) {
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
     append_chunk(smf, track);
   }
-  return r;
+  return smf;
 }
 
 }  // namespace kit

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
+
 namespace kit {
 
-struct ScoreResult {
-  std::vector<std::uint8_t> smf;
-  std::string error;  // empty when it compiled
-};
+// The Standard MIDI File, or where the text is wrong ("line N: why").
+using ScoreResult = vpc::Result<std::vector<std::uint8_t>>;
 
 ScoreResult compile_score(const std::string& text);
 

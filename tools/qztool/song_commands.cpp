@@ -123,8 +123,8 @@ void song_compile(const SongArgs& a) {
   const auto text = read_whole_file(a.args[0]);
   if (!text) fail("cannot read " + a.args[0]);
   const kit::ScoreResult r = kit::compile_score(std::string(text->begin(), text->end()));
-  if (!r.error.empty()) fail(a.args[0] + " " + r.error);
-  if (!write_whole_file(a.args[1], r.smf)) fail("cannot write " + a.args[1]);
+  if (!r) fail(a.args[0] + " " + r.why());
+  if (!write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1]);
 }
 
 }  // namespace
