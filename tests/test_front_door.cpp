@@ -257,11 +257,15 @@ TEST_F(FrontDoorTest, NothingToSeeOrHearEndsAtOnceInOneLine) {
       EXPECT_NE(r.err.find(row.err_has), std::string::npos) << r.err;
     }
   }
-  // With no limit the intro's own length (76 s) is the run's; a quit ends it sooner.
-  const ShellResult whole = start("SDL_AUDIODRIVER=dummy " + kIntro, "--data=../data --keys='0.3 quit' --frames=f QZ");
-  EXPECT_EQ(whole.status, 0) << whole.err;
+  // With no limit the intro's own length (76 s) is the run's (the end
+  // asked for stops it sooner); a key script's quit ends it where it stands.
+  const ShellResult whole = start("SDL_AUDIODRIVER=dummy timeout 1 " + kIntro, "--data=../data --frames=f QZ");
   EXPECT_NE(whole.err.find("on the real clock for 76.5 s, the whole intro; frames go to " + (here / "f").string() + "/"),
             std::string::npos) << whole.err;
+  const ShellResult quit = start("SDL_AUDIODRIVER=dummy " + kIntro, "--data=../data --keys='0.3 quit' QZ");
+  EXPECT_EQ(quit.status, 0) << quit.err;
+  EXPECT_NE(quit.err.find("on the real clock for 0.3 s at most, where the key script quits;"), std::string::npos)
+      << quit.err;
 }
 
 // A standard descriptor the run was started without: no output takes its

@@ -73,18 +73,20 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   frames_dir_ = o.outputs.get<FramesChoice>().folder;
   output_asked_ = !run_outputs(o).empty();
   const std::optional<double> limit = o.run.time_limit;
+  const std::optional<double> quits_at = o.keys.quits_at;
   const WindowOptions options = o.video.window;
   auto open = [&machine, &keys, options](std::int64_t first_frame, std::string& error) {
     return open_module_window(machine, keys, options, first_frame, error);
   };
-  return std::make_unique<LazyWindow>(machine, open, [this, &machine, limit](const std::string& why) {
-    no_display(machine, why, limit);
+  return std::make_unique<LazyWindow>(machine, open, [this, &machine, limit, quits_at](const std::string& why) {
+    no_display(machine, why, limit, quits_at);
   });
 }
 
 // No window: the run goes on headless, unless nothing of it could be seen,
 // heard or kept.
-void NativeFaces::no_display(Machine& machine, const std::string& why, std::optional<double> limit) {
+void NativeFaces::no_display(Machine& machine, const std::string& why, std::optional<double> limit,
+                             std::optional<double> quits_at) {
   fell_back_ = true;
   if (!output_asked_) {
     probing_sound_ = true;
@@ -104,11 +106,16 @@ void NativeFaces::no_display(Machine& machine, const std::string& why, std::opti
     return;
   }
   // A window's run keeps the window's clock: say how long it will take.
-  const bool whole = plays_for_ > 0 && plays_for_ <= limit.value_or(kHeadlessTimeLimit);
+  const double limit_s = limit.value_or(kHeadlessTimeLimit);
+  const bool quits = quits_at && *quits_at < limit_s;
+  const double ends = quits ? *quits_at : limit_s;
+  const bool whole = plays_for_ > 0 && plays_for_ <= ends;
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g s", whole ? plays_for_ : limit.value_or(kHeadlessTimeLimit));
-  machine.say("no display (" + why + "); running headless on the real clock for " + seconds +
-              (whole ? ", the whole " + name_ : std::string(" at most, the time limit")) + "; " + frames +
+  std::snprintf(seconds, sizeof seconds, "%g s", whole ? plays_for_ : ends);
+  const std::string until = whole ? ", the whole " + name_
+                            : quits ? " at most, where the key script quits"
+                                    : " at most, the time limit";
+  machine.say("no display (" + why + "); running headless on the real clock for " + seconds + until + "; " + frames +
               ", --video=headless runs it in seconds");
 }
 

@@ -22,7 +22,8 @@ class NativeFaces : public HostFaces {
   void after_run(Machine& machine, std::uint64_t frames_written) override;
 
  private:
-  void no_display(Machine& machine, const std::string& why, std::optional<double> limit);
+  void no_display(Machine& machine, const std::string& why, std::optional<double> limit,
+                  std::optional<double> quits_at);
 
   std::string name_;
   std::string files_;  // DOS names with a space between

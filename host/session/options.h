@@ -75,6 +75,7 @@ struct SoundOptions {
 struct KeyOptions {
   std::string script;                  // a key script, or @FILE
   bool exact = false;                  // releases as the host sends them, however short the press
+  std::optional<double> quits_at;      // seconds: the script's quit, once it is read
 };
 
 // What starts in place of the game or the demo: a command whose words

@@ -102,6 +102,12 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
     say(script.why());
     return 2;
   }
+  for (const ScriptEvent& e : script->events) {
+    if (e.kind == ScriptEvent::Kind::quit) {
+      o.keys.quits_at = static_cast<double>(e.at) / kSecond;
+      break;  // in time order: the first ends the run
+    }
+  }
 
   const ClockMode clock = o.run.clock.value_or(faces.default_clock(o));
   Machine machine(clock);
