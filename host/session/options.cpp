@@ -391,11 +391,10 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
 // there (the default file's own folder alone is made), and it writes over
 // no file the run reads but the configuration file itself.
 Problem write_config_problem(const std::string& path, const PortOptions& o, const OptionContext& context) {
-  if (path == absolute_path(default_config_path())) {
-    if (auto problem = make_parent_folders(path)) return "--write-config: cannot write " + path + ": " + *problem;
-  } else if (auto problem = output_file_problem(path)) {
-    return "--write-config: cannot write " + path + ": " + *problem;
-  }
+  Problem problem;
+  if (path == absolute_path(default_config_path())) problem = make_parent_folders(path);
+  if (!problem) problem = output_file_problem(path);
+  if (problem) return "--write-config: cannot write " + path + ": " + *problem;
   const std::vector<RunInput> inputs = {
       {"the key script", o.keys.script.rfind('@', 0) == 0 ? o.keys.script.substr(1) : std::string()},
       {"the caption table", o.captions.table},
