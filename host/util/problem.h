@@ -39,8 +39,6 @@ class [[nodiscard]] Result {
 
   // Why there is no value; only when !ok().
   const std::string& why() const { return std::get<1>(held_); }
-  // The same as a check: nothing when there is a value.
-  Problem problem() const { return ok() ? Problem{} : Problem{why()}; }
 
  private:
   std::variant<T, std::string> held_;
