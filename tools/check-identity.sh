@@ -32,7 +32,7 @@ all_runs() {
 }
 
 # What run NAME is: its program, options and the files it leaves.
-spec() {
+recipe() {
   program="${1%%-*}"
   local kind="${1#*-}"
   case "$kind" in
@@ -51,7 +51,7 @@ spec() {
 # Runs NAME in its own folder under $2 and prints the checksums of its files.
 run() {
   local name="$1" dir="$2/$1" program args files
-  spec "$name" || return
+  recipe "$name" || return
   mkdir -p "$dir"
   (cd "$dir" && "$build/$program" --video=headless --clock=virtual --data="$data" --time-limit=120 \
      --keys="${keys[$name]:-${keys[$program]}}" "${args[@]}" QZ >"$name.stdout" 2>"$name.stderr") || {
