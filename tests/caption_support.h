@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "host/sinks/captions/caption_table.h"
 #include "host/sinks/captions/johab_unicode.h"
 
@@ -83,5 +86,24 @@ inline std::vector<std::string> lines_in_order(const std::vector<Cue>& cues) {
   }
   return out;
 }
+
+// A folder of its own for each test's files, emptied before and removed
+// after.
+class FolderTest : public ::testing::Test {
+ protected:
+  static std::string own_name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "qz-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '-');  // parameterised names
+    return name;
+  }
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / own_name();
+  void SetUp() override {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+};
 
 }  // namespace caption_support

@@ -149,17 +149,7 @@ int run_program(const std::string& program, const std::string& args, std::string
   return r.status;
 }
 
-class CaptionRun : public ::testing::Test {
- protected:
-  fs::path dir = fs::temp_directory_path() / ("qz-captions-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string at(const std::string& name) const { return (dir / name).string(); }
-};
+class CaptionRun : public FolderTest {};
 
 // No player can stack or reorder them: each ends before the next starts.
 void expect_one_at_a_time(const std::vector<Cue>& cues) {

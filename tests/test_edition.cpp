@@ -123,16 +123,8 @@ TEST(EditionCaptions, EachLanguageFromEitherEdition) {
   fs::remove(table);
 }
 
-class EditionRun : public ::testing::Test {
+class EditionRun : public FolderTest {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("qz-edition-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string at(const std::string& name) const { return (dir / name).string(); }
   ShellResult run(const std::string& program, const std::string& args) const {
     return run_shell(program + " --video=headless --data=" QZ_DEMO_DATA " " + args + " QZ");
   }

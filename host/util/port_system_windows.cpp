@@ -1,6 +1,5 @@
 #include <cctype>
 #include <cstdlib>
-#include <ctime>
 
 #include "host/util/port_system.h"
 #include "host/util/port_text.h"
@@ -21,20 +20,8 @@ ProgramSearch port_program_search() {
   search.suffixes = {".exe", ".bat", ".cmd", ""};
   search.folder_marks = "/\\:";
   const wchar_t* path = _wgetenv(L"PATH");
-  const std::string all = path ? utf8_from_wide(path) : std::string();
-  for (std::string_view rest = all; !rest.empty();) {
-    const std::size_t semicolon = rest.find(';');
-    search.folders.emplace_back(rest.substr(0, semicolon));
-    rest = semicolon == std::string_view::npos ? std::string_view{} : rest.substr(semicolon + 1);
-  }
+  search.folders = search_folders(path ? utf8_from_wide(path) : std::string(), ';');
   return search;
-}
-
-std::optional<LocalTime> port_local_time() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  if (!localtime_r(&now, &tm)) return std::nullopt;
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
 }
 
 }  // namespace vpc

@@ -1,6 +1,7 @@
 #include "host/util/system_host.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -72,6 +73,21 @@ Time SystemHost::wall_now() const { return host_now(); }
 
 void SystemHost::sleep_until(Time t) { host_sleep_until(t); }
 
-std::optional<LocalTime> SystemHost::local_time() const { return port_local_time(); }
+std::optional<LocalTime> SystemHost::local_time() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (!localtime_r(&now, &tm)) return std::nullopt;
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
+}
+
+std::vector<std::string> search_folders(std::string_view list, char separator) {
+  std::vector<std::string> folders;
+  for (std::string_view rest = list; !rest.empty();) {
+    const std::size_t end = rest.find(separator);
+    folders.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return folders;
+}
 
 }  // namespace vpc

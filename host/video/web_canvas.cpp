@@ -155,7 +155,7 @@ bool WebCanvasFrontend::key_changed(const KeyInfo& key, bool down) {
 }
 
 void WebCanvasFrontend::mode_changed(VideoMode mode) {
-  dirty_ = true;
+  change_.forget();  // the page draws the new mode's first picture whatever it holds
   touched_ = true;
   qz_page_mode(mode == VideoMode::graphics);
 }
@@ -163,12 +163,10 @@ void WebCanvasFrontend::mode_changed(VideoMode mode) {
 void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
   const std::uint8_t* rgba = nullptr;
   if (vga.mode == VideoMode::graphics) {
-    if (dirty_) change_.forget();
     if (change_.changed(vga)) {
       convert_frame(vga, pixels_.data());
       for (std::uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // RGBA bytes
       rgba = reinterpret_cast<const std::uint8_t*>(pixels_.data());
-      dirty_ = false;
     }
   }
   if (captions_) {

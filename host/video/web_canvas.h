@@ -50,7 +50,6 @@ class WebCanvasFrontend : public Frontend {
   std::vector<std::string> held_;  // the keys down in the program, by name
   ScreenChange change_;  // the picture last handed to the page
   std::vector<std::uint32_t> pixels_;
-  bool dirty_ = true;
   bool touched_ = false;
   bool listening_ = false;
   double last_yield_ms_ = 0;

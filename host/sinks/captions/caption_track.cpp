@@ -229,12 +229,7 @@ void CaptionTrack::refresh(const Vga& vga, Time t) {
   last_refresh_ = t;
   // Most refreshes show what the one before did (a scene draws 12 frames
   // a second): then every line is where it was.
-  if (!screen_.changed(vga) && !drawn_) {
-    for (const Sighting& s : live_) {
-      if (s.shown) captions_[s.caption].last = t;
-    }
-    return;
-  }
+  if (!screen_.changed(vga) && !drawn_) return;
   drawn_ = false;
   const std::uint8_t* screen = vga.mode == VideoMode::graphics ? vga.window.data() : nullptr;
   bool still_read = false;
@@ -249,11 +244,9 @@ void CaptionTrack::refresh(const Vga& vga, Time t) {
     if (on && !it->shown) {
       it->shown = it->was_shown = true;
       it->caption = captions_.size();
-      captions_.push_back({caption_text(it->bytes), t, t, kNever});
+      captions_.push_back({caption_text(it->bytes), t, kNever});
       change = true;
-    } else if (on) {
-      captions_[it->caption].last = t;
-    } else if (it->shown) {
+    } else if (!on && it->shown) {
       captions_[it->caption].end = t;
       it->shown = false;
       change = true;
@@ -280,7 +273,7 @@ void CaptionTrack::complete(Time end) {
   if (completed_) return;
   completed_ = true;
   for (Caption& c : captions_) {
-    if (c.end == kNever) c.end = std::max(end, c.last);
+    if (c.end == kNever) c.end = end;
   }
   live_.clear();
   showing_.clear();

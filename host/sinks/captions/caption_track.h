@@ -28,7 +28,6 @@ namespace vpc {
 struct Caption {
   std::string text;   // UTF-8, blanks at the ends dropped, runs of blanks as one
   Time start = 0;     // the first refresh that showed it
-  Time last = 0;      // the last refresh that showed it
   Time end = kNever;  // the first refresh that no longer did, or the run's end
 };
 

@@ -4,9 +4,9 @@
 
 namespace vpc {
 
-Captions::Captions(CaptionOptions options, CaptionEdition edition, OutputFailure failed)
-    : options_(std::move(options)), failed_(std::move(failed)), edition_(std::move(edition)) {
-  if (!options_.file.empty()) file_ = std::make_unique<CaptionFile>(options_.file, *caption_format_of(options_.file));
+Captions::Captions(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed)
+    : failed_(std::move(failed)), edition_(std::move(edition)) {
+  if (!options.file.empty()) file_ = std::make_unique<CaptionFile>(options.file, *caption_format_of(options.file));
   track_.changed = [this](Time t) { frames_.update(track_, t); };
 }
 

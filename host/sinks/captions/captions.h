@@ -56,7 +56,7 @@ class Captions : public Sink {
   void record_into(Recording* recording) { recording_ = recording; }
 
  private:
-  Captions(CaptionOptions options, CaptionEdition edition, OutputFailure failed);
+  Captions(const CaptionOptions& options, CaptionEdition edition, OutputFailure failed);
   // A drawn line in `language`: as drawn in the edition's own, else the
   // original's line, translated unless Korean is asked for.
   std::string in_language(const std::string& drawn, const std::string& language) const;
@@ -65,7 +65,6 @@ class Captions : public Sink {
   void cue(const CaptionFrame& frame, Time start, Time end);
   void said(Problem problem);
 
-  CaptionOptions options_;
   OutputFailure failed_;
   CaptionTrack track_;
   CaptionFrames frames_;
