@@ -159,13 +159,29 @@ struct Outcome {
   double first_late_ms = 0;  // the first picture shown, after its refresh
 };
 
+#ifdef QZ_KEY_FEED
+// The window, or nothing when no display can be had. This file is built in
+// older trees too, where open() gave its reason through a string beside it.
+template <class W = vpc::SdlWindowFrontend>
+std::unique_ptr<W> open_window(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::WindowOptions& options) {
+  if constexpr (requires(std::string& error) { W::open(machine, keys, options, error); }) {
+    std::string error;
+    return W::open(machine, keys, options, error);
+  } else {
+    auto window = W::open(machine, keys, options);
+    if (!window) return nullptr;
+    return std::move(*window);
+  }
+}
+
+#endif
+
 // The intro from exec's point of view: a machine, its frontend and sound,
 // the wall clock, the program's entry, until the time limit ends it.
 Outcome run_intro(Shell shell, double limit) {
   const Time built = vpc::host_now();
   vpc::Machine machine(vpc::ClockMode::real);
   std::unique_ptr<vpc::Frontend> inner;
-  std::string error;
   vpc::WindowOptions options;
   std::unique_ptr<vpc::AudioOutput> audio;
   std::unique_ptr<vpc::WavOutput> wav;
@@ -177,7 +193,7 @@ Outcome run_intro(Shell shell, double limit) {
   vpc::SdlAudioOutput* device = nullptr;
   if (shell == Shell::headless_fm) wav = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
   if (shell == Shell::window_fm) {
-    inner = vpc::SdlWindowFrontend::open(machine, keys, options, error);
+    inner = open_window(machine, keys, options);
     audio = std::make_unique<vpc::SdlAudioOutput>(vpc::SoundMixer::kRate, [&machine] { machine.start_wall_clock(); }, nullptr);
     device = static_cast<vpc::SdlAudioOutput*>(audio.get());
   }

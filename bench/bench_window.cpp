@@ -206,6 +206,20 @@ double underruns_of(const D& device) {
 }
 
 
+// The window, or nothing when no display can be had. This file is built in
+// older trees too, where open() gave its reason through a string beside it.
+template <class W = vpc::SdlWindowFrontend>
+std::unique_ptr<W> open_window(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::WindowOptions& options) {
+  if constexpr (requires(std::string& error) { W::open(machine, keys, options, error); }) {
+    std::string error;
+    return W::open(machine, keys, options, error);
+  } else {
+    auto window = W::open(machine, keys, options);
+    if (!window) return nullptr;
+    return std::move(*window);
+  }
+}
+
 struct Figures {
   double all_wakeups = 0, main_wakeups = 0, first_late_ms = 0;
   double cpu_percent = 0;  // every thread but the watch, of the wall time
@@ -227,8 +241,7 @@ Figures run_window(double seconds) {
     options.pacing = vpc::Pacing::machine;
   }
 #endif
-  std::string error;
-  auto window = vpc::SdlWindowFrontend::open(machine, keys, options, error);
+  auto window = open_window(machine, keys, options);
   if (!window) return f;
   // The device the session takes: the sound server's own client or SDL's
   // (older trees: SDL's).

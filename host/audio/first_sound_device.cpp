@@ -19,9 +19,12 @@ class FirstSoundDevice : public SoundDevice {
   int open_for_sound() override {
     if (!tried_) {
       tried_ = true;
-      std::string why;
-      device_ = make_(why);
-      if (!device_ && notice_) notice_("no sound device (" + why + "); playing silently");
+      auto made = make_();
+      if (made) {
+        device_ = std::move(*made);
+      } else if (notice_) {
+        notice_("no sound device (" + made.why() + "); playing silently");
+      }
     }
     return device_ ? device_->open_for_sound() : 0;
   }

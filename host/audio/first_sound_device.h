@@ -7,12 +7,13 @@
 #include <string>
 
 #include "host/audio/audio_output.h"
+#include "host/util/problem.h"
 
 namespace vpc {
 
-// `make` gives the device, or nothing with the reason; then the run plays
+// `make` gives the device, or why there is none; then the run plays
 // silently and `notice` is told why.
-using SoundDeviceMaker = std::function<std::unique_ptr<SoundDevice>(std::string& why)>;
+using SoundDeviceMaker = std::function<Result<std::unique_ptr<SoundDevice>>()>;
 std::unique_ptr<SoundDevice> sound_device_at_first_sound(int rate, SoundDeviceMaker make,
                                                          std::function<void(const std::string&)> notice);
 

@@ -26,7 +26,9 @@ std::unique_ptr<SoundDevice> choose_system_sound_device(int rate, std::function<
 // much as ask the sound server.
 std::unique_ptr<SoundDevice> system_sound_device(int rate, std::function<void()> on_stall,
                                                  std::function<void(const std::string&)> notice) {
-  auto make = [rate, on_stall, notice](std::string&) { return choose_system_sound_device(rate, on_stall, notice); };
+  auto make = [rate, on_stall, notice]() -> Result<std::unique_ptr<SoundDevice>> {
+    return choose_system_sound_device(rate, on_stall, notice);
+  };
   return sound_device_at_first_sound(rate, make, notice);
 }
 

@@ -6,11 +6,12 @@
 namespace vpc {
 namespace {
 
-std::unique_ptr<Frontend> open_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                      std::int64_t first_frame, std::string& error) {
-  auto window = SdlWindowFrontend::open(machine, keys, options, error);
-  if (window) window->count_frames_from(first_frame);
-  return window;
+Result<std::unique_ptr<Frontend>> open_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                              std::int64_t first_frame) {
+  auto window = SdlWindowFrontend::open(machine, keys, options);
+  if (!window) return Failure{window.why()};
+  (*window)->count_frames_from(first_frame);
+  return std::unique_ptr<Frontend>(std::move(*window));
 }
 
 constexpr DeviceModule kModule{open_window, choose_system_sound_device};

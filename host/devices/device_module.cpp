@@ -24,24 +24,18 @@ Result<const DeviceModule*> device_module() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                             std::int64_t first_frame, std::string& error) {
+Result<std::unique_ptr<Frontend>> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                                     std::int64_t first_frame) {
   const auto module = device_module();
-  if (!module) {
-    error = module.why();
-    return nullptr;
-  }
-  return (*module)->open_window(machine, keys, options, first_frame, error);
+  if (!module) return Failure{module.why()};
+  return (*module)->open_window(machine, keys, options, first_frame);
 }
 
 std::unique_ptr<SoundDevice> module_sound_device(int rate, std::function<void()> on_stall,
                                                  std::function<void(const std::string&)> notice) {
-  auto make = [rate, on_stall, notice](std::string& why) -> std::unique_ptr<SoundDevice> {
+  auto make = [rate, on_stall, notice]() -> Result<std::unique_ptr<SoundDevice>> {
     const auto module = device_module();
-    if (!module) {
-      why = module.why();
-      return nullptr;
-    }
+    if (!module) return Failure{module.why()};
     return (*module)->sound_device(rate, on_stall, notice);
   };
   return sound_device_at_first_sound(rate, make, notice);

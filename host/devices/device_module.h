@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/audio/audio_output.h"
+#include "host/util/problem.h"
 #include "host/video/frontend.h"
 #include "host/video/sdl_window.h"
 
@@ -19,20 +20,19 @@ class KeyFeed;
 class Machine;
 
 // What the module offers: the window, its next frame numbered
-// `first_frame` as the hash log counts them (nothing when no display can
-// be opened, with the reason in `error`), and the system's sound device,
-// chosen when called (choose_system_sound_device()).
+// `first_frame` as the hash log counts them (or why no display can be
+// opened), and the system's sound device, chosen when called
+// (choose_system_sound_device()).
 struct DeviceModule {
-  std::unique_ptr<Frontend> (*open_window)(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                           std::int64_t first_frame, std::string& error);
+  Result<std::unique_ptr<Frontend>> (*open_window)(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                                   std::int64_t first_frame);
   std::unique_ptr<SoundDevice> (*sound_device)(int rate, std::function<void()> on_stall,
                                                std::function<void(const std::string&)> notice);
 };
 
-// The module's window; nothing, with the reason, without a display or
-// without the module.
-std::unique_ptr<Frontend> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                             std::int64_t first_frame, std::string& error);
+// The module's window, or why there is none (no display, or no module).
+Result<std::unique_ptr<Frontend>> open_module_window(Machine& machine, KeyFeed& keys, const WindowOptions& options,
+                                                     std::int64_t first_frame);
 
 // The module's sound device, made when the first sound comes (so a run
 // that plays nothing loads no module); without the module the run plays

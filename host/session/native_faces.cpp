@@ -75,8 +75,8 @@ std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, c
   const std::optional<double> limit = o.run.time_limit;
   const std::optional<double> quits_at = o.keys.quits_at;
   const WindowOptions options = o.video.window;
-  auto open = [&machine, &keys, options](std::int64_t first_frame, std::string& error) {
-    return open_module_window(machine, keys, options, first_frame, error);
+  auto open = [&machine, &keys, options](std::int64_t first_frame) {
+    return open_module_window(machine, keys, options, first_frame);
   };
   return std::make_unique<LazyWindow>(machine, open, [this, &machine, limit, quits_at](const std::string& why) {
     no_display(machine, why, limit, quits_at);

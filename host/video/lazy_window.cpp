@@ -18,9 +18,12 @@ void LazyWindow::mode_changed(VideoMode mode) {
   const bool opening = !tried_;
   if (!tried_) {
     tried_ = true;
-    std::string error;
-    window_ = open_(frames_, error);
-    if (!window_ && no_display_) no_display_(error);
+    auto opened = open_(frames_);
+    if (opened) {
+      window_ = std::move(*opened);
+    } else if (no_display_) {
+      no_display_(opened.why());
+    }
   }
   if (window_) window_->mode_changed(mode);
   // Opening a window, and showing it the first time, takes the host a

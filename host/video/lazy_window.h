@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
 #include "host/video/frontend.h"
 
 namespace vpc {
@@ -17,8 +18,8 @@ class Machine;
 class LazyWindow : public Frontend {
  public:
   // Opens the window, its next frame numbered `first_frame` as the hash
-  // log counts them; nothing when no display can be had, with the reason.
-  using Opener = std::function<std::unique_ptr<Frontend>(std::int64_t first_frame, std::string& error)>;
+  // log counts them; or why no display can be had.
+  using Opener = std::function<Result<std::unique_ptr<Frontend>>(std::int64_t first_frame)>;
   // `no_display` is told why, once, when no window can be opened.
   LazyWindow(Machine& machine, Opener open, std::function<void(const std::string&)> no_display);
 

@@ -613,35 +613,27 @@ struct SdlWindowFrontend::Impl {
   }
 };
 
-std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, KeyFeed& keys,
-                                                           const WindowOptions& options, std::string& error) {
+Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& machine, KeyFeed& keys,
+                                                                   const WindowOptions& options) {
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #ifndef _WIN32  // Windows always has its desktop
   if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return nullptr;
+    return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
   }
 #endif
   // Only X11 can answer: asked first, so the reason is the display's (SDL
   // would try the other drivers and say why the last one failed).
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
-    if (auto problem = x11_display_problem()) {
-      error = *problem;
-      return nullptr;
-    }
+    if (auto problem = x11_display_problem()) return Failure{*problem};
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
 #endif
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failure{SDL_GetError()};
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!driver_chosen && (driver == "offscreen" || driver == "dummy")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    error = "only SDL's " + driver + " video driver is available";
-    return nullptr;
+    return Failure{"only SDL's " + driver + " video driver is available"};
   }
   auto impl = std::make_unique<Impl>(machine, keys, options);
   const int scale = std::clamp(options.scale, 1, 16);
@@ -654,10 +646,7 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
     impl->screen = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      kScreenWidth, kScreenHeight);
   }
-  if (!impl->screen) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+  if (!impl->screen) return Failure{SDL_GetError()};
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
   machine.mouse.installed = true;  // a window has a mouse
   // The state from the first frame on: the volume as the settings made it.
@@ -665,10 +654,7 @@ std::unique_ptr<SdlWindowFrontend> SdlWindowFrontend::open(Machine& machine, Key
   impl->show_state();
   if (!options.present_log.empty()) {
     impl->present_log = open_output_file(options.present_log);
-    if (!impl->present_log) {
-      error = "cannot write " + options.present_log + ": " + std::strerror(errno);
-      return nullptr;
-    }
+    if (!impl->present_log) return Failure{"cannot write " + options.present_log + ": " + std::strerror(errno)};
     // A line at a time: however the run ends, the log ends with a whole line.
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }

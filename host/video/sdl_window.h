@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/util/problem.h"
 #include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
 
@@ -33,10 +34,10 @@ struct WindowOptions {
 
 class SdlWindowFrontend : public Frontend {
  public:
-  // Nothing when no display can be opened; `error` then says why. Keys
-  // go to the machine through `keys`.
-  static std::unique_ptr<SdlWindowFrontend> open(Machine& machine, KeyFeed& keys, const WindowOptions& options,
-                                                 std::string& error);
+  // The window, or why no display can be opened. Keys go to the machine
+  // through `keys`.
+  static Result<std::unique_ptr<SdlWindowFrontend>> open(Machine& machine, KeyFeed& keys,
+                                                         const WindowOptions& options);
   ~SdlWindowFrontend() override;
 
   void show_frame(const Vga& vga, Time t) override;
