@@ -31,8 +31,8 @@ namespace {
 Result<ScriptParse> prepare_run(const PortOptions& o) {
   const auto text = read_key_script(o.keys.script);
   if (!text) return Failure{text.why()};
-  ScriptParse script = parse_key_script(*text);
-  if (script.problem) return Failure{*script.problem};
+  auto script = parse_key_script(*text);
+  if (!script) return Failure{script.why()};
   if (!o.run.data_dir.empty() && ::chdir(o.run.data_dir.c_str()) != 0) {
     const std::string why = std::strerror(errno);  // before the message's allocations
     return Failure{"cannot change to the data folder " + o.run.data_dir + ": " + why};
