@@ -18,9 +18,9 @@
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
 #include "host/video/presenter.h"
+#include "host/video/refresh_source.h"
 #include "host/video/refresh_timeline.h"
 #include "host/video/x11_display.h"
-#include "host/video/x11_refreshes.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_clock.h"
@@ -191,7 +191,7 @@ struct SdlWindowFrontend::Impl {
 
   // Paced to the display: the frames the machine made wait, converted,
   // for the refreshes that show them.
-  std::unique_ptr<X11Refreshes> refreshes;
+  std::unique_ptr<RefreshSource> refreshes;
   RefreshTimeline timeline;
   FramePicker picker{0};
   // Paced to the machine, for the log: each frame as it was handed over,
@@ -498,7 +498,8 @@ struct SdlWindowFrontend::Impl {
   void log_present(Time at, std::int64_t number) {
     if (!present_log) return;
     if (std::fprintf(present_log, "%" PRId64 " %" PRId64 "\n", (at - log_origin) / kMicrosecond, number) < 0) {
-      machine.fail("cannot write " + options.present_log + ": " + std::strerror(errno));
+      const std::string why = std::strerror(errno);  // before the message's allocations
+      machine.fail("cannot write " + options.present_log + ": " + why);
       std::fclose(present_log);
       present_log = nullptr;
     }
@@ -653,13 +654,14 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   if (machine.sound()) impl->volume = machine.sound()->master_volume();
   impl->show_state();
   if (!options.present_log.empty()) {
-    impl->present_log = open_output_file(options.present_log);
-    if (!impl->present_log) return Failure{"cannot write " + options.present_log + ": " + std::strerror(errno)};
+    const auto log = open_output_file(options.present_log);
+    if (!log) return Failure{"cannot write " + options.present_log + ": " + log.why()};
+    impl->present_log = *log;
     // A line at a time: however the run ends, the log ends with a whole line.
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }
   // Paced to the machine, the refreshes are known only for the log.
-  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = X11Refreshes::open(impl->window);
+  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = open_refresh_source(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
