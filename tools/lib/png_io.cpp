@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/util/file_writes.h"
+#include "host/util/port_files.h"
+
 namespace qz {
 
 namespace {
@@ -133,14 +136,15 @@ vpc::Result<RgbaPicture> read_rgba_png(const std::string& path, const PngLimit& 
   return out;
 }
 
-bool write_indexed_png(const std::string& path, const IndexedPicture& picture) {
-  File f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f) return false;
+vpc::Problem write_indexed_png(const std::string& path, const IndexedPicture& picture) {
+  const auto opened = vpc::open_output_file(path);
+  if (!opened) return opened.why();
+  File f(*opened, std::fclose);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return std::string("the write failed");
   }
   png_init_io(png, f.get());
   png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -156,7 +160,8 @@ bool write_indexed_png(const std::string& path, const IndexedPicture& picture) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  if (auto problem = vpc::flush_file(f.get())) return problem;
+  return vpc::close_file(f.release());
 }
 
 }  // namespace qz
