@@ -145,7 +145,7 @@ namespace {
 
 // A word where a subcommand belongs that names none (CLI11 would say only
 // that a subcommand is required): the command it is not, and those there are.
-std::optional<std::string> unknown_subcommand(CLI::App& app, int argc, char** argv) {
+vpc::Problem unknown_subcommand(CLI::App& app, int argc, char** argv) {
   CLI::App* level = &app;
   std::string path;
   for (int i = 1; i < argc; ++i) {
