@@ -44,10 +44,8 @@ struct StartRecorder : vpc::SystemHost {
 std::string started_for(const std::string& program) {
   StartRecorder host;
   vpc::Machine machine;
-  machine.attach_host(&host);
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine, &host);
   vpc::dos_exec_overlay(program, {program, "QZ"});
-  vpc::Machine::set_current(nullptr);
   return lower(file_name(host.started));
 }
 
