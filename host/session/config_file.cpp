@@ -1,11 +1,10 @@
 #include "host/session/config_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "host/util/bounded_read.h"
+#include "host/util/file_writes.h"
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -57,17 +56,19 @@ Result<std::string> read_config_file(const std::string& path) {
 }
 
 Problem write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {
-  std::ofstream out(path, std::ios::binary);  // the same bytes on every host
-  out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
-         "# Each line is an option as on the command line, without its \"--\";\n"
-         "# the command line overrides what stands here. An empty value is the\n"
-         "# default. Relative paths are taken from the folder a program starts in.\n";
+  std::string text =
+      "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
+      "# Each line is an option as on the command line, without its \"--\";\n"
+      "# the command line overrides what stands here. An empty value is the\n"
+      "# default. Relative paths are taken from the folder a program starts in.\n";
   for (const ConfigSetting& s : settings) {
-    out << "\n# " << s.description << "\n" << s.name << "=" << quoted_if_needed(s.value) << "\n";
+    text += "\n# " + s.description + "\n" + s.name + "=" + quoted_if_needed(s.value) + "\n";
   }
-  out.close();
-  if (!out) return std::string(std::strerror(errno));
-  return std::nullopt;
+  const auto file = open_output_file(path);  // binary: the same bytes on every host
+  if (!file) return file.why();
+  const Problem written = write_bytes(*file, text.data(), text.size());
+  const Problem closed = close_file(*file);
+  return written ? written : closed;
 }
 
 }  // namespace vpc

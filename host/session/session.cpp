@@ -34,7 +34,8 @@ Result<ScriptParse> prepare_run(const PortOptions& o) {
   ScriptParse script = parse_key_script(*text);
   if (script.problem) return Failure{*script.problem};
   if (!o.run.data_dir.empty() && ::chdir(o.run.data_dir.c_str()) != 0) {
-    return Failure{"cannot change to the data folder " + o.run.data_dir + ": " + std::strerror(errno)};
+    const std::string why = std::strerror(errno);  // before the message's allocations
+    return Failure{"cannot change to the data folder " + o.run.data_dir + ": " + why};
   }
   return script;
 }

@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/util/problem.h"
+
 namespace vpc {
 
-// Made or emptied for writing; nullptr with errno set when it cannot be.
-std::FILE* open_output_file(const std::string& path);
+// Made or emptied for writing, or the system's reason why it cannot be.
+Result<std::FILE*> open_output_file(const std::string& path);
 // Opened for reading, binary, and kept from programs started later.
 std::FILE* open_input_file(const std::string& path);
 // The host's null device: /dev/null, or NUL on Windows.

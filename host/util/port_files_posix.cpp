@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/util/port_files.h"
 
 namespace vpc {
 
-std::FILE* open_output_file(const std::string& path) { return std::fopen(path.c_str(), "wbe"); }
+Result<std::FILE*> open_output_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (!f) return Failure{std::strerror(errno)};
+  return f;
+}
 std::FILE* open_input_file(const std::string& path) { return std::fopen(path.c_str(), "rbe"); }
 
 const char* null_device() { return "/dev/null"; }

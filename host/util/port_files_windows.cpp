@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/util/port_files.h"
 #include "host/util/port_text.h"
@@ -10,7 +11,11 @@
 namespace vpc {
 
 // "N": not inherited by a program started later.
-std::FILE* open_output_file(const std::string& path) { return _wfopen(wide_from_utf8(path).c_str(), L"wbN"); }
+Result<std::FILE*> open_output_file(const std::string& path) {
+  std::FILE* f = _wfopen(wide_from_utf8(path).c_str(), L"wbN");
+  if (!f) return Failure{std::strerror(errno)};
+  return f;
+}
 std::FILE* open_input_file(const std::string& path) { return _wfopen(wide_from_utf8(path).c_str(), L"rbN"); }
 
 const char* null_device() { return "NUL"; }

@@ -498,7 +498,8 @@ struct SdlWindowFrontend::Impl {
   void log_present(Time at, std::int64_t number) {
     if (!present_log) return;
     if (std::fprintf(present_log, "%" PRId64 " %" PRId64 "\n", (at - log_origin) / kMicrosecond, number) < 0) {
-      machine.fail("cannot write " + options.present_log + ": " + std::strerror(errno));
+      const std::string why = std::strerror(errno);  // before the message's allocations
+      machine.fail("cannot write " + options.present_log + ": " + why);
       std::fclose(present_log);
       present_log = nullptr;
     }
@@ -653,8 +654,9 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   if (machine.sound()) impl->volume = machine.sound()->master_volume();
   impl->show_state();
   if (!options.present_log.empty()) {
-    impl->present_log = open_output_file(options.present_log);
-    if (!impl->present_log) return Failure{"cannot write " + options.present_log + ": " + std::strerror(errno)};
+    const auto log = open_output_file(options.present_log);
+    if (!log) return Failure{"cannot write " + options.present_log + ": " + log.why()};
+    impl->present_log = *log;
     // A line at a time: however the run ends, the log ends with a whole line.
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -122,12 +124,14 @@ TEST(WindowsPaths, AUtf8PathKeepsItsBytes) {
 // Outputs are the same bytes as on Linux: no CR before LF.
 TEST(WindowsFiles, OutputsAreWrittenInBinaryMode) {
   ScopedWorkDir dir;
-  std::FILE* f = vpc::open_output_file((dir.path() / "out.txt").string());
-  ASSERT_NE(f, nullptr);
-  std::fputs("a\nb\n", f);
-  std::fclose(f);
+  const auto f = vpc::open_output_file((dir.path() / "out.txt").string());
+  ASSERT_TRUE(f) << f.why();
+  std::fputs("a\nb\n", *f);
+  std::fclose(*f);
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "out.txt"), 4u);
-  EXPECT_EQ(vpc::open_output_file((dir.path() / "no" / "such" / "x").string()), nullptr);
+  const auto none = vpc::open_output_file((dir.path() / "no" / "such" / "x").string());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.why(), std::strerror(ENOENT));
   EXPECT_STREQ(vpc::null_device(), "NUL");
 }
 

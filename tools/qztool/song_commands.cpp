@@ -99,8 +99,9 @@ void song_render(const SongArgs& a) {
 
   vpc::Machine machine(vpc::ClockMode::virtual_time);
   machine.set_opl_card(*kind != vpc::OplKind::none);
-  auto wav = vpc::WavOutput::open(a.args.back(), a.rate);
-  if (!wav) fail("cannot write " + a.args.back());
+  auto opened = vpc::WavOutput::open(a.args.back(), a.rate);
+  if (!opened) fail(opened.why());
+  const std::unique_ptr<vpc::WavOutput> wav = std::move(*opened);
   machine.install_sound(std::make_unique<vpc::SoundMixer>(*kind, a.rate));
   vpc::OutputHost audio_host;
   audio_host.add_sink(wav.get());
@@ -114,7 +115,7 @@ void song_render(const SongArgs& a) {
   stop_song();
   music_off();
   machine.finish_audio();
-  wav->finish();
+  if (auto problem = wav->finish()) fail(*problem);
   std::printf("%s: %.1f s on the %s\n", a.args.back().c_str(), seconds, music_fm ? a.opl.c_str() : "PC speaker");
 }
 
