@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, WaitIgnoresACodeAlreadyWaiting) {
   send({0x1E});  // 'a' waits in the buffer
   ASSERT_NE(bios_key_peek(), 0);
   const vpc::Time t0 = m().now();
-  auto events = vpc::parse_key_script("0.05 press b").events;
+  auto events = vpc::parse_key_script("0.05 press b")->events;
   events[0].at += t0;
   vpc::KeyScript later(m(), events);
   m().add_timed(&later);

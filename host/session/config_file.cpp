@@ -41,11 +41,11 @@ ConfigText parse_config_text(const std::string& text) {
     if (s.empty() || s[0] == '#' || s[0] == ';') continue;
     const auto eq = s.find('=');
     if (s[0] == '[') {
-      out.entries.push_back({line, "", "", "the file has no sections (" + s + "); each line is NAME=VALUE"});
+      out.entries.push_back({line, Failure{"the file has no sections (" + s + "); each line is NAME=VALUE"}});
     } else if (eq == std::string::npos || trimmed(s.substr(0, eq)).empty()) {
-      out.entries.push_back({line, "", "", "not NAME=VALUE: " + s});
+      out.entries.push_back({line, Failure{"not NAME=VALUE: " + s}});
     } else {
-      out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1))), std::nullopt});
+      out.entries.push_back({line, ConfigPair{trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1)))}});
     }
   }
   return out;

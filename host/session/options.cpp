@@ -294,7 +294,7 @@ Problem empty_assignment(const std::vector<std::string>& args) {
 // What is wrong with one line of the configuration file, tried alone on
 // `app`, a scratch set of the options made once for the whole file (made
 // for each line, a long file took seconds a thousand lines).
-Problem entry_problem(const ConfigEntry& e, const OptionContext& context, CLI::App& app) {
+Problem entry_problem(const ConfigPair& e, const OptionContext& context, CLI::App& app) {
   const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app.get_option_no_throw("--" + e.name);
   if (!opt) return "no setting called " + e.name;
   if (!opt->get_configurable()) return e.name + " is for one run: give it on the command line";
@@ -377,11 +377,14 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
   std::string ignored;
   const auto app = make_app(scratch, context, ignored);
   std::map<std::string, std::string> last;  // a setting given twice: the later line
-  for (const ConfigEntry& e : parse_config_text(*text).entries) {
-    const Problem problem = e.problem ? e.problem : entry_problem(e, context, *app);
+  for (const ConfigEntry& entry : parse_config_text(*text).entries) {
+    const Problem problem = entry.setting ? entry_problem(*entry.setting, context, *app) : entry.setting.why();
     if (problem) {
-      out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
-    } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
+      out.problems.push_back(path + ":" + std::to_string(entry.line) + ": " + *problem);
+      continue;
+    }
+    const ConfigPair& e = *entry.setting;
+    if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
       last[e.name] = e.value;
     } else {
       last.erase(e.name);

@@ -18,9 +18,9 @@
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
 #include "host/video/presenter.h"
+#include "host/video/refresh_source.h"
 #include "host/video/refresh_timeline.h"
 #include "host/video/x11_display.h"
-#include "host/video/x11_refreshes.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_clock.h"
@@ -191,7 +191,7 @@ struct SdlWindowFrontend::Impl {
 
   // Paced to the display: the frames the machine made wait, converted,
   // for the refreshes that show them.
-  std::unique_ptr<X11Refreshes> refreshes;
+  std::unique_ptr<RefreshSource> refreshes;
   RefreshTimeline timeline;
   FramePicker picker{0};
   // Paced to the machine, for the log: each frame as it was handed over,
@@ -661,7 +661,7 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }
   // Paced to the machine, the refreshes are known only for the log.
-  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = X11Refreshes::open(impl->window);
+  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = open_refresh_source(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
