@@ -118,7 +118,18 @@ TEST(WindowsPaths, AUtf8PathKeepsItsBytes) {
   EXPECT_EQ(absolute.substr(absolute.size() - name.size() - 7), name + "\\frames");
   EXPECT_FALSE(vpc::output_folder_problem(absolute).has_value());
   ASSERT_FALSE(vpc::make_parent_folders(absolute + "\\x.png").has_value());
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / std::filesystem::path(L"\ub370\uc774\ud130 \u00fc")));
+  const std::filesystem::path wide = dir.path() / std::filesystem::path(L"\ub370\uc774\ud130 \u00fc");
+  EXPECT_TRUE(std::filesystem::is_directory(wide));
+  // A folder made level by level ("프레임\b" in it): those names and no
+  // others, the ones made said in UTF-8 (they are removed by those names).
+  const std::string frames = absolute + "\\\xed\x94\x84\xeb\xa0\x88\xec\x9e\x84";
+  std::vector<std::string> made;
+  ASSERT_FALSE(vpc::make_folder(frames + "\\b", made).has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(wide / "frames" / std::filesystem::path(L"\ud504\ub808\uc784") / "b"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(made, (std::vector<std::string>{frames, frames + "\\b"}));
+  vpc::remove_made_folders(made);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wide / "frames"), {}), 0);
 }
 
 // Outputs are the same bytes as on Linux: no CR before LF.
