@@ -163,7 +163,9 @@ TEST(WindowsFiles, TwoNewOutputsDifferingInCaseAreOneFile) {
                         Case{"x.vtt", "x.vtt", true}, Case{"x.vtt", "y.vtt", false}, Case{"x.vtt", "x.vtt.part", false}}) {
     const vpc::Problem p = overlap(c.a, c.b);
     EXPECT_EQ(p.has_value(), c.same) << c.a << " and " << c.b;
-    if (p) EXPECT_NE(p->find("(the same file)"), std::string::npos) << *p;
+    if (p) {
+      EXPECT_NE(p->find("(the same file)"), std::string::npos) << *p;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.vtt"));
 }
