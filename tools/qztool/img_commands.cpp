@@ -28,7 +28,9 @@ void img_to_png(const ImgArgs& a) {
 
 void img_from_png(const ImgArgs& a) {
   const auto pal = palette_to_map(a.palette);
-  if (!write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) {
+    fail("cannot write " + a.out + ": " + *problem);
+  }
 }
 
 }  // namespace

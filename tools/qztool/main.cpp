@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "pc/devices/vga.h"
+#include "host/util/file_writes.h"
 #include "host/util/one_line.h"
 #include "host/util/port_console.h"
 #include "host/util/port_files.h"
@@ -22,10 +23,12 @@ std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+vpc::Problem write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const auto file = vpc::open_output_file(path);
+  if (!file) return file.why();
+  const vpc::Problem written = vpc::write_bytes(*file, bytes.data(), bytes.size());
+  const vpc::Problem closed = vpc::close_file(*file);
+  return written ? written : closed;
 }
 
 bool has_extension(const std::string& name, const std::string& ext) {
@@ -74,7 +77,7 @@ void write_image_png(const Image& img, const Palette8& palette, const std::strin
   if (pic.width == 0 || pic.height == 0) fail(out + ": the picture is empty");
   pic.pixels.assign(image_pixels(img), image_pixels(img) + std::size_t(pic.width) * pic.height);
   pic.palette = palette;
-  if (!write_indexed_png(out, pic)) fail("cannot write " + out);
+  if (auto problem = write_indexed_png(out, pic)) fail("cannot write " + out + ": " + *problem);
 }
 
 ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& map_to, bool dither) {
@@ -144,7 +147,7 @@ namespace {
 
 // A word where a subcommand belongs that names none (CLI11 would say only
 // that a subcommand is required): the command it is not, and those there are.
-std::optional<std::string> unknown_subcommand(CLI::App& app, int argc, char** argv) {
+vpc::Problem unknown_subcommand(CLI::App& app, int argc, char** argv) {
   CLI::App* level = &app;
   std::string path;
   for (int i = 1; i < argc; ++i) {

@@ -79,7 +79,7 @@ void pcx_from_png(const PcxArgs& a) {
   }
   const auto pcx = encode_pcx(pic);
   if (pcx.empty()) fail(a.file + ": the picture is too large for a PCX file");
-  if (!write_whole_file(a.out, pcx)) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, pcx)) fail("cannot write " + a.out + ": " + *problem);
 }
 
 }  // namespace

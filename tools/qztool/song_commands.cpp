@@ -125,7 +125,7 @@ void song_compile(const SongArgs& a) {
   if (!text) fail("cannot read " + a.args[0]);
   const kit::ScoreResult r = kit::compile_score(std::string(text->begin(), text->end()));
   if (!r) fail(a.args[0] + " " + r.why());
-  if (!write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1]);
+  if (auto problem = write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1] + ": " + *problem);
 }
 
 }  // namespace
