@@ -170,6 +170,9 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
       {"song compile good.score /dev/full", 1, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC))},
       {"font render --font=QZ.FNT hi /dev/full", 1, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC))},
       {"song render slow.mid full.wav", 1, "cannot write full.wav: " + std::string(std::strerror(ENOSPC))},
+      // A folder where a file is read is a failure in words (it was an uncaught exception).
+      {"pcx info .", 1, "cannot read .: " + std::string(std::strerror(EISDIR))},
+      {"song compile missing.score x.mid", 1, "cannot read missing.score: " + std::string(std::strerror(ENOENT))},
   };
   for (const Case& c : cases) {
     const ToolRun r = qztool(c.args);

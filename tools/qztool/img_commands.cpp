@@ -13,7 +13,7 @@ struct ImgArgs {
 
 void img_to_png(const ImgArgs& a) {
   const auto bytes = read_whole_file(a.file);
-  if (!bytes) fail("cannot read " + a.file);
+  if (!bytes) fail("cannot read " + a.file + ": " + bytes.why());
   const Image& img = *bytes;
   const int rows = image_rows_present(img);
   if (image_width(img) == 0 || rows == 0) fail(a.file + ": not an Image record (or an empty one)");
