@@ -2,10 +2,10 @@
 #include "tools/qztool/commands.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "pc/devices/vga.h"
 #include "host/util/file_writes.h"
@@ -17,10 +17,17 @@
 
 namespace qz {
 
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+vpc::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+  const auto file = vpc::open_input_file(path);
+  if (!file) return vpc::Failure{file.why()};
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[64 * 1024];
+  errno = 0;
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, *file)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  const int error = std::ferror(*file) ? (errno ? errno : EIO) : 0;  // read before fclose can change it
+  std::fclose(*file);
+  if (error) return vpc::Failure{std::strerror(error)};
+  return bytes;
 }
 
 vpc::Problem write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -131,8 +138,10 @@ std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
   return "";
 }
 
+void note(const std::string& message) { vpc::write_message_line("qztool: " + vpc::one_line(message)); }
+
 void fail(const std::string& message) {
-  vpc::write_message_line("qztool: " + vpc::one_line(message));
+  note(message);
   std::exit(1);
 }
 

@@ -69,7 +69,7 @@ void pack_build(const PackArgs& a) {
       entries.emplace_back(std::move(*read_image_png(in, palette_to_map(a.palette), a.dither)));
     } else {
       auto bytes = read_whole_file(in);
-      if (!bytes) fail("cannot read " + in);
+      if (!bytes) fail("cannot read " + in + ": " + bytes.why());
       entries.emplace_back(std::move(*bytes));
     }
   }
