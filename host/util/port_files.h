@@ -16,8 +16,9 @@ namespace vpc {
 
 // Made or emptied for writing, or the system's reason why it cannot be.
 Result<std::FILE*> open_output_file(const std::string& path);
-// Opened for reading, binary, and kept from programs started later.
-std::FILE* open_input_file(const std::string& path);
+// Opened for reading, binary, and kept from programs started later; or
+// the system's reason why it cannot be.
+Result<std::FILE*> open_input_file(const std::string& path);
 // The host's null device: /dev/null, or NUL on Windows.
 const char* null_device();
 // What the host writes between a folder and a name: /, or \ on Windows,

@@ -14,7 +14,11 @@ Result<std::FILE*> open_output_file(const std::string& path) {
   if (!f) return Failure{std::strerror(errno)};
   return f;
 }
-std::FILE* open_input_file(const std::string& path) { return std::fopen(path.c_str(), "rbe"); }
+Result<std::FILE*> open_input_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  if (!f) return Failure{std::strerror(errno)};
+  return f;
+}
 
 const char* null_device() { return "/dev/null"; }
 

@@ -16,7 +16,11 @@ Result<std::FILE*> open_output_file(const std::string& path) {
   if (!f) return Failure{std::strerror(errno)};
   return f;
 }
-std::FILE* open_input_file(const std::string& path) { return _wfopen(wide_from_utf8(path).c_str(), L"rbN"); }
+Result<std::FILE*> open_input_file(const std::string& path) {
+  std::FILE* f = _wfopen(wide_from_utf8(path).c_str(), L"rbN");
+  if (!f) return Failure{std::strerror(errno)};
+  return f;
+}
 
 const char* null_device() { return "NUL"; }
 

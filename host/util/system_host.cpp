@@ -56,9 +56,9 @@ std::vector<std::string> SystemHost::folder_entries(const std::string& folder) c
 }
 
 std::unique_ptr<HostFile> SystemHost::open_file(const std::string& path) {
-  std::FILE* f = open_input_file(path);
-  if (!f) return nullptr;
-  return std::make_unique<StdioFile>(f);
+  const auto f = open_input_file(path);
+  if (!f) return nullptr;  // DOS has one answer, whatever the reason
+  return std::make_unique<StdioFile>(*f);
 }
 
 std::size_t SystemHost::root_length(std::string_view path) const { return port_root_length(path); }

@@ -24,8 +24,10 @@ void add_palette_commands(CLI::App& app);
 // Shared helpers.
 // Whether the file name ends in `ext` (".png"), in any case.
 bool has_extension(const std::string& name, const std::string& ext);
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The file's bytes, or the system's reason why not.
+vpc::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+// Nothing, or why it could not be written (the system's reason).
+vpc::Problem write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // QZ.PAL (8-bit components) when given, else `fallback`.
 std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback);
 // --palette=QZ.PAL and --dither on a command that reads PNG files.

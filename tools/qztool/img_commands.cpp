@@ -14,7 +14,7 @@ struct ImgArgs {
 
 void img_to_png(const ImgArgs& a) {
   const auto bytes = read_whole_file(a.file);
-  if (!bytes) fail("cannot read " + a.file);
+  if (!bytes) fail("cannot read " + a.file + ": " + bytes.why());
   const Image& img = *bytes;
   const int rows = image_rows_present(img);
   if (image_width(img) == 0 || rows == 0) fail(a.file + ": not an Image record (or an empty one)");
@@ -29,7 +29,9 @@ void img_to_png(const ImgArgs& a) {
 
 void img_from_png(const ImgArgs& a) {
   const auto pal = palette_to_map(a.palette);
-  if (!write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) {
+    fail("cannot write " + a.out + ": " + *problem);
+  }
 }
 
 }  // namespace
