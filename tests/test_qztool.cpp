@@ -217,6 +217,20 @@ TEST_F(QztoolTest, FontRenderDrawsEveryLineAsWideAsItIs) {
   EXPECT_TRUE(ink_in(2, 2 + 12 * 18, 33, 2 + 12 * 18 + 15));
 }
 
+// An Image record cut short keeps its whole rows, and the tool says how
+// many in one line of its own, not as a failure.
+TEST_F(QztoolTest, AShortImageRecordBecomesItsWholeRowsWithANote) {
+  write_file("short.img", {2, 0, 3, 0, 1, 2, 3, 4, 5});  // 2 x 3: two rows and a piece
+  const ToolRun r = qztool("img to-png short.img short.png");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output, "qztool: short.img holds 2 of its 3 rows; writing those\n");
+  const auto read = qz::read_indexed_png("short.png", qz::PngLimit{16, 16, 256, "a test"});
+  ASSERT_TRUE(read) << read.why();
+  EXPECT_EQ(read->width, 2);
+  EXPECT_EQ(read->height, 2);
+  EXPECT_EQ(read->pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
 TEST_F(QztoolTest, PicturesMapToTheNearestColoursOfAPalette) {
   std::vector<std::uint8_t> pal(768, 128);
   const std::uint8_t first[] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};

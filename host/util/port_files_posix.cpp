@@ -58,6 +58,8 @@ std::optional<FileIdentity> file_identity(const std::string& path) {
                       S_ISREG(st.st_mode), S_ISDIR(st.st_mode)};
 }
 
+bool same_file_name(const std::string& a, const std::string& b) { return a == b; }
+
 std::filesystem::path path_from_utf8(const std::string& path) { return path; }
 std::string utf8_from_path(const std::filesystem::path& path) { return path.string(); }
 

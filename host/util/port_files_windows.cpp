@@ -88,6 +88,14 @@ std::optional<FileIdentity> file_identity(const std::string& path) {
                       type == FILE_TYPE_DISK && !folder, folder};
 }
 
+// Windows's own case folding, letter by letter as NTFS does it (no
+// locale's rules), so ä and Ä are one name too.
+bool same_file_name(const std::string& a, const std::string& b) {
+  const std::wstring wa = wide_from_utf8(a), wb = wide_from_utf8(b);
+  return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 std::filesystem::path path_from_utf8(const std::string& path) { return wide_from_utf8(path); }
 std::string utf8_from_path(const std::filesystem::path& path) { return utf8_from_wide(path.wstring()); }
 

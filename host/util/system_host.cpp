@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/util/port_clock.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 #include "host/util/port_system.h"
 
@@ -67,7 +68,7 @@ ProgramSearch SystemHost::program_search() const { return port_program_search();
 
 void SystemHost::console_write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void SystemHost::say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void SystemHost::say(const std::string& line) { write_message_line(line); }
 
 Time SystemHost::wall_now() const { return host_now(); }
 

@@ -49,6 +49,7 @@ ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& 
 // hold: empty when it would (one 8-bit plane, run-length coded, lines of the
 // picture's width, data for every row the engine reads).
 std::string pcx_not_decodable(const std::vector<std::uint8_t>& pcx);
+void note(const std::string& message);                      // one line on stderr, and the tool goes on
 [[noreturn]] void fail(const std::string& message);         // a data failure: one line on stderr, exit 1
 [[noreturn]] void usage_error(const std::string& message);  // a usage error: one line on stderr, exit 2
 std::string plain_line(std::string text);

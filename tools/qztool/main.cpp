@@ -138,8 +138,10 @@ std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
   return "";
 }
 
+void note(const std::string& message) { vpc::write_message_line("qztool: " + vpc::one_line(message)); }
+
 void fail(const std::string& message) {
-  vpc::write_message_line("qztool: " + vpc::one_line(message));
+  note(message);
   std::exit(1);
 }
 
