@@ -305,7 +305,7 @@ test("wrong page parameters: each told in the page's words, and the page goes on
       'hold=-1: the frame to stop on is a whole number, 0 or more; the page stops on none.',
     ] },
     { query: 'hold=abc&scale=abc&language=fr', lines: [
-      'scale: the page has no such parameter and goes on without it; it knows program, clock, keys, hashlog, hold, opl, scaling, language, captions.',
+      'scale: the page has no such parameter and goes on without it; it knows program, clock, keys, hashlog, hold, presentlog, opl, scaling, language, captions.',
       'language=fr: the language is ko (the Korean original), en (with English captions) or edition (the English edition); the page keeps the last choice made on it.',
       'hold=abc: the frame to stop on is a whole number, 0 or more; the page stops on none.',
     ] },
