@@ -562,11 +562,14 @@
         showText(textMode);
         if (graphics) blank();
       },
+      // The answer: whether nothing hears the sound (it is suspended, and
+      // has been silent, not only muted, for a while); the machine's chip
+      // then rests until the program plays on it again.
       qzSound: (samples, ahead) => {
-        if (!sound || !sound.node) return;
+        if (!sound || !sound.node) return true;
         if (samples.some((v) => v > kQuietLevel || v < -kQuietLevel)) lastSoundAt = performance.now();
         followQuiet();
-        if (page.soundSuspended) return;
+        if (page.soundSuspended) return performance.now() - lastSoundAt > kQuietMs;
         // The first sound after a quiet stretch may be made ahead of its
         // time (the machine ran ahead): silence first, so it plays at it.
         if (sound.woken && ahead > 0) {
@@ -576,6 +579,7 @@
         const block = new Float32Array(samples.length);
         for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
         sound.node.port.postMessage(block, [block.buffer]);
+        return false;
       },
       qzSoundEnd: () => { if (sound && sound.node) sound.node.port.postMessage('end'); },
       qzChain: (command) => { page.chained = command; },

@@ -10,14 +10,14 @@ class Machine;
 
 class WebAudioOutput : public AudioOutput {
  public:
-  explicit WebAudioOutput(const Machine& machine) : machine_(machine) {}
+  explicit WebAudioOutput(Machine& machine) : machine_(machine) {}
   void play(const std::vector<std::int16_t>& stereo) override;
   void finish() override;
   std::string where() const override { return "the page's sound"; }
   int rate() const override { return SoundMixer::kRate; }  // the page steps it to its context's
 
  private:
-  const Machine& machine_;
+  Machine& machine_;
 };
 
 }  // namespace vpc
