@@ -46,7 +46,7 @@ class PageFaces : public vpc::HostFaces {
   }
   // There are no processes to start in a page: the page shows what would
   // start, with its arguments, and the run ends as if it had been replaced.
-  [[noreturn]] std::string replace_program(const std::string&, const std::vector<std::string>& args) override {
+  [[noreturn]] void replace_program(vpc::Machine&, const std::string&, const std::vector<std::string>& args) override {
     std::string command;
     for (const std::string& a : args) command += (command.empty() ? "" : " ") + a;
     qz_page_chain(command.c_str());

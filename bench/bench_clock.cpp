@@ -160,8 +160,9 @@ struct Outcome {
 };
 
 #ifdef QZ_KEY_FEED
-// The window, or nothing when no display can be had. This file is built in
-// older trees too, where open() gave its reason through a string beside it.
+// The window, or nothing when no display can be had; the WAV file likewise.
+// This file is built in older trees too, where open() gave nothing and its
+// reason, if any, through a string beside it.
 template <class W = vpc::SdlWindowFrontend>
 std::unique_ptr<W> open_window(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::WindowOptions& options) {
   if constexpr (requires(std::string& error) { W::open(machine, keys, options, error); }) {
@@ -171,6 +172,17 @@ std::unique_ptr<W> open_window(vpc::Machine& machine, vpc::KeyFeed& keys, const 
     auto window = W::open(machine, keys, options);
     if (!window) return nullptr;
     return std::move(*window);
+  }
+}
+
+template <class W = vpc::WavOutput>
+std::unique_ptr<W> open_wav(const std::string& path, int rate) {
+  auto wav = W::open(path, rate);
+  if constexpr (requires { wav.why(); }) {
+    if (!wav) return nullptr;
+    return std::move(*wav);
+  } else {
+    return wav;
   }
 }
 
@@ -191,7 +203,7 @@ Outcome run_intro(Shell shell, double limit) {
   vpc::KeyFeed keys(machine, false);
   machine.add_timed(&keys);
   vpc::SdlAudioOutput* device = nullptr;
-  if (shell == Shell::headless_fm) wav = vpc::WavOutput::open("/dev/null", vpc::SoundMixer::kRate);
+  if (shell == Shell::headless_fm) wav = open_wav("/dev/null", vpc::SoundMixer::kRate);
   if (shell == Shell::window_fm) {
     inner = open_window(machine, keys, options);
     audio = std::make_unique<vpc::SdlAudioOutput>(vpc::SoundMixer::kRate, [&machine] { machine.start_wall_clock(); }, nullptr);

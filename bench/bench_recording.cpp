@@ -74,7 +74,7 @@ void BM_RecordOneSecond(benchmark::State& state, const char* file) {
       recorder.add_frame(frame.data(), i * vpc::kSecond / 70);
       recorder.add_sound(sound.data(), sound.size() / 2, 48000, 0);
     }
-    if (!recorder.finish(vpc::kSecond)) state.SkipWithError(recorder.error().c_str());
+    if (const auto problem = recorder.finish(vpc::kSecond)) state.SkipWithError(problem->c_str());
     const vpc::RecordStats s = recorder.stats();
     sum.scaling += s.scaling;
     sum.video_encoding += s.video_encoding;

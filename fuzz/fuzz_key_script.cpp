@@ -6,14 +6,14 @@
 #include "host/input/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vpc::ScriptParse p = vpc::parse_key_script({reinterpret_cast<const char*>(data), size});
-  for (std::size_t i = 1; i < p.events.size(); ++i) {
-    if (p.events[i].at < p.events[i - 1].at) std::abort();  // promised in time order
+  auto p = vpc::parse_key_script({reinterpret_cast<const char*>(data), size});
+  if (!p) return 0;
+  for (std::size_t i = 1; i < p->events.size(); ++i) {
+    if (p->events[i].at < p->events[i - 1].at) std::abort();  // promised in time order
   }
-  if (p.problem) return 0;
   FuzzPc pc;
-  pc.machine.mouse.installed = p.uses_mouse;
-  vpc::KeyScript script(pc.machine, std::move(p.events));
+  pc.machine.mouse.installed = p->uses_mouse;
+  vpc::KeyScript script(pc.machine, std::move(p->events));
   pc.machine.add_timed(&script);
   pc.run.run([&pc] {
     pc.run_for(60 * vpc::kSecond);

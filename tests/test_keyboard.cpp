@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, WaitIgnoresACodeAlreadyWaiting) {
   send({0x1E});  // 'a' waits in the buffer
   ASSERT_NE(bios_key_peek(), 0);
   const vpc::Time t0 = m().now();
-  auto events = vpc::parse_key_script("0.05 press b").events;
+  auto events = vpc::parse_key_script("0.05 press b")->events;
   events[0].at += t0;
   vpc::KeyScript later(m(), events);
   m().add_timed(&later);
@@ -133,13 +133,22 @@ TEST_F(KeyboardTest, CtrlCAndCtrlBreakDoNotEndTheProgram) {
 
 TEST(KeyboardWithoutHandler, CtrlCEndsAProgramThatDidNotTakeItOver) {
   vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
-  for (std::uint8_t b : {0x1D, 0x2E}) machine.keyboard.send(b);
-  for (int i = 0; i < 100; ++i) machine.idle();
-  // DOS's handler asks for the end; the next safe point carries it out.
-  EXPECT_THROW(vpc::dos_key_waiting(), vpc::QuitRequest);
+  vpc::ProgramRun run(machine);
+  bool shut_down = false, went_on = false;
+  const int status = run.run(
+      [&] {
+        for (std::uint8_t b : {0x1D, 0x2E}) machine.keyboard.send(b);
+        for (int i = 0; i < 100; ++i) machine.idle();
+        // DOS's handler asks for the end; the next safe point carries it out.
+        vpc::dos_key_waiting();
+        went_on = true;
+        return 3;
+      },
+      [&] { shut_down = true; });
+  EXPECT_FALSE(went_on);
+  EXPECT_TRUE(shut_down);
+  EXPECT_EQ(status, 0);
   EXPECT_TRUE(machine.quit_requested());
-  vpc::Machine::set_current(nullptr);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(MouseTest, WithoutADriverNothingIsCalledAndOnlyAKeyEndsTheWait) {
   EXPECT_EQ(px(10, 10), 0x44);
   keyboard_install();
   const vpc::Time t0 = m().now();
-  auto keys = later(vpc::parse_key_script("0.05 press a; 0.06 release a").events);
+  auto keys = later(vpc::parse_key_script("0.05 press a; 0.06 release a")->events);
   wait_press_or_key();
   EXPECT_GE(m().now(), t0 + 50 * vpc::kMillisecond);
   m().remove_timed(keys.get());

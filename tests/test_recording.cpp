@@ -398,7 +398,8 @@ TEST_F(RecordingTest, SoundThatStartsLateKeepsItsPlaceInTime) {
       recorder.add_frame(picture.data(), i * vpc::kSecond / 10);
       if (i >= 5) recorder.add_sound(tone.data(), tone.size() / 2, 48000, vpc::kSecond / 2);
     }
-    ASSERT_TRUE(recorder.finish(vpc::kSecond)) << recorder.error();
+    const vpc::Problem problem = recorder.finish(vpc::kSecond);
+    ASSERT_FALSE(problem) << *problem;
   }
   const Media m = read_media(at("late.mkv"));
   ASSERT_TRUE(m.ok) << m.error;

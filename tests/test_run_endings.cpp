@@ -4,12 +4,17 @@
 // readable up to a second before its end.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "host/audio/audio_output.h"
+#include "host/sinks/captions/caption_file.h"
+#include "host/sinks/vgm_log.h"
 #include "host/sinks/wav_file.h"
 #include "tests/support.h"
 #include "tools/lib/png_io.h"
@@ -308,6 +313,66 @@ TEST(OutputsToAFullDisk, EndWholeWithTheReasonSaid) {
   expect_whole_vgm(vgm);
   EXPECT_GT(fs::file_size("s.wav"), 3000u);
   expect_whole_wav("s.wav");
+}
+
+// A device that takes nothing (/dev/full): each sink's write says the
+// system's reason, its failure is told once, and what ends the file
+// (finish, end_file, close) answers that failure again, so a caller that
+// looks only there cannot take a failed file for a written one.
+TEST(OutputsToAFullDevice, TellTheReasonOnceAndTheEndAnswersItAgain) {
+  const std::string expected = std::string("cannot write /dev/full: ") + std::strerror(ENOSPC);
+  std::vector<std::string> told;
+  const vpc::OutputFailure tell = [&told](const std::string& why) { told.push_back(why); };
+  struct Case {
+    const char* sink;
+    std::function<vpc::Problem()> write_then_end;
+  };
+  const Case cases[] = {
+      {"wav",
+       [&] {
+         vpc::WavOutput wav("/dev/full", 48000, tell);
+         const std::vector<std::int16_t> second(2 * 48000, 1000);  // more than the stream's buffer holds
+         EXPECT_EQ(wav.play(second), expected);
+         wav.play(second);
+         return wav.finish();
+       }},
+      {"vgm",
+       [&] {
+         vpc::VgmLog log("/dev/full", tell);
+         for (int i = 0; i < 100; ++i) log.write(i * vpc::kSecond / 20, 0xB0, static_cast<std::uint8_t>(i));
+         return log.end_file(5 * vpc::kSecond);
+       }},
+      {"captions",
+       [&] {
+         vpc::CaptionFile file("/dev/full", vpc::CaptionFormat::webvtt);
+         const vpc::Problem first = file.add(0, vpc::kSecond, {"a"});
+         if (first) tell(*first);
+         EXPECT_EQ(file.add(vpc::kSecond, 2 * vpc::kSecond, {"b"}), first);
+         return file.close();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sink);
+    told.clear();
+    EXPECT_EQ(c.write_then_end(), expected);
+    EXPECT_EQ(told, std::vector<std::string>{expected});
+  }
+}
+
+// Every output a run writes as it goes, to a device that takes nothing:
+// one line with the system's reason, and the run fails.
+TEST(OutputsToAFullDevice, FailTheRunInOneLine) {
+  ScopedWorkDir dir;
+  for (const char* name : {"full.wav", "full.log", "full.vgm", "full.vtt"}) fs::create_symlink("/dev/full", name);
+  for (const char* option : {"--audio=wav:full.wav", "--hash-log=full.log", "--opl-log=full.vgm", "--captions=full.vtt"}) {
+    SCOPED_TRACE(option);
+    const ShellResult r = run_shell(kIntro + " --data=" + QZ_DEMO_DATA + " --video=headless --time-limit=3 " +
+                                    option + " QZ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(std::string(": ") + std::strerror(ENOSPC)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("full."), std::string::npos) << r.err;
+  }
 }
 
 // A frame that does not fit (a file size limit stands in for a full disk):

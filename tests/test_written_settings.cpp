@@ -29,7 +29,7 @@ int parse(std::vector<std::string> words) {
 // The value the file holds for `name`, as its reader takes it.
 std::optional<std::string> value_in(const fs::path& file, const std::string& name) {
   for (const vpc::ConfigEntry& e : vpc::parse_config_text(slurp(file)).entries) {
-    if (e.name == name) return e.value;
+    if (e.setting && e.setting->name == name) return e.setting->value;
   }
   return std::nullopt;
 }
@@ -65,7 +65,10 @@ TEST(WrittenSettings, EveryValueOfEveryLastingSettingReadsBackToItself) {
   // The table covers what --write-config writes, no more and no less.
   ASSERT_EQ(parse({"--write-config=all.conf"}), 0);
   std::set<std::string> written, tabled;
-  for (const vpc::ConfigEntry& e : vpc::parse_config_text(slurp("all.conf")).entries) written.insert(e.name);
+  for (const vpc::ConfigEntry& e : vpc::parse_config_text(slurp("all.conf")).entries) {
+    ASSERT_TRUE(e.setting) << "line " << e.line << ": " << e.setting.why();
+    written.insert(e.setting->name);
+  }
   for (const auto& [name, values] : kValues) tabled.insert(name);
   EXPECT_EQ(written, tabled);
 

@@ -48,7 +48,7 @@ bool parse_int_in(const std::string& s, int lo, int hi, int& out) {
 
 }  // namespace
 
-ScriptParse parse_key_script(std::string_view text) {
+Result<ScriptParse> parse_key_script(std::string_view text) {
   ScriptParse result;
   std::string normalised(text);
   std::replace(normalised.begin(), normalised.end(), ';', '\n');
@@ -63,11 +63,9 @@ ScriptParse parse_key_script(std::string_view text) {
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string& why) -> Result<ScriptParse> {
       std::string shown = line.size() > 60 ? line.substr(0, 60) + "..." : line;
-      result.problem = "key script entry " + std::to_string(number) + " (\"" + shown + "\"): " + why;
-      result.events.clear();
-      return result;
+      return Failure{"key script entry " + std::to_string(number) + " (\"" + shown + "\"): " + why};
     };
     ScriptEvent e;
     if (!parse_seconds(w[0], e.at)) return fail("the time must be plain seconds from 0 to 1000000");

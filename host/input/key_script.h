@@ -38,11 +38,11 @@ struct ScriptEvent {
 
 struct ScriptParse {
   std::vector<ScriptEvent> events;  // in time order
-  Problem problem;  // nothing when the script is good
   bool uses_mouse = false;
 };
 
-ScriptParse parse_key_script(std::string_view text);
+// The script's events, or what is wrong with its first bad entry.
+Result<ScriptParse> parse_key_script(std::string_view text);
 // The text of --keys: the script itself, or @FILE. What is wrong when the
 // file cannot be read or is not a plain file of a script's size.
 Result<std::string> read_key_script(const std::string& arg);

@@ -1,11 +1,10 @@
 #include "host/session/config_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "host/util/bounded_read.h"
+#include "host/util/file_writes.h"
+#include "host/util/port_files.h"
 
 namespace vpc {
 
@@ -42,11 +41,11 @@ ConfigText parse_config_text(const std::string& text) {
     if (s.empty() || s[0] == '#' || s[0] == ';') continue;
     const auto eq = s.find('=');
     if (s[0] == '[') {
-      out.entries.push_back({line, "", "", "the file has no sections (" + s + "); each line is NAME=VALUE"});
+      out.entries.push_back({line, Failure{"the file has no sections (" + s + "); each line is NAME=VALUE"}});
     } else if (eq == std::string::npos || trimmed(s.substr(0, eq)).empty()) {
-      out.entries.push_back({line, "", "", "not NAME=VALUE: " + s});
+      out.entries.push_back({line, Failure{"not NAME=VALUE: " + s}});
     } else {
-      out.entries.push_back({line, trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1))), std::nullopt});
+      out.entries.push_back({line, ConfigPair{trimmed(s.substr(0, eq)), unquoted(trimmed(s.substr(eq + 1)))}});
     }
   }
   return out;
@@ -57,17 +56,19 @@ Result<std::string> read_config_file(const std::string& path) {
 }
 
 Problem write_config_file(const std::string& path, const std::vector<ConfigSetting>& settings) {
-  std::ofstream out(path, std::ios::binary);  // the same bytes on every host
-  out << "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
-         "# Each line is an option as on the command line, without its \"--\";\n"
-         "# the command line overrides what stands here. An empty value is the\n"
-         "# default. Relative paths are taken from the folder a program starts in.\n";
+  std::string text =
+      "# Settings of intro and ending, the Tolvane programs on their virtual PC.\n"
+      "# Each line is an option as on the command line, without its \"--\";\n"
+      "# the command line overrides what stands here. An empty value is the\n"
+      "# default. Relative paths are taken from the folder a program starts in.\n";
   for (const ConfigSetting& s : settings) {
-    out << "\n# " << s.description << "\n" << s.name << "=" << quoted_if_needed(s.value) << "\n";
+    text += "\n# " + s.description + "\n" + s.name + "=" + quoted_if_needed(s.value) + "\n";
   }
-  out.close();
-  if (!out) return std::string(std::strerror(errno));
-  return std::nullopt;
+  const auto file = open_output_file(path);  // binary: the same bytes on every host
+  if (!file) return file.why();
+  const Problem written = write_bytes(*file, text.data(), text.size());
+  const Problem closed = close_file(*file);
+  return written ? written : closed;
 }
 
 }  // namespace vpc

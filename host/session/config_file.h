@@ -10,11 +10,15 @@
 
 namespace vpc {
 
-// A line that holds a setting, or one that cannot (its `problem`).
+// NAME=VALUE, as a line of the file gives them.
+struct ConfigPair {
+  std::string name, value;
+};
+
+// A line that holds a setting, or what is wrong with it.
 struct ConfigEntry {
   int line = 0;
-  std::string name, value;
-  Problem problem;  // what is wrong with the line, and then the rest is empty
+  Result<ConfigPair> setting;
 };
 
 // The lines that are neither blank nor comments, in their order.

@@ -67,7 +67,6 @@ bool NativeFaces::sound_device_by_default(const PortOptions& o, ClockMode clock)
 }
 
 std::unique_ptr<Frontend> NativeFaces::screen(Machine& machine, KeyFeed& keys, const PortOptions& o) {
-  machine_ = &machine;
   chain_ = o.chain.command;
   if (o.video.video != VideoChoice::window) return nullptr;
   frames_dir_ = o.outputs.get<FramesChoice>().folder;
@@ -129,24 +128,20 @@ std::unique_ptr<AudioOutput> NativeFaces::sound_device(Machine& machine) {
 }
 
 // `args`: the program's name as it was asked for, then the launch arguments.
-std::string NativeFaces::replace_program(const std::string& path, const std::vector<std::string>& args) {
+void NativeFaces::replace_program(Machine& machine, const std::string& path, const std::vector<std::string>& args) {
   const std::string name = args.empty() ? path : args[0];
   if (chain_.empty()) {
-    if (!is_dos_executable(path)) return replace_process(path, args);
-    // Said as it stands; the machine keeps the first line it fails with.
-    const std::string line = name + " is a DOS program; set --chain to start it, for example in a DOS emulator";
-    if (machine_) machine_->fail(line);
-    return line;
+    if (!is_dos_executable(path)) return machine.fail("cannot start " + path + ": " + replace_process(path, args));
+    return machine.fail(name + " is a DOS program; set --chain to start it, for example in a DOS emulator");
   }
   const auto words = split_command(chain_);  // checked with the options already
-  if (!words) return words.why();
+  if (!words) return machine.fail("cannot start " + path + ": " + words.why());
   char here[4096];
   const std::string dir = ::getcwd(here, sizeof here) ? here : ".";
   const std::vector<std::string> launch(args.begin() + (args.empty() ? 0 : 1), args.end());
   const std::vector<std::string> command = expand_command(*words, absolute_path(path), dir, launch);
-  const std::string failed = search_and_replace_process(command);
-  if (machine_) machine_->fail("cannot start " + command[0] + ": " + failed);
-  return failed;
+  const std::string why = search_and_replace_process(command);
+  machine.fail("cannot start " + command[0] + ": " + why);
 }
 
 std::optional<std::string> NativeFaces::missing_data_note() const {

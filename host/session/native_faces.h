@@ -17,7 +17,7 @@ class NativeFaces : public HostFaces {
   bool sound_device_by_default(const PortOptions& o, ClockMode clock) const override;
   std::unique_ptr<Frontend> screen(Machine& machine, KeyFeed& keys, const PortOptions& o) override;
   std::unique_ptr<AudioOutput> sound_device(Machine& machine) override;
-  std::string replace_program(const std::string& path, const std::vector<std::string>& args) override;
+  void replace_program(Machine& machine, const std::string& path, const std::vector<std::string>& args) override;
   std::optional<std::string> missing_data_note() const override;
   void after_run(Machine& machine, std::uint64_t frames_written) override;
 
@@ -32,7 +32,6 @@ class NativeFaces : public HostFaces {
   std::string frames_dir_;
   bool output_asked_ = false;  // something of the run is kept beside screen and sound
   std::string chain_;
-  Machine* machine_ = nullptr;
   SoundDevice* device_ = nullptr;
   bool probing_sound_ = false;  // a device that does not open is then no news
 };

@@ -294,7 +294,7 @@ Problem empty_assignment(const std::vector<std::string>& args) {
 // What is wrong with one line of the configuration file, tried alone on
 // `app`, a scratch set of the options made once for the whole file (made
 // for each line, a long file took seconds a thousand lines).
-Problem entry_problem(const ConfigEntry& e, const OptionContext& context, CLI::App& app) {
+Problem entry_problem(const ConfigPair& e, const OptionContext& context, CLI::App& app) {
   const CLI::Option* opt = e.name.rfind('-', 0) == 0 ? nullptr : app.get_option_no_throw("--" + e.name);
   if (!opt) return "no setting called " + e.name;
   if (!opt->get_configurable()) return e.name + " is for one run: give it on the command line";
@@ -358,12 +358,16 @@ struct FileSettings {
 
 // The configuration file, each line tried alone so a problem names its
 // line, and the problems in the order of the lines; the command line
-// (`given`) wins over the file.
-FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
+// (`given`) wins over the file. A file that is not there is a problem only
+// when --config named it and it is not the one about to be written
+// (`written`).
+FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context,
+                                bool written) {
   FileSettings out;
   const auto text = read_config_file(path);
   if (!text) {
-    if (given.get_option("--config")->count() > 0 || text.why() != std::strerror(ENOENT)) {
+    const bool missing = text.why() == std::strerror(ENOENT);
+    if (!missing || (given.get_option("--config")->count() > 0 && !written)) {
       out.problems.push_back("cannot read the configuration file " + path + ": " + text.why());
     }
     return out;
@@ -373,11 +377,14 @@ FileSettings settings_from_file(const CLI::App& given, const std::string& path, 
   std::string ignored;
   const auto app = make_app(scratch, context, ignored);
   std::map<std::string, std::string> last;  // a setting given twice: the later line
-  for (const ConfigEntry& e : parse_config_text(*text).entries) {
-    const Problem problem = e.problem ? e.problem : entry_problem(e, context, *app);
+  for (const ConfigEntry& entry : parse_config_text(*text).entries) {
+    const Problem problem = entry.setting ? entry_problem(*entry.setting, context, *app) : entry.setting.why();
     if (problem) {
-      out.problems.push_back(path + ":" + std::to_string(e.line) + ": " + *problem);
-    } else if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
+      out.problems.push_back(path + ":" + std::to_string(entry.line) + ": " + *problem);
+      continue;
+    }
+    const ConfigPair& e = *entry.setting;
+    if (!e.value.empty() && given.get_option("--" + e.name)->count() == 0) {
       last[e.name] = e.value;
     } else {
       last.erase(e.name);
@@ -440,7 +447,10 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   const bool launched = static_cast<int>(given.program_args.size()) == context.launch_count;
   if (!line.write_to && !launched) return {std::nullopt, 0};
 
-  FileSettings file = settings_from_file(*app, config_path, context);
+  // A bare --write-config writes the file --config names.
+  if (line.write_to && line.write_to->empty()) line.write_to = absolute_path(config_path);
+  FileSettings file =
+      settings_from_file(*app, config_path, context, line.write_to && *line.write_to == absolute_path(config_path));
   // All of them, so one edit mends the file; but a file of garbage does
   // not bury the screen.
   const auto say_problems = [&say, &file](const char* after) {
@@ -462,7 +472,6 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   }
 
   if (line.write_to) {
-    if (line.write_to->empty()) line.write_to = absolute_path(config_path);
     if (auto problem = write_config_problem(*line.write_to, o, context)) {
       say(*problem);
       return {std::nullopt, 2};

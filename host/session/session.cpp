@@ -31,10 +31,11 @@ namespace {
 Result<ScriptParse> prepare_run(const PortOptions& o) {
   const auto text = read_key_script(o.keys.script);
   if (!text) return Failure{text.why()};
-  ScriptParse script = parse_key_script(*text);
-  if (script.problem) return Failure{*script.problem};
+  auto script = parse_key_script(*text);
+  if (!script) return Failure{script.why()};
   if (!o.run.data_dir.empty() && ::chdir(o.run.data_dir.c_str()) != 0) {
-    return Failure{"cannot change to the data folder " + o.run.data_dir + ": " + std::strerror(errno)};
+    const std::string why = std::strerror(errno);  // before the message's allocations
+    return Failure{"cannot change to the data folder " + o.run.data_dir + ": " + why};
   }
   return script;
 }
@@ -63,9 +64,13 @@ std::unique_ptr<SoundMixer> make_mixer(const SoundOptions& s, int rate, AudioOut
 // start as the host's faces do it.
 class SessionHost : public OutputHost {
  public:
-  SessionHost(HostFaces& faces, Say say) : OutputHost(nullptr, nullptr, std::move(say)), faces_(faces) {}
+  SessionHost(Machine& machine, HostFaces& faces, Say say)
+      : OutputHost(nullptr, nullptr, std::move(say)), machine_(machine), faces_(faces) {}
+  // The faces fail the run in their own words, the first line the machine
+  // keeps, so the reason the machine asks for is never shown.
   std::string replace_program(const std::string& path, const std::vector<std::string>& args) override {
-    return faces_.replace_program(path, args);
+    faces_.replace_program(machine_, path, args);
+    return {};
   }
   void mode_changed(VideoMode mode) override {
     touched_ = true;
@@ -75,6 +80,7 @@ class SessionHost : public OutputHost {
   bool touched() const { return touched_; }
 
  private:
+  Machine& machine_;
   HostFaces& faces_;
   bool touched_ = false;
 };
@@ -111,7 +117,7 @@ int run_session(int argc, char** argv, const ProgramInfo& program, HostFaces& fa
 
   const ClockMode clock = o.run.clock.value_or(faces.default_clock(o));
   Machine machine(clock);
-  SessionHost host(faces, say);
+  SessionHost host(machine, faces, say);
   ProgramRun run(machine, &host);
   KeyFeed feed(machine, o.keys.exact);
 

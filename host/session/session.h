@@ -50,9 +50,10 @@ class HostFaces {
   virtual std::unique_ptr<Frontend> screen(Machine& machine, KeyFeed& keys, const PortOptions& o) = 0;
   // The host's sound device (`--audio=sdl`); nothing when there is none.
   virtual std::unique_ptr<AudioOutput> sound_device(Machine& machine) = 0;
-  // DOS's program start: runs `path` in this program's place; returns
-  // only when it could not, with the reason.
-  virtual std::string replace_program(const std::string& path, const std::vector<std::string>& args) = 0;
+  // DOS's program start: runs `path` in this program's place. Returns
+  // only when it could not, the run failed (machine.fail) with the line
+  // that says why.
+  virtual void replace_program(Machine& machine, const std::string& path, const std::vector<std::string>& args) = 0;
   // Just before the program's entry runs, in its data folder.
   virtual void before_run(Machine&) {}
   // The program ended, failed, before it set a video mode: what to say of

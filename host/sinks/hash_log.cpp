@@ -1,34 +1,35 @@
 #include "host/sinks/hash_log.h"
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
 #include <filesystem>
 
+#include "host/util/file_writes.h"
 #include "host/util/port_files.h"
 #include "host/video/frame.h"
-#include "pc/machine.h"
 
 namespace vpc {
 
-HashLog::HashLog(std::string path, Machine* machine) : path_(std::move(path)), machine_(machine) {}
+HashLog::HashLog(std::string path, OutputFailure on_failure)
+    : path_(std::move(path)), on_failure_(std::move(on_failure)) {}
 
 HashLog::~HashLog() {
   flush();
   if (log_) std::fclose(log_);
 }
 
-void HashLog::failed(const std::string& why) {
+void HashLog::fail(const std::string& why) {
+  if (broken_) return;
   broken_ = true;
-  if (machine_) machine_->fail("cannot write " + path_ + ": " + why);
+  if (on_failure_) on_failure_("cannot write " + path_ + ": " + why);
 }
 
 void HashLog::frame(const Vga& vga, Time t) {
   const std::uint64_t frame = frames_++;
   if (broken_) return;
   if (!log_) {
-    log_ = open_output_file(path_);
-    if (!log_) return failed(std::strerror(errno));
+    const auto file = open_output_file(path_);
+    if (!file) return fail(file.why());
+    log_ = *file;
     // Unbuffered, a line a write: whatever stops the run, the log ends
     // with a whole line, and nothing of a line that failed waits in a
     // buffer to be written later.
@@ -37,20 +38,19 @@ void HashLog::frame(const Vga& vga, Time t) {
   char line[64];
   const int n = std::snprintf(line, sizeof line, "%" PRIu64 " %" PRId64 " %016" PRIx64 "\n", frame, t / kMicrosecond,
                               frame_hash(vga));
-  if (std::fwrite(line, 1, static_cast<std::size_t>(n), log_) != static_cast<std::size_t>(n)) {
-    const int error = errno;
+  if (auto problem = write_bytes(log_, line, static_cast<std::size_t>(n))) {
     // The part of the line that did fit (a full disk) is taken away again.
     std::error_code ec;
     std::filesystem::resize_file(path_from_utf8(path_), whole_, ec);
-    failed(std::strerror(error));
-    return;
+    return fail(*problem);
   }
   whole_ += static_cast<std::uintmax_t>(n);
 }
 
 // Everything so far on disk (the program may be replaced next).
 void HashLog::flush() {
-  if (log_ && std::fflush(log_) != 0 && !broken_) failed(std::strerror(errno));
+  if (!log_ || broken_) return;
+  if (auto problem = flush_file(log_)) fail(*problem);
 }
 
 }  // namespace vpc

@@ -12,12 +12,11 @@
 
 namespace vpc {
 
-class Machine;
-
 class HashLog : public Sink {
  public:
-  // Write failures go to `machine` (nothing: they only stop the log).
-  HashLog(std::string path, Machine* machine);
+  // A write that fails is told to `on_failure`, once (nothing: it only
+  // stops the log).
+  HashLog(std::string path, OutputFailure on_failure);
   ~HashLog() override;
 
   void frame(const Vga& vga, Time t) override;
@@ -27,12 +26,12 @@ class HashLog : public Sink {
 
  private:
   void flush();
-  void failed(const std::string& why);
+  void fail(const std::string& why);
 
   std::string path_;
-  Machine* machine_;
+  OutputFailure on_failure_;
   std::FILE* log_ = nullptr;
-  bool broken_ = false;
+  bool broken_ = false;  // told; nothing is written after it
   std::uint64_t frames_ = 0;
   std::uintmax_t whole_ = 0;  // the bytes of the whole lines written
 };

@@ -8,16 +8,15 @@
 #include "host/util/port_files.h"
 #include "host/video/frame.h"
 #include "pc/devices/mouse_driver.h"
-#include "pc/machine.h"
 
 namespace vpc {
 
-PngFrames::PngFrames(std::string folder, int every, const MouseDriver* mouse, Machine* machine)
-    : folder_(std::move(folder)), every_(every), mouse_(mouse), machine_(machine) {}
+PngFrames::PngFrames(std::string folder, int every, const MouseDriver* mouse, OutputFailure on_failure)
+    : folder_(std::move(folder)), every_(every), mouse_(mouse), on_failure_(std::move(on_failure)) {}
 
-void PngFrames::failed(const std::string& what) {
+void PngFrames::fail(const std::string& what) {
   broken_ = true;
-  if (machine_) machine_->fail(what);
+  if (on_failure_) on_failure_(what);
 }
 
 void PngFrames::frame(const Vga& vga, Time) {
@@ -36,7 +35,7 @@ void PngFrames::write(const Vga& vga, std::uint64_t frame) {
   if (!folder_made_) {
     std::error_code ec;
     std::filesystem::create_directories(path_from_utf8(folder_), ec);
-    if (ec) return failed("cannot make the frames folder " + folder_ + ": " + ec.message());
+    if (ec) return fail("cannot make the frames folder " + folder_ + ": " + ec.message());
     folder_made_ = true;
   }
   rgb_.resize(kScreenPixels);
@@ -46,7 +45,7 @@ void PngFrames::write(const Vga& vga, std::uint64_t frame) {
   std::snprintf(name, sizeof name, "frame-%06" PRIu64 ".png", frame);
   const std::string path = folder_ + path_separator() + name;
   if (auto problem = write_png(path, rgb_.data(), kScreenWidth, kScreenHeight)) {
-    return failed("cannot write " + path + ": " + *problem);
+    return fail("cannot write " + path + ": " + *problem);
   }
   ++written_;
 }

@@ -12,14 +12,13 @@
 
 namespace vpc {
 
-class Machine;
 class MouseDriver;
 
 class PngFrames : public Sink {
  public:
   // `every` 0: each frame that changed. The pointer of `mouse` is drawn
-  // in; failures go to `machine` (either may be absent).
-  PngFrames(std::string folder, int every, const MouseDriver* mouse, Machine* machine);
+  // in (none: no pointer); a failure is told to `on_failure`, once.
+  PngFrames(std::string folder, int every, const MouseDriver* mouse, OutputFailure on_failure);
 
   void frame(const Vga& vga, Time t) override;
   bool wants_last_frame() const override { return true; }
@@ -32,12 +31,12 @@ class PngFrames : public Sink {
 
  private:
   void write(const Vga& vga, std::uint64_t frame);
-  void failed(const std::string& what);
+  void fail(const std::string& what);
 
   std::string folder_;
   int every_;
   const MouseDriver* mouse_;
-  Machine* machine_;
+  OutputFailure on_failure_;
   bool folder_made_ = false;
   bool broken_ = false;
   std::uint64_t frames_ = 0;

@@ -9,16 +9,14 @@ namespace {
 class ModuleRecorder : public RecorderApi {
  public:
   explicit ModuleRecorder(const RecordOptions& options) : recorder_(options) {}
-  void add_frame(const std::uint32_t* pixels, Time t) override { recorder_.add_frame(pixels, t); }
-  void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) override {
-    recorder_.add_sound(stereo, frames, rate, start);
+  Problem add_frame(const std::uint32_t* pixels, Time t) override { return recorder_.add_frame(pixels, t); }
+  Problem add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) override {
+    return recorder_.add_sound(stereo, frames, rate, start);
   }
-  void add_subtitle(int track, const std::string& text, Time start, Time end) override {
-    recorder_.add_subtitle(track, text, start, end);
+  Problem add_subtitle(int track, const std::string& text, Time start, Time end) override {
+    return recorder_.add_subtitle(track, text, start, end);
   }
-  bool finish(Time end) override { return recorder_.finish(end); }
-  bool failed() const override { return recorder_.failed(); }
-  std::string error() const override { return recorder_.error(); }
+  Problem finish(Time end) override { return recorder_.finish(end); }
 
  private:
   VideoRecorder recorder_;

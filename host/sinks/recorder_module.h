@@ -19,12 +19,10 @@ namespace vpc {
 class RecorderApi {
  public:
   virtual ~RecorderApi() = default;
-  virtual void add_frame(const std::uint32_t* pixels, Time t) = 0;
-  virtual void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) = 0;
-  virtual void add_subtitle(int track, const std::string& text, Time start, Time end) = 0;
-  virtual bool finish(Time end) = 0;
-  virtual bool failed() const = 0;
-  virtual std::string error() const = 0;
+  virtual Problem add_frame(const std::uint32_t* pixels, Time t) = 0;
+  virtual Problem add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) = 0;
+  virtual Problem add_subtitle(int track, const std::string& text, Time start, Time end) = 0;
+  virtual Problem finish(Time end) = 0;
 };
 
 // What the module offers: the check of a recording's options (nothing when

@@ -20,14 +20,14 @@ Recording::Recording(Machine& machine, RecordOptions options) : machine_(machine
 void Recording::complete(Time end) {
   if (completed_ || !recorder_) return;
   completed_ = true;
-  recorder_->finish(end);
-  check_failure();
+  said(recorder_->finish(end));
 }
 
 void Recording::release() { complete(machine_.now()); }
 
-void Recording::check_failure() {
-  if (recorder_->failed()) machine_.fail("--record: " + recorder_->error());
+// The machine says the first, once.
+void Recording::said(const Problem& problem) {
+  if (problem) machine_.fail("--record: " + *problem);
 }
 
 // Text mode is not drawn: black, as the window shows nothing then.
@@ -40,19 +40,18 @@ void Recording::frame(const Vga& vga, Time t) {
   } else {
     std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
   }
-  recorder_->add_frame(pixels_.data(), t);
-  check_failure();
+  said(recorder_->add_frame(pixels_.data(), t));
 }
 
 void Recording::add_subtitle(int track, const std::string& text, Time start, Time end) {
-  if (!completed_ && recorder_) recorder_->add_subtitle(track, text, start, end);
+  if (!completed_ && recorder_) said(recorder_->add_subtitle(track, text, start, end));
 }
 
 // A mixer whose output opens at the first sound hands nothing over until
 // then (its rate not known yet): the sound starts where that ended.
 void Recording::sound(const std::vector<std::int16_t>& stereo, int rate, Time t) {
   if (stereo.empty() && rate == 0) silent_until_ = t;
-  if (!completed_ && recorder_) recorder_->add_sound(stereo.data(), stereo.size() / 2, rate, silent_until_);
+  if (!completed_ && recorder_) said(recorder_->add_sound(stereo.data(), stereo.size() / 2, rate, silent_until_));
 }
 
 }  // namespace vpc

@@ -44,7 +44,7 @@ class Recording : public Sink {
   void add_subtitle(int track, const std::string& text, Time start, Time end);
 
  private:
-  void check_failure();
+  void said(const Problem& problem);
 
   Machine& machine_;
   std::unique_ptr<RecorderApi> recorder_;

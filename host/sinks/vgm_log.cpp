@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "host/util/file_writes.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -106,7 +106,7 @@ void VgmLog::write(Time t, std::uint8_t reg, std::uint8_t value) {
 // Once a second of machine time the commands so far go to the disk.
 void VgmLog::seen(Time t) {
   seen_ = std::max(seen_, t);
-  if (seen_ < next_put_ || finished_ || broken_) return;
+  if (seen_ < next_put_ || finished_ || failure_) return;
   next_put_ = seen_ + kSecond;
   put_on_disk(false);
 }
@@ -118,33 +118,32 @@ void VgmLog::finish(Time end) {
 
 Problem VgmLog::end_file(Time end) {
   finished_ = true;
-  if (broken_) return failure_;
+  if (failure_) return failure_;
   commands_.end(std::max(end, seen_));
   return put_on_disk(true);
 }
 
 Problem VgmLog::failed(const std::string& why) {
-  if (!broken_) {
-    broken_ = true;
+  if (!failure_) {
     failure_ = "cannot write " + path_ + ": " + why;
-    if (on_failure_) on_failure_(failure_);
+    if (on_failure_) on_failure_(*failure_);
   }
   return failure_;
 }
 
 Problem VgmLog::write_at(long at, const std::vector<std::uint8_t>& bytes) {
-  if (std::fseek(f_, at, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size() ||
-      std::fflush(f_) != 0) {
-    return std::string(std::strerror(errno));
-  }
-  return std::nullopt;
+  Problem problem = seek_to(f_, at);
+  if (!problem) problem = write_bytes(f_, bytes.data(), bytes.size());
+  if (!problem) problem = flush_file(f_);
+  return problem;
 }
 
 // A file that is whole from the start: the header of an empty stream, and
 // (plain) the end command after it.
 Problem VgmLog::open_file() {
-  f_ = open_output_file(path_);
-  if (!f_) return failed(std::strerror(errno));
+  const auto file = open_output_file(path_);
+  if (!file) return failed(file.why());
+  f_ = *file;
   stream_size_ = kHeaderSize;
   std::vector<std::uint8_t> start = vgm_header(kHeaderSize + (gzipped_ ? 0 : 1), 0);
   if (gzipped_) {
@@ -161,7 +160,7 @@ Problem VgmLog::open_file() {
 }
 
 Problem VgmLog::put_on_disk(bool last) {
-  if (broken_) return failure_;
+  if (failure_) return failure_;
   if (!f_) {
     if (auto problem = open_file()) return problem;
   }

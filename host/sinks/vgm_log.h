@@ -95,10 +95,9 @@ class VgmLog : public Sink {
   std::uint64_t stream_size_ = 0;  // the uncompressed bytes on the disk, header included
   long file_size_ = 0;             // the file's bytes that are whole
   std::size_t header_size_ = 0;    // what the header takes in the file (a .vgz: its stored member)
-  std::string failure_;
+  Problem failure_;                // the first; nothing is written after it
   Time seen_ = 0;                  // the latest machine time the run showed
   Time next_put_ = kSecond;
-  bool broken_ = false;
   bool finished_ = false;
 };
 

@@ -224,7 +224,8 @@ struct VideoRecorder::Impl {
   std::vector<std::uint32_t> last;
   bool finished = false;
 
-  // Either thread may fail; `error` is read once `failed` is seen.
+  // Either thread may fail; `error` is read once `failed` is seen
+  // (problem()).
   std::mutex fail_mutex;
   std::atomic<bool> failed{false};
   std::string error;
@@ -263,6 +264,10 @@ struct VideoRecorder::Impl {
     error = code ? what + ": " + av_error(code) : what;
     failed.store(true, std::memory_order_release);
     return false;
+  }
+  Problem problem() const {
+    if (!failed.load(std::memory_order_acquire)) return std::nullopt;
+    return error;
   }
   bool open();
   bool open_video();
@@ -717,7 +722,7 @@ bool VideoRecorder::Impl::encode_subtitle(const Item& item) {
 }
 
 VideoRecorder::VideoRecorder(RecordOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
-  av_log_set_level(AV_LOG_FATAL);  // failures are reported once, by finish()
+  av_log_set_level(AV_LOG_FATAL);  // failures are told in our words, by the calls that meet them
   use_small_pages();
   impl_->scaling = std::thread([this] { impl_->run_scaling(); });
   impl_->encoding = std::thread([this] { impl_->run_encoding(); });
@@ -725,25 +730,27 @@ VideoRecorder::VideoRecorder(RecordOptions options) : impl_(std::make_unique<Imp
 
 VideoRecorder::~VideoRecorder() { finish(0); }
 
-void VideoRecorder::add_frame(const std::uint32_t* pixels, Time t) {
+Problem VideoRecorder::add_frame(const std::uint32_t* pixels, Time t) {
   Impl& d = *impl_;
   const std::size_t n = static_cast<std::size_t>(kSourceWidth) * kSourceHeight;
-  if (d.finished || (!d.last.empty() && std::memcmp(d.last.data(), pixels, n * 4) == 0)) return;
+  if (d.finished || (!d.last.empty() && std::memcmp(d.last.data(), pixels, n * 4) == 0)) return d.problem();
   d.last.assign(pixels, pixels + n);
   Item item{Item::frame, t, d.last, {}};
   d.queued.take(item.bytes());  // the machine waits only when the recording is far behind
   d.to_scale.push(std::move(item));
+  return d.problem();
 }
 
-void VideoRecorder::add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) {
+Problem VideoRecorder::add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start) {
   Impl& d = *impl_;
-  if (d.finished || frames == 0 || rate <= 0) return;
+  if (d.finished || frames == 0 || rate <= 0) return d.problem();
   Item item{Item::sound, start, {}, std::vector<std::int16_t>(stereo, stereo + frames * 2), nullptr, 0, rate};
   d.queued.take(item.bytes());
   d.to_scale.push(std::move(item));
+  return d.problem();
 }
 
-bool VideoRecorder::finish(Time end) {
+Problem VideoRecorder::finish(Time end) {
   Impl& d = *impl_;
   if (!d.finished) {
     d.finished = true;
@@ -751,20 +758,19 @@ bool VideoRecorder::finish(Time end) {
     d.scaling.join();
     d.encoding.join();
   }
-  return !d.failed;
+  return d.problem();
 }
 
-void VideoRecorder::add_subtitle(int track, const std::string& text, Time start, Time end) {
+Problem VideoRecorder::add_subtitle(int track, const std::string& text, Time start, Time end) {
   Impl& d = *impl_;
-  if (d.finished || track < 0 || track >= static_cast<int>(d.options.subtitle_languages.size()) || end <= start) return;
+  if (d.finished || track < 0 || track >= static_cast<int>(d.options.subtitle_languages.size()) || end <= start) {
+    return d.problem();
+  }
   Item item{Item::subtitle, start, {}, {}, nullptr, end, track};
   item.text = text;
   d.to_scale.push(std::move(item));
+  return d.problem();
 }
-
-bool VideoRecorder::failed() const { return impl_->failed.load(std::memory_order_acquire); }
-
-const std::string& VideoRecorder::error() const { return impl_->error; }
 
 RecordStats VideoRecorder::stats() const { return impl_->stats; }
 

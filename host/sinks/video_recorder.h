@@ -52,24 +52,25 @@ class VideoRecorder {
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
 
+  // Each call that hands something over answers nothing, or why the
+  // recording failed so far (on any of its threads; the work is done
+  // behind the call, so a failure shows at a later one).
+  //
   // A 320x200 picture of 0xFFRRGGBB pixels, on the screen from t on; the
   // same picture again changes nothing.
-  void add_frame(const std::uint32_t* pixels, Time t);
+  Problem add_frame(const std::uint32_t* pixels, Time t);
   // Interleaved stereo at `rate` frames a second (the same every time),
   // continuing the sound before it. The first may start after machine
   // time 0 (`start`): silence is put before it.
-  void add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
+  Problem add_sound(const std::int16_t* stereo, std::size_t frames, int rate, Time start);
   // A subtitle on stream `track` (an index into subtitle_languages) from
   // `start` until `end`. Each stream's subtitles come in the order of
   // their starts, each at most a few seconds after its end.
-  void add_subtitle(int track, const std::string& text, Time start, Time end);
+  Problem add_subtitle(int track, const std::string& text, Time start, Time end);
   // The run ended at `end`: the last picture lasts until then, the file is
-  // completed. False when the recording failed at any point; later calls
-  // return the same.
-  bool finish(Time end);
-  // Whether the recording failed so far (from any thread), and why.
-  bool failed() const;
-  const std::string& error() const;
+  // completed. Nothing, or why the recording failed at any point; later
+  // calls answer the same.
+  Problem finish(Time end);
   RecordStats stats() const;  // once finished
 
  private:

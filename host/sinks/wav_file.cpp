@@ -2,11 +2,11 @@
 #include "host/sinks/wav_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "host/util/file_writes.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -14,9 +14,9 @@ namespace vpc {
 WavOutput::WavOutput(std::string path, int rate, OutputFailure on_failure)
     : path_(std::move(path)), rate_(rate), on_failure_(std::move(on_failure)) {}
 
-std::unique_ptr<WavOutput> WavOutput::open(const std::string& path, int rate) {
+Result<std::unique_ptr<WavOutput>> WavOutput::open(const std::string& path, int rate) {
   auto wav = std::make_unique<WavOutput>(path, rate, nullptr);
-  if (!wav->create()) return nullptr;
+  if (auto problem = wav->create()) return Failure{*problem};
   return wav;
 }
 
@@ -25,11 +25,12 @@ WavOutput::~WavOutput() {
   if (f_) std::fclose(f_);
 }
 
-void WavOutput::fail(const std::string& why) {
-  if (failed_) return;
-  failed_ = true;
-  if (on_failure_) on_failure_("cannot write " + path_ + ": " + why);
+Problem WavOutput::fail(const std::string& why) {
+  if (failure_) return failure_;
+  failure_ = "cannot write " + path_ + ": " + why;
+  if (on_failure_) on_failure_(*failure_);
   keep_what_is_whole();
+  return failure_;
 }
 
 // After a failed write (a full disk) the file holds what fit, and what the
@@ -51,12 +52,10 @@ void WavOutput::keep_what_is_whole() {
   file.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
 }
 
-bool WavOutput::create() {
-  f_ = open_output_file(path_);
-  if (!f_) {
-    fail(std::strerror(errno));
-    return false;
-  }
+Problem WavOutput::create() {
+  const auto file = open_output_file(path_);
+  if (!file) return fail(file.why());
+  f_ = *file;
   std::setvbuf(f_, nullptr, _IOFBF, kWriteBlock);  // a write every third of a second, not at every refresh
   return write_header();
 }
@@ -86,30 +85,31 @@ std::array<std::uint8_t, WavOutput::kHeaderBytes> WavOutput::header(std::uint64_
   return h;
 }
 
-bool WavOutput::write_header() {
+Problem WavOutput::write_header() {
   counted_ = samples_;
   const auto h = header(samples_ * 2);
-  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), f_) != h.size() ||
-      std::fseek(f_, 0, SEEK_END) != 0) {
-    fail(std::strerror(errno));
-    return false;
-  }
-  return true;
+  Problem problem = seek_to(f_, 0);
+  if (!problem) problem = write_bytes(f_, h.data(), h.size());
+  if (!problem) problem = seek_to_end(f_);
+  return problem ? fail(*problem) : std::nullopt;
 }
 
 // The last few milliseconds wait, to be faded if they turn out the last.
-void WavOutput::play(const std::vector<std::int16_t>& stereo) {
-  if (failed_ || stereo.empty()) return;
-  if (!f_ && !create()) return;
+Problem WavOutput::play(const std::vector<std::int16_t>& stereo) {
+  if (failure_ || stereo.empty()) return failure_;
+  if (!f_) {
+    if (auto problem = create()) return problem;
+  }
   held_.insert(held_.end(), stereo.begin(), stereo.end());
   const std::size_t keep = 2 * fade_out_frames(rate_);
-  if (held_.size() <= keep) return;
-  write_samples(held_.data(), held_.size() - keep);
+  if (held_.size() <= keep) return std::nullopt;
+  auto problem = write_samples(held_.data(), held_.size() - keep);
   held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(keep));
+  return problem;
 }
 
-void WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
-  if (failed_ || count == 0) return;
+Problem WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
+  if (failure_ || count == 0) return failure_;
   // Past what a RIFF header can count the file would lie about its length:
   // it ends there, whole.
   const std::uint64_t room = (max_data_bytes_ - samples_ * 2) / 4 * 2;  // whole stereo frames, in samples
@@ -121,29 +121,32 @@ void WavOutput::write_samples(const std::int16_t* stereo, std::size_t count) {
     bytes[2 * i] = static_cast<std::uint8_t>(v);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
-    fail(std::strerror(errno));
-    return;
-  }
+  if (auto problem = write_bytes(f_, bytes.data(), bytes.size())) return fail(*problem);
   samples_ += n;
   if (n < count) {
-    write_header();
-    fail("the file is full (a WAV file holds at most 4 GiB of sound)");
-  } else if (samples_ - counted_ >= static_cast<std::uint64_t>(rate_) * 2) {
+    if (auto problem = write_header()) return problem;
+    return fail("the file is full (a WAV file holds at most 4 GiB of sound)");
+  }
+  if (samples_ - counted_ >= static_cast<std::uint64_t>(rate_) * 2) {
     // Once a second of sound the header counts it, with the sound on the
     // disk before it: a run that is killed leaves a file that plays up to
     // a second before its end.
-    if (std::fflush(f_) != 0) return fail(std::strerror(errno));
-    if (write_header() && std::fflush(f_) != 0) fail(std::strerror(errno));
+    if (auto problem = flush_file(f_)) return fail(*problem);
+    if (auto problem = write_header()) return problem;
+    if (auto problem = flush_file(f_)) return fail(*problem);
   }
+  return std::nullopt;
 }
 
-void WavOutput::finish() {
-  if (!f_) return;
+Problem WavOutput::finish() {
+  if (!f_) return failure_;
   fade_out(held_.data(), held_.size() / 2);
-  write_samples(held_.data(), held_.size());
+  auto problem = write_samples(held_.data(), held_.size());
   held_.clear();
-  if (f_ && write_header() && std::fflush(f_) != 0) fail(std::strerror(errno));
+  if (problem) return problem;
+  if (auto header_problem = write_header()) return header_problem;
+  if (auto flushed = flush_file(f_)) return fail(*flushed);
+  return std::nullopt;
 }
 
 }  // namespace vpc

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/sinks/sink.h"
+#include "host/util/problem.h"
 
 namespace vpc {
 
@@ -20,12 +21,14 @@ class WavOutput : public Sink {
 
   // The file is made at the first sample.
   WavOutput(std::string path, int rate, OutputFailure on_failure);
-  // Made now; nothing when the file cannot be written.
-  static std::unique_ptr<WavOutput> open(const std::string& path, int rate);
+  // Made now, or why the file cannot be written.
+  static Result<std::unique_ptr<WavOutput>> open(const std::string& path, int rate);
   ~WavOutput() override;
-  void play(const std::vector<std::int16_t>& stereo);
-  // The header made right; the file stays open for more.
-  void finish();
+  // Nothing, or the first write that failed (now or before).
+  Problem play(const std::vector<std::int16_t>& stereo);
+  // The header made right; the file stays open for more. Nothing, or the
+  // first write that failed (now or before).
+  Problem finish();
   const std::string& where() const { return path_; }
   int rate() const { return rate_; }
 
@@ -35,17 +38,16 @@ class WavOutput : public Sink {
   int sound_rate() const override { return rate_; }
   void release() override { finish(); }
   void finish(Time) override { finish(); }
-  bool failed() const { return failed_; }
   void set_max_data_bytes(std::uint64_t n) { max_data_bytes_ = n; }  // tests: the 4 GiB limit made small
 
  private:
   static constexpr std::size_t kHeaderBytes = 44;
-  bool create();
+  Problem create();
   std::array<std::uint8_t, kHeaderBytes> header(std::uint64_t data_bytes) const;
-  bool write_header();  // false: failed, and the file closed whole
+  Problem write_header();  // on a failure the file is closed whole
   void keep_what_is_whole();
-  void fail(const std::string& why);
-  void write_samples(const std::int16_t* stereo, std::size_t count);
+  Problem fail(const std::string& why);
+  Problem write_samples(const std::int16_t* stereo, std::size_t count);
   std::FILE* f_ = nullptr;
   std::vector<std::int16_t> held_;   // the last few milliseconds, faded at the end
   std::vector<std::uint8_t> bytes_;  // what goes to the file next
@@ -56,7 +58,7 @@ class WavOutput : public Sink {
   std::uint64_t samples_ = 0;
   std::uint64_t counted_ = 0;  // the samples the header on disk counts
   std::uint64_t max_data_bytes_ = kMaxDataBytes;
-  bool failed_ = false;
+  Problem failure_;  // the first; nothing is written after it
 };
 
 }  // namespace vpc

@@ -5,13 +5,13 @@
 #endif
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "host/util/file_writes.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -75,12 +75,12 @@ namespace {
 // write that failed; nothing printed by libpng itself.
 struct PngWrite {
   std::FILE* file;
-  std::string why;
+  Problem why;  // the first
 };
 
 [[noreturn]] void png_failed(png_structp png, png_const_charp message) {
   auto* w = static_cast<PngWrite*>(png_get_error_ptr(png));
-  if (w->why.empty()) w->why = message;
+  if (!w->why) w->why = message;
   png_longjmp(png, 1);
 }
 
@@ -88,16 +88,16 @@ void png_quiet(png_structp, png_const_charp) {}
 
 void png_put(png_structp png, png_bytep data, png_size_t n) {
   auto* w = static_cast<PngWrite*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, n, w->file) != n) {
-    w->why = std::strerror(errno);
+  if (auto problem = write_bytes(w->file, data, n)) {
+    w->why = std::move(problem);
     png_error(png, "write");
   }
 }
 
 void png_flush_file(png_structp png) {
   auto* w = static_cast<PngWrite*>(png_get_io_ptr(png));
-  if (std::fflush(w->file) != 0) {
-    w->why = std::strerror(errno);
+  if (auto problem = flush_file(w->file)) {
+    w->why = std::move(problem);
     png_error(png, "write");
   }
 }
@@ -109,7 +109,7 @@ Problem write_png_to(PngWrite& out, const std::uint32_t* pixels, int w, int h) {
   std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return out.why.empty() ? std::string("out of memory") : out.why;
+    return out.why ? out.why : std::string("out of memory");
   }
   png_set_write_fn(png, &out, png_put, png_flush_file);
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -139,11 +139,12 @@ Problem write_png_to(PngWrite& out, const std::uint32_t* pixels, int w, int h) {
 // (a kill, a power cut), a picture by the name is whole.
 Problem write_png(const std::string& path, const std::uint32_t* pixels, int w, int h) {
   const std::string part = path + ".part";
-  PngWrite out{open_output_file(part), {}};
-  if (!out.file) return std::string(std::strerror(errno));
+  const auto file = open_output_file(part);
+  if (!file) return file.why();
+  PngWrite out{*file, {}};
   auto problem = write_png_to(out, pixels, w, h);
-  if (!problem && std::fflush(out.file) != 0) problem = std::strerror(errno);
-  if (std::fclose(out.file) != 0 && !problem) problem = std::strerror(errno);
+  if (!problem) problem = flush_file(out.file);
+  if (auto closed = close_file(out.file); closed && !problem) problem = std::move(closed);
   std::error_code ec;
   if (!problem) std::filesystem::rename(path_from_utf8(part), path_from_utf8(path), ec);
   if (!problem && ec) problem = ec.message();

@@ -18,9 +18,9 @@
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
 #include "host/video/presenter.h"
+#include "host/video/refresh_source.h"
 #include "host/video/refresh_timeline.h"
 #include "host/video/x11_display.h"
-#include "host/video/x11_refreshes.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_clock.h"
@@ -159,6 +159,8 @@ constexpr int kVolumeStep = 10;
 // Reports older than this: the display stopped refreshing for us (the
 // window hidden, minimised, on no screen); the machine's pace takes over.
 constexpr Time kRefreshesStopped = 200 * kMillisecond;
+// A picture handed over this long after a refresh is not seen there.
+constexpr Time kPreviousRefreshPassed = kMillisecond;
 
 }  // namespace
 
@@ -191,7 +193,7 @@ struct SdlWindowFrontend::Impl {
 
   // Paced to the display: the frames the machine made wait, converted,
   // for the refreshes that show them.
-  std::unique_ptr<X11Refreshes> refreshes;
+  std::unique_ptr<RefreshSource> refreshes;
   RefreshTimeline timeline;
   FramePicker picker{0};
   // Paced to the machine, for the log: each frame as it was handed over,
@@ -498,7 +500,8 @@ struct SdlWindowFrontend::Impl {
   void log_present(Time at, std::int64_t number) {
     if (!present_log) return;
     if (std::fprintf(present_log, "%" PRId64 " %" PRId64 "\n", (at - log_origin) / kMicrosecond, number) < 0) {
-      machine.fail("cannot write " + options.present_log + ": " + std::strerror(errno));
+      const std::string why = std::strerror(errno);  // before the message's allocations
+      machine.fail("cannot write " + options.present_log + ": " + why);
       std::fclose(present_log);
       present_log = nullptr;
     }
@@ -571,9 +574,9 @@ struct SdlWindowFrontend::Impl {
     }
   }
 
-  // When the next refresh is that shows something new (a picture not on
-  // screen, or a window to draw again); nothing while all shows the same.
-  std::optional<Time> next_needed_handover() const {
+  // The next refresh that shows something new (a picture not on screen, or
+  // a window to draw again); nothing while all shows the same.
+  std::optional<std::int64_t> next_needed_refresh() const {
     const MachineFrame* fresh = nullptr;
     for (const MachineFrame& f : picker.waiting()) {
       if (f.picture != shown_picture) {
@@ -584,7 +587,7 @@ struct SdlWindowFrontend::Impl {
     if (!fresh && !dirty) return std::nullopt;
     std::int64_t count = next_refresh;
     if (fresh) count = std::max(count, timeline.count_at_or_after(fresh->done + picker.latency()));
-    return handover(count);
+    return count;
   }
 
   // A frame of the machine: converted once its picture changed, then it
@@ -653,13 +656,14 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   if (machine.sound()) impl->volume = machine.sound()->master_volume();
   impl->show_state();
   if (!options.present_log.empty()) {
-    impl->present_log = open_output_file(options.present_log);
-    if (!impl->present_log) return Failure{"cannot write " + options.present_log + ": " + std::strerror(errno)};
+    const auto log = open_output_file(options.present_log);
+    if (!log) return Failure{"cannot write " + options.present_log + ": " + log.why()};
+    impl->present_log = *log;
     // A line at a time: however the run ends, the log ends with a whole line.
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }
   // Paced to the machine, the refreshes are known only for the log.
-  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = X11Refreshes::open(impl->window);
+  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = open_refresh_source(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
@@ -702,7 +706,11 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
 
 // The machine's wait, with the refreshes that show something new handed
 // over on the way; those that would show the picture on screen again
-// wake nobody (they are logged at the next hand-over).
+// wake nobody (they are logged at the next hand-over). A refresh whose
+// hand-over comes before the machine's next frame shows a frame made
+// already: it goes out at once, at the wake-up of the frame it shows,
+// unless the refresh before it is still to come (it would be seen there,
+// a refresh early); only then is there a wake-up of its own.
 void SdlWindowFrontend::wait_until(Time t) {
   if (!impl_ || impl_->display_lost) {
     host_sleep_until(t);
@@ -713,9 +721,14 @@ void SdlWindowFrontend::wait_until(Time t) {
     const Time now = host_now();
     if (!w.shown || !w.paced_to_display(now)) break;
     w.hand_over_due(now);
-    const auto next = w.next_needed_handover();
-    if (!next || *next >= t) break;
-    host_sleep_until(*next);
+    const auto count = w.next_needed_refresh();
+    if (!count || w.handover(*count) >= t) break;
+    const Time previous_passed = w.timeline.time_of(*count - 1) + kPreviousRefreshPassed;
+    if (now >= previous_passed) {
+      w.hand_over_due(w.handover(*count));
+    } else {
+      host_sleep_until(std::min(w.handover(*count), previous_passed));
+    }
   }
   host_sleep_until(t);
 }

@@ -5,19 +5,16 @@
 #pragma once
 #include <memory>
 
-#include "host/video/refresh_timeline.h"
-
-struct SDL_Window;
+#include "host/video/refresh_source.h"
 
 namespace vpc {
 
-class X11Refreshes {
+class X11Refreshes : public RefreshSource {
  public:
   // Nothing when the window is not on X11 or the server has no Present.
   static std::unique_ptr<X11Refreshes> open(SDL_Window* window);
-  ~X11Refreshes();
-  // The notices that came since the last look, into `timeline`.
-  void read(RefreshTimeline& timeline);
+  ~X11Refreshes() override;
+  void read(RefreshTimeline& timeline) override;
 
  private:
   struct Impl;

@@ -99,8 +99,9 @@ void song_render(const SongArgs& a) {
 
   vpc::Machine machine(vpc::ClockMode::virtual_time);
   machine.set_opl_card(*kind != vpc::OplKind::none);
-  auto wav = vpc::WavOutput::open(a.args.back(), a.rate);
-  if (!wav) fail("cannot write " + a.args.back());
+  auto opened = vpc::WavOutput::open(a.args.back(), a.rate);
+  if (!opened) fail(opened.why());
+  const std::unique_ptr<vpc::WavOutput> wav = std::move(*opened);
   machine.install_sound(std::make_unique<vpc::SoundMixer>(*kind, a.rate));
   vpc::OutputHost audio_host;
   audio_host.add_sink(wav.get());
@@ -114,17 +115,17 @@ void song_render(const SongArgs& a) {
   stop_song();
   music_off();
   machine.finish_audio();
-  wav->finish();
+  if (auto problem = wav->finish()) fail(*problem);
   std::printf("%s: %.1f s on the %s\n", a.args.back().c_str(), seconds, music_fm ? a.opl.c_str() : "PC speaker");
 }
 
 void song_compile(const SongArgs& a) {
   if (a.args.size() != 2) usage_error("song compile takes FILE.score OUT.mid");
   const auto text = read_whole_file(a.args[0]);
-  if (!text) fail("cannot read " + a.args[0]);
+  if (!text) fail("cannot read " + a.args[0] + ": " + text.why());
   const kit::ScoreResult r = kit::compile_score(std::string(text->begin(), text->end()));
   if (!r) fail(a.args[0] + " " + r.why());
-  if (!write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1]);
+  if (auto problem = write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1] + ": " + *problem);
 }
 
 }  // namespace

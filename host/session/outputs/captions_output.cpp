@@ -5,7 +5,6 @@
 #include "host/session/outputs/output_kind.h"
 #include "host/sinks/captions/captions.h"
 #include "host/sinks/captions/johab_unicode.h"
-#include "pc/machine.h"
 
 namespace vpc {
 
@@ -33,9 +32,7 @@ class CaptionsOutput final : public OutputKind {
   std::optional<Refusal> make(RunOutputs& run) const override {
     PortOptions& o = run.options;
     if (!o.captions.on() && o.video.video != VideoChoice::window) return std::nullopt;
-    Machine& machine = run.machine;
-    auto captions =
-        Captions::make(o.captions, caption_edition(o.edition), [&machine](const std::string& why) { machine.fail(why); });
+    auto captions = Captions::make(o.captions, caption_edition(o.edition), run.fails_the_run());
     if (!captions) return Refusal{captions.why()};
     const Captions* shown = captions->get();
     o.video.window.subtitles = o.captions.subtitles;

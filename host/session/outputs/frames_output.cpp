@@ -81,7 +81,7 @@ class FramesOutput final : public OutputKind {
       remove_made_folders(made);
       return Refusal{"--frames: cannot write " + o.folder + ": " + *problem};
     }
-    auto frames = std::make_unique<PngFrames>(o.folder, o.every, &run.machine.mouse, &run.machine);
+    auto frames = std::make_unique<PngFrames>(o.folder, o.every, &run.machine.mouse, run.fails_the_run());
     frames->take_away_if_empty(std::move(made));
     run.add(std::move(frames));
     return std::nullopt;

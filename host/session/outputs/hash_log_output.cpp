@@ -27,7 +27,7 @@ class HashLogOutput final : public OutputKind {
   }
   std::optional<Refusal> make(RunOutputs& run) const override {
     const std::string& path = run.options.outputs.get<HashLogChoice>().path;
-    if (!path.empty()) run.add(std::make_unique<HashLog>(path, &run.machine));
+    if (!path.empty()) run.add(std::make_unique<HashLog>(path, run.fails_the_run()));
     return std::nullopt;
   }
 };

@@ -4,7 +4,6 @@
 #include "host/session/option_checks.h"
 #include "host/session/outputs/output_kind.h"
 #include "host/sinks/vgm_log.h"
-#include "pc/machine.h"
 
 namespace vpc {
 
@@ -36,8 +35,7 @@ class OplLogOutput final : public OutputKind {
   std::optional<Refusal> make(RunOutputs& run) const override {
     const std::string& path = run.options.outputs.get<OplLogChoice>().path;
     if (path.empty()) return std::nullopt;
-    Machine& machine = run.machine;
-    run.add(std::make_unique<VgmLog>(path, [&machine](const std::string& why) { machine.fail("--opl-log: " + why); }));
+    run.add(std::make_unique<VgmLog>(path, run.fails_the_run("--opl-log: ")));
     return std::nullopt;
   }
 };

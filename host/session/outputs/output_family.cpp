@@ -5,6 +5,7 @@
 #include "host/session/output_host.h"
 #include "host/session/outputs/output_overlap.h"
 #include "host/util/paths.h"
+#include "pc/machine.h"
 
 namespace vpc {
 
@@ -58,6 +59,11 @@ std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view dat
 void RunOutputs::add(std::unique_ptr<Sink> sink) {
   host_.add_sink(sink.get());
   sinks_.push_back(std::move(sink));
+}
+
+OutputFailure RunOutputs::fails_the_run(std::string prefix) const {
+  Machine* m = &machine;
+  return [m, prefix = std::move(prefix)](const std::string& why) { m->fail(prefix + why); };
 }
 
 int RunOutputs::sound_rate() const {

@@ -2,7 +2,6 @@
 // The choice is the sound group's, which also picks the device.
 #include "host/session/outputs/output_kind.h"
 #include "host/sinks/wav_file.h"
-#include "pc/machine.h"
 
 namespace vpc {
 
@@ -22,9 +21,7 @@ class WavFileOutput final : public OutputKind {
   std::optional<Refusal> make(RunOutputs& run) const override {
     const std::string path = wav_path(run.options);
     if (path.empty()) return std::nullopt;
-    Machine& machine = run.machine;
-    run.add(std::make_unique<WavOutput>(path, run.options.sound.audio_rate,
-                                        [&machine](const std::string& why) { machine.fail(why); }));
+    run.add(std::make_unique<WavOutput>(path, run.options.sound.audio_rate, run.fails_the_run()));
     return std::nullopt;
   }
 };

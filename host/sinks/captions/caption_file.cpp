@@ -1,10 +1,9 @@
 #include "host/sinks/captions/caption_file.h"
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
 #include <filesystem>
 
+#include "host/util/file_writes.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -74,26 +73,27 @@ CaptionFile::~CaptionFile() {
 // A write that fails (a full disk) leaves the file cut back to its last
 // whole cue.
 Problem CaptionFile::write(const std::string& bytes) {
-  if (failed_ || closed_) return std::nullopt;  // said once already
+  if (failure_ || closed_) return failure_;
   const auto fail = [this](const std::string& why) -> Problem {
-    failed_ = true;
+    failure_ = "cannot write " + path_ + ": " + why;
     if (file_) {
       std::fclose(file_);
       file_ = nullptr;
       std::error_code ignored;
       std::filesystem::resize_file(path_from_utf8(path_), whole_, ignored);
     }
-    return "cannot write " + path_ + ": " + why;
+    return failure_;
   };
   std::string out = bytes;
   if (!file_) {
-    if (!(file_ = open_output_file(path_))) return fail(std::strerror(errno));
+    const auto file = open_output_file(path_);
+    if (!file) return fail(file.why());
+    file_ = *file;
     out = caption_file_header(format_) + out;
   }
-  errno = 0;
-  if ((!out.empty() && std::fwrite(out.data(), 1, out.size(), file_) != out.size()) || std::fflush(file_) != 0) {
-    return fail(errno ? std::strerror(errno) : "the write failed");
-  }
+  Problem problem = write_bytes(file_, out.data(), out.size());
+  if (!problem) problem = flush_file(file_);
+  if (problem) return fail(*problem);
   whole_ += out.size();
   return std::nullopt;
 }
@@ -103,10 +103,12 @@ Problem CaptionFile::add(Time start, Time end, const std::vector<std::string>& l
 }
 
 Problem CaptionFile::close() {
-  auto problem = write("");
+  Problem problem = write("");
   closed_ = true;
-  if (file_ && std::fclose(file_) != 0 && !problem) problem = "cannot write " + path_ + ": " + std::strerror(errno);
-  file_ = nullptr;
+  if (file_) {  // open only while every write went well
+    if (auto closed = close_file(file_)) problem = failure_ = "cannot write " + path_ + ": " + *closed;
+    file_ = nullptr;
+  }
   return problem;
 }
 

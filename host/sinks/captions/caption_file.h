@@ -33,7 +33,8 @@ class CaptionFile {
   CaptionFile& operator=(const CaptionFile&) = delete;
 
   // Appends a cue and puts it on the disk (the file is made at the first).
-  // Nothing, or one line on why it could not be written.
+  // Nothing, or one line on why it could not be written; after a write
+  // that failed, nothing more is written and each call answers that one.
   Problem add(Time start, Time end, const std::vector<std::string>& lines);
   // The last of it (a file with no cue is made here); nothing, or why not.
   Problem close();
@@ -46,7 +47,8 @@ class CaptionFile {
   std::FILE* file_ = nullptr;
   std::size_t cues_ = 0;
   std::uintmax_t whole_ = 0;  // bytes of whole cues on the disk
-  bool failed_ = false, closed_ = false;
+  Problem failure_;  // the first write that failed
+  bool closed_ = false;
 };
 
 }  // namespace vpc

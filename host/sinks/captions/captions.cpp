@@ -21,10 +21,11 @@ void Captions::finish(Time end) {
   if (file_) said(file_->close());
 }
 
+// The file that failed is told once and written no more.
 void Captions::said(Problem problem) {
-  if (!problem || problem_) return;
-  problem_ = std::move(problem);
-  if (failed_) failed_(*problem_);
+  if (!problem) return;
+  file_.reset();
+  if (failed_) failed_(*problem);
 }
 
 void Captions::frame(const Vga& vga, Time t) {

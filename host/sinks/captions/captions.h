@@ -69,8 +69,7 @@ class Captions : public Sink {
   CaptionTrack track_;
   CaptionFrames frames_;
   CaptionCues cues_{[this](const CaptionFrame& f, Time start, Time end) { cue(f, start, end); }};
-  std::unique_ptr<CaptionFile> file_;
-  Problem problem_;  // the first output failure
+  std::unique_ptr<CaptionFile> file_;  // none once it failed
   CaptionEdition edition_;
   std::optional<CaptionTable> own_table_;  // --caption-table: the original's lines translated
   std::string language_;                   // the captions', ISO 639-2
