@@ -289,3 +289,9 @@ dev_depends_on_what_it_finds() {
   done
   echo "tolvane-dev depends on${depends% }"
 }
+
+# output_run NAME COMMAND...: COMMAND in the folder NAME, made afresh, its
+# standard output in NAME.stdout there.
+output_run() {
+  rm -rf "$1" && mkdir "$1" && cd "$1" && "${@:2}" >"$1.stdout"
+}
