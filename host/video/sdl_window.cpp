@@ -161,6 +161,10 @@ constexpr int kVolumeStep = 10;
 constexpr Time kRefreshesStopped = 200 * kMillisecond;
 // A picture handed over this long after a refresh is not seen there.
 constexpr Time kPreviousRefreshPassed = kMillisecond;
+// Looks at the refreshes closer together than this are one look.
+constexpr Time kLookAgain = kMillisecond;
+// SDL's event pump runs at least this often, events or not.
+constexpr Time kPumpAnyway = 100 * kMillisecond;
 
 }  // namespace
 
@@ -202,6 +206,9 @@ struct SdlWindowFrontend::Impl {
   bool logging_refreshes = false;
   bool display_paced = false;   // as last decided: the display's refreshes are known and coming
   std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
+  Time last_read = -kSecond;      // when the refreshes were last looked at
+  std::function<bool()> events_waiting;  // on X11: whether the server sent anything
+  Time last_pump = -kSecond;
   // The newest two stay while a third is made; the one on screen is drawn
   // from where it is.
   std::array<std::vector<std::uint32_t>, 4> pictures;
@@ -507,13 +514,22 @@ struct SdlWindowFrontend::Impl {
     }
   }
 
+  // What the display reported, looked at once a wake-up: each look asks
+  // the system (a read of the X connection), and the refreshes come at
+  // most once a wake-up.
+  void read_refreshes(Time now) {
+    if (!refreshes || now - last_read < kLookAgain) return;
+    last_read = now;
+    refreshes->read(timeline);
+  }
+
   // Whether the display's refreshes are known and still coming (on the
   // real clock); on the change from the machine's pace, the refreshes
   // count from now.
   bool paced_to_display(Time now) {
     // On the virtual clock frames have no wall time: each goes out as made.
     if (!refreshes || options.pacing != Pacing::display || machine.clock_mode() != ClockMode::real) return false;
-    refreshes->read(timeline);
+    read_refreshes(now);
     const bool live = timeline.known() && now - timeline.last_reported() < kRefreshesStopped;
     if (live && !display_paced) {
       logging_refreshes = false;
@@ -559,7 +575,7 @@ struct SdlWindowFrontend::Impl {
   void log_machine_paced(std::int64_t number) {
     if (!present_log) return;
     const Time now = host_now();
-    if (refreshes) refreshes->read(timeline);
+    read_refreshes(now);
     if (!timeline.known()) {
       logging_refreshes = false;
       log_present(now, number);
@@ -609,9 +625,18 @@ struct SdlWindowFrontend::Impl {
     picker.add({frame_number, machine.wall_time_of(t), newest_picture});
   }
 
+  // The window's events: SDL asks the system once, then hands out what it
+  // got (SDL_PollEvent would ask again for each event, and once more); on
+  // X11 only when the server sent something, or a while has passed (SDL
+  // keeps some work of its own for its pump).
   void poll() {
+    const Time now = host_now();
+    if (!events_waiting || now - last_pump >= kPumpAnyway || events_waiting()) {
+      last_pump = now;
+      SDL_PumpEvents();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
     if (paused) wait_while_paused();
   }
 };
@@ -664,6 +689,7 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   }
   // Paced to the machine, the refreshes are known only for the log.
   if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = open_refresh_source(impl->window);
+  impl->events_waiting = x11_events_waiting(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw](const char* why) {
     raw->display_lost = true;
