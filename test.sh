@@ -3,9 +3,10 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer (in
 # build-sanitize/), the browser build and its test, the Windows build
 # (./windows.sh, in build-win/) and its tests under Wine (its own CTest),
-# and the fuzz smoke run (tools/fuzz-smoke.sh, in build-fuzz/). Every
-# stage runs; the last lines say how each went, and the status is 1 when
-# one failed.
+# and the fuzz smoke run (tools/fuzz-smoke.sh, in build-fuzz/). The
+# configurations are CMakePresets.json's; this script only runs them in
+# turn. Every stage runs; the last lines say how each went, and the status
+# is 1 when one failed.
 #   QZ_SANITIZE=1 ./test.sh     the sanitizer tests only
 #   QZ_SKIP_SANITIZE=1          without the sanitizer tests
 #   QZ_SKIP_WEB=1               without the browser build and its test
@@ -13,6 +14,7 @@
 #   QZ_SKIP_FUZZ=1              without the fuzz smoke run
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+cd "$here"   # where the presets are
 "$here/tools/setup-debian.sh" test || exit 1
 
 summary=()
@@ -50,23 +52,20 @@ npm_tools() {  # NPM_DIR PACKAGE@VERSION...
 
 # The build's own lines go to BUILD_DIR/build.log; its warnings (there
 # should be none) and, when it fails, its end are shown.
-build_quietly() {  # BUILD_DIR
+build_quietly() {  # PRESET BUILD_DIR
   local status=0
-  cmake --build "$1" -j"$(nproc)" >"$1/build.log" 2>&1 || status=$?
-  grep -A3 'warning:' "$1/build.log" || true
-  [ $status = 0 ] || tail -40 "$1/build.log"
+  cmake --build --preset "$1" -j"$(nproc)" >"$2/build.log" 2>&1 || status=$?
+  grep -A3 'warning:' "$2/build.log" || true
+  [ $status = 0 ] || tail -40 "$2/build.log"
   return $status
 }
 
-run_tests() {  # BUILD_DIR CMAKE_FLAGS...
-  local build="$1"
-  shift
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON "$@" >/dev/null &&
-    build_quietly "$build" &&
-    npm_tools "$build/npm" midi-file@1.2.4 &&
-    QZ_REQUIRE_FOREIGN=1 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+run_tests() {  # PRESET BUILD_DIR
+  cmake --preset "$1" >/dev/null &&
+    build_quietly "$1" "$2" &&
+    npm_tools "$2/npm" midi-file@1.2.4 &&
+    QZ_REQUIRE_FOREIGN=1 ctest --preset "$1" -j"$(nproc)"
 }
-sanitized=(-DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF)
 
 # The browser build and its test in a real browser (Debian's chromium driven
 # by npm's puppeteer-core, which downloads no browser; axe-core for the
@@ -80,14 +79,14 @@ web_tests() {
 # The Windows build, cross-built with MinGW-w64 (its libraries from
 # Debian's sources, cached outside the clone), and its zip tested under Wine.
 windows_tests() {
-  QZ_SKIP_SETUP=1 "$here/windows.sh" && ctest --test-dir "$here/build-win" --output-on-failure -j"$(nproc)"
+  QZ_SKIP_SETUP=1 "$here/windows.sh" && ctest --preset windows -j"$(nproc)"
 }
 
 if [ "${QZ_SANITIZE:-0}" = 1 ]; then
-  stage sanitizer "" run_tests "$here/build-sanitize" "${sanitized[@]}"
+  stage sanitizer "" run_tests sanitize "$here/build-sanitize"
 else
-  stage native "" run_tests "$here/build" -DQZ_BUILD_BENCH=ON
-  stage sanitizer QZ_SKIP_SANITIZE run_tests "$here/build-sanitize" "${sanitized[@]}"
+  stage native "" run_tests native "$here/build"
+  stage sanitizer QZ_SKIP_SANITIZE run_tests sanitize "$here/build-sanitize"
   stage browser QZ_SKIP_WEB web_tests
   stage windows QZ_SKIP_WINDOWS windows_tests
   stage fuzz QZ_SKIP_FUZZ "$here/tools/fuzz-smoke.sh"

@@ -31,13 +31,14 @@ fi
 ln -sfn "$src" "$work/include/adplug"
 ln -sfn /usr/include/CLI "$work/include/CLI"   # CLI11 is headers only
 
-emcmake cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DQZ_ADPLUG_SRC="$src" -DQZ_WEB_INCLUDE="$work/include" -DQZ_WEB_DATA="$here/build/demo-data" \
-  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$work/cmake" -j"$(nproc)"
+# The configuration is CMakePresets.json's `web`; emcmake adds Emscripten's
+# toolchain.
+(cd "$here" && emcmake cmake --preset web -DQZ_ADPLUG_SRC="$src") >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; exit 1; }
+(cd "$here" && cmake --build --preset web -j"$(nproc)")
 # QZ_WEB_BENCH=1: also the page's bench build (bench/web/page_cpu.js).
 if [ "${QZ_WEB_BENCH:-0}" = 1 ]; then
-  cmake --build "$work/cmake" --target qz_bench_page -j"$(nproc)"
+  (cd "$here" && cmake --build --preset web --target qz_bench_page -j"$(nproc)")
 fi
 
 rm -rf "$site"   # made anew, so the offline copy keeps this build's files only

@@ -18,12 +18,11 @@ cmake --build "$here/build" --target demo_data -j"$(nproc)" >/dev/null
 
 prefix="$(nice -n 10 "$here/tools/windows-deps.sh" | tail -n1)"
 
+# The configuration is CMakePresets.json's `windows`.
 mkdir -p "$build"
-cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DQZ_WIN_DEPS="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=ON -DQZ_BUILD_BENCH=OFF \
-  -DQZ_PREBUILT_DEMO_DATA="$here/build/demo-data" >"$build/configure.log" 2>&1 ||
+(cd "$here" && cmake --preset windows -DQZ_WIN_DEPS="$prefix") >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
-nice -n 10 cmake --build "$build" -j"$(nproc)"
+(cd "$here" && nice -n 10 cmake --build --preset windows -j"$(nproc)")
 
 "$here/tools/windows-pack.sh" "$build" "$prefix"
 "$here/tools/windows-source.sh" "$build" "$prefix"

@@ -15,13 +15,14 @@
 #include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/program_run.h"
 
 namespace {
 
 struct CurrentMachine {
-  explicit CurrentMachine(vpc::ClockMode mode) : machine(mode) { vpc::Machine::set_current(&machine); }
-  ~CurrentMachine() { vpc::Machine::set_current(nullptr); }
+  explicit CurrentMachine(vpc::ClockMode mode) : machine(mode) {}
   vpc::Machine machine;
+  vpc::ProgramRun run{machine};
 };
 
 void BM_PortWrite(benchmark::State& state) {

@@ -28,6 +28,7 @@
 #include "host/util/port_clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/program_run.h"
 #include "host/audio/audio_output.h"
 #if __has_include("host/audio/sdl_audio_output.h")
 #include "host/audio/sdl_audio_output.h"  // the device module's, linked in
@@ -89,7 +90,6 @@ struct Write {
 // write as the card sees it.
 void play_song_for(vpc::OplKind kind, std::vector<Write>* record, double seconds = kSeconds) {
   vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
   struct Tap : vpc::PortDevice {
     vpc::Machine& m;
     std::vector<Write>* out;
@@ -107,7 +107,7 @@ void play_song_for(vpc::OplKind kind, std::vector<Write>* record, double seconds
   Discard out;
   machine.install_sound(std::make_unique<vpc::SoundMixer>(kind, out.rate()));
   vpc::OutputHost audio_host(nullptr, &out);
-  machine.attach_host(&audio_host);
+  vpc::ProgramRun run(machine, &audio_host);
   music_running = 0;
   music_init();
   start_song(std::make_unique<Block>(test_song()), 1);
@@ -115,7 +115,6 @@ void play_song_for(vpc::OplKind kind, std::vector<Write>* record, double seconds
   stop_song();
   music_off();
   machine.finish_audio();
-  vpc::Machine::set_current(nullptr);
 }
 
 const std::vector<Write>& register_stream() {
@@ -444,7 +443,6 @@ void BM_WindowSoundLatency(benchmark::State& state) {
       return;
     }
     vpc::Machine machine(vpc::ClockMode::real);
-    vpc::Machine::set_current(&machine);
     struct KeyOns : vpc::PortDevice {
       vpc::Machine& m;
       std::uint8_t reg = 0, b0[9] = {};
@@ -471,7 +469,7 @@ void BM_WindowSoundLatency(benchmark::State& state) {
     });
     machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::nuked, device->rate()));
     vpc::OutputHost audio_host(nullptr, device.get());
-  machine.attach_host(&audio_host);
+    vpc::ProgramRun run(machine, &audio_host);
     music_running = 0;
     music_init();
     start_song(std::make_unique<Block>(test_song()), 1);
@@ -493,7 +491,6 @@ void BM_WindowSoundLatency(benchmark::State& state) {
       if (it != played.end()) latencies_ms.push_back(double(it->first - host) / vpc::kMillisecond);
     }
     machine.map_ports(0x388, 0x389, &machine.opl_card);
-    vpc::Machine::set_current(nullptr);
   }
   busy = false;
   for (std::thread& t : load) t.join();

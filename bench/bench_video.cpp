@@ -11,6 +11,7 @@
 #include "flow/common/fades.h"
 #include "flow/common/scene.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 
 namespace {
 
@@ -85,10 +86,9 @@ BENCHMARK(BM_DrawSprite)->Arg(16)->Arg(64);
 
 void BM_FadeIn(benchmark::State& state) {
   vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine);
   for (int i = 0; i < 768; ++i) master_palette[i] = static_cast<std::uint8_t>(i % 64);
   for (auto _ : state) fade_in();
-  vpc::Machine::set_current(nullptr);
 }
 BENCHMARK(BM_FadeIn)->Unit(benchmark::kMicrosecond);
 

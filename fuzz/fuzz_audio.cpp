@@ -12,12 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto volume = in.ConsumeIntegral<std::int16_t>();
   const bool fm = in.ConsumeBool();
   const std::vector<std::uint8_t> bytes = in.ConsumeRemainingBytes<std::uint8_t>();
-  FuzzPc pc;
   NullAudio out;
+  vpc::OutputHost audio_host(nullptr, &out);
+  FuzzPc pc(&audio_host);
   pc.machine.set_opl_card(kind != vpc::OplKind::none);
   pc.machine.install_sound(std::make_unique<vpc::SoundMixer>(kind, out.rate()));
-  vpc::OutputHost audio_host(nullptr, &out);
-  pc.machine.attach_host(&audio_host);
   music_init();  // no card: the speaker, unless the input asks for FM all the same
   set_music_volume(volume);
   music_fm = fm;

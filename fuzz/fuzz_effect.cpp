@@ -8,11 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* name = input_file(data, size);
-  FuzzPc pc;
   NullAudio out;
-  pc.machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::none, out.rate()));
   vpc::OutputHost audio_host(nullptr, &out);
-  pc.machine.attach_host(&audio_host);
+  FuzzPc pc(&audio_host);
+  pc.machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::none, out.rate()));
   clock_install();
   effects_enabled = 1;
   if (effect_play_file(name)) {

@@ -30,12 +30,12 @@ inline const char* input_file(const std::vector<std::uint8_t>& bytes) {
   return input_file(bytes.data(), bytes.size());
 }
 
-// The machine the engine's calls go to while the object lives, with the
-// engine's pages (the VGA stays in its power-on mode: setting 13h costs
-// more than most inputs).
+// The machine the engine's calls go to while the object lives, reporting
+// to `host`, with the engine's pages (the VGA stays in its power-on mode:
+// setting 13h costs more than most inputs).
 class FuzzPc {
  public:
-  FuzzPc() { pages_init(); }
+  explicit FuzzPc(vpc::Host* host = nullptr) : run{machine, host} { pages_init(); }
   ~FuzzPc() { pages_free(); }
   FuzzPc(const FuzzPc&) = delete;
   FuzzPc& operator=(const FuzzPc&) = delete;
@@ -47,7 +47,7 @@ class FuzzPc {
   }
 
   vpc::Machine machine{vpc::ClockMode::virtual_time};
-  vpc::ProgramRun run{machine};
+  vpc::ProgramRun run;
 };
 
 // Sound that goes nowhere at 48000 Hz: the mixer still renders and

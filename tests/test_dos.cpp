@@ -52,8 +52,7 @@ std::string exec_in_child(const std::string& program) {
     ::close(pipefd[0]);
     vpc::Machine machine;
     vpc::OutputHost host;
-    machine.attach_host(&host);
-    vpc::Machine::set_current(&machine);
+    vpc::ProgramRun run(machine, &host);
     vpc::dos_exec_overlay(program, {program, "QZ"});
     std::fputs("returned", stdout);
     std::fflush(stdout);
@@ -97,8 +96,7 @@ TEST(DosExec, TheHostReplacesTheProgram) {
     }
   } host;
   vpc::Machine machine;
-  machine.attach_host(&host);
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine, &host);
   vpc::dos_exec_overlay("QZ.DEM", {"QZ.DEM", "QZ"});
   EXPECT_TRUE(host.seen.empty());
   EXPECT_FALSE(machine.failed());
@@ -106,7 +104,6 @@ TEST(DosExec, TheHostReplacesTheProgram) {
   EXPECT_EQ(host.seen, (std::vector<std::string>{"qz.gam", "QZ.GAM", "QZ"}));
   EXPECT_EQ(host.releases, 1);
   EXPECT_TRUE(machine.failed());
-  vpc::Machine::set_current(nullptr);
 }
 
 }  // namespace

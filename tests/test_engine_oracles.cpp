@@ -292,11 +292,11 @@ TEST(ConstantTables, SpeakerFrequenciesAndSinesByTheirRules) {
 
 // --- Speaker effects --------------------------------------------------------
 
+using EffectTicksByHand = MachineTest;
+
 // A length of m ms is m x 256 / 1000 clock ticks, truncated (catches
 // effect-ms-rounded and effect-ms-per-1024).
-TEST(EffectTicksByHand, MillisecondsBecomeTicksTruncated) {
-  vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
+TEST_F(EffectTicksByHand, MillisecondsBecomeTicksTruncated) {
   effects_enabled = 1;
   struct Case {
     int ms, ticks;
@@ -315,7 +315,6 @@ TEST(EffectTicksByHand, MillisecondsBecomeTicksTruncated) {
   }
   effect_active = 0;
   effects_enabled = 0;
-  vpc::Machine::set_current(nullptr);
 }
 
 // What the speaker does after each clock tick of an effect, from the
@@ -341,9 +340,8 @@ std::vector<int> effect_timeline(const EffectRecord& r) {
 // Catches effect-19-tones, effect-multiplier-is-length and the lengths:
 // every tone at value x multiplier Hz (the speaker's divisor 1193181 / Hz)
 // for exactly its ticks.
-TEST(EffectTicksByHand, EachTickOfAnEffectAsTheRulesSayIt) {
-  vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
+TEST_F(EffectTicksByHand, EachTickOfAnEffectAsTheRulesSayIt) {
+  vpc::Machine& machine = m();
   effects_enabled = 1;
   struct Case {
     std::uint8_t multiplier, tone_ms, gap_ms;
@@ -369,14 +367,14 @@ TEST(EffectTicksByHand, EachTickOfAnEffectAsTheRulesSayIt) {
                               << int(c.gap_ms) << " ms";
   }
   effects_enabled = 0;
-  vpc::Machine::set_current(nullptr);
 }
+
+using SpeakerToneByHand = MachineTest;
 
 // Catches speaker-18hz-sounds: a tone loads channel 2 with 1193181 / Hz and
 // opens the gate; 18 Hz or less leaves the speaker as it was, off or on.
-TEST(SpeakerToneByHand, EighteenHertzOrLessLeavesTheSpeakerAsItWas) {
-  vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
+TEST_F(SpeakerToneByHand, EighteenHertzOrLessLeavesTheSpeakerAsItWas) {
+  vpc::Machine& machine = m();
   struct Case {
     int hz;
     bool before_on;  // the speaker sounding 440 Hz before the call
@@ -396,7 +394,6 @@ TEST(SpeakerToneByHand, EighteenHertzOrLessLeavesTheSpeakerAsItWas) {
   }
   speaker_off();
   EXPECT_EQ(machine.system_port.speaker_bits(), 0);
-  vpc::Machine::set_current(nullptr);
 }
 
 // --- The pointer shapes ------------------------------------------------------

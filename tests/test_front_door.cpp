@@ -340,6 +340,21 @@ TEST_F(FrontDoorTest, ConfigurationFileAppliesTheCommandLineOverridesAndWrittenS
   EXPECT_FALSE(fs::exists(here / "QZ"));
   EXPECT_FALSE(fs::exists(home / ".config" / "tolvane" / "tolvane.conf"));
   EXPECT_NE(slurp(written).find("\nvolume=50\n"), std::string::npos);
+  // A file --config names that is not there yet is no problem when it is
+  // the file written; when another is written, it is named as left out.
+  const fs::path fresh = dir.path() / "fresh.conf";
+  for (const std::string& write : {std::string("--write-config"), "--write-config=" + fresh.string()}) {
+    fs::remove(fresh);
+    const ShellResult n = start(kIntro, "--config=" + fresh.string() + " --volume=40 " + write);
+    EXPECT_EQ(n.status, 0) << write;
+    EXPECT_EQ(n.err, "") << write;
+    EXPECT_NE(slurp(fresh).find("\nvolume=40\n"), std::string::npos) << write;
+  }
+  fs::remove(fresh);
+  const ShellResult other = start(kIntro, "--config=" + fresh.string() + " --write-config=" + again.string());
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.err, "intro: cannot read the configuration file " + fresh.string() +
+                           ": No such file or directory; left out\n");
   // Without --config it is the default file, its folders made.
   ASSERT_EQ(start(kIntro, "--opl=mame --write-config").status, 0);
   EXPECT_NE(slurp(home / ".config" / "tolvane" / "tolvane.conf").find("\nopl=mame\n"), std::string::npos);

@@ -133,13 +133,22 @@ TEST_F(KeyboardTest, CtrlCAndCtrlBreakDoNotEndTheProgram) {
 
 TEST(KeyboardWithoutHandler, CtrlCEndsAProgramThatDidNotTakeItOver) {
   vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
-  for (std::uint8_t b : {0x1D, 0x2E}) machine.keyboard.send(b);
-  for (int i = 0; i < 100; ++i) machine.idle();
-  // DOS's handler asks for the end; the next safe point carries it out.
-  EXPECT_THROW(vpc::dos_key_waiting(), vpc::QuitRequest);
+  vpc::ProgramRun run(machine);
+  bool shut_down = false, went_on = false;
+  const int status = run.run(
+      [&] {
+        for (std::uint8_t b : {0x1D, 0x2E}) machine.keyboard.send(b);
+        for (int i = 0; i < 100; ++i) machine.idle();
+        // DOS's handler asks for the end; the next safe point carries it out.
+        vpc::dos_key_waiting();
+        went_on = true;
+        return 3;
+      },
+      [&] { shut_down = true; });
+  EXPECT_FALSE(went_on);
+  EXPECT_TRUE(shut_down);
+  EXPECT_EQ(status, 0);
   EXPECT_TRUE(machine.quit_requested());
-  vpc::Machine::set_current(nullptr);
 }
 
 }  // namespace

@@ -268,9 +268,10 @@ TEST_F(MusicTest, SequencerSpecificEventsReadOnlyTheirOwnBytes) {
   opl_set_mode(0);
 }
 
-TEST(Effects, TicksOfTonesAndGaps) {
-  vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
+using Effects = MachineTest;
+
+TEST_F(Effects, TicksOfTonesAndGaps) {
+  vpc::Machine& machine = m();
   EffectRecord r{};
   for (int i = 0; i < 20; ++i) r[i] = 20;
   r[20] = 10;
@@ -311,7 +312,6 @@ TEST(Effects, TicksOfTonesAndGaps) {
     dir.write("file", "");
     EXPECT_FALSE(effect_read("file/effect"));  // under a regular file: cannot exist
   }
-  vpc::Machine::set_current(nullptr);
 }
 
 // --- Songs from a Debian package (freedoom), checked against npm's midi-file.
@@ -371,7 +371,7 @@ struct PlayResult {
 };
 PlayResult play_through(const std::vector<std::uint8_t>& bytes, bool speaker, std::uint16_t channel) {
   vpc::Machine machine;
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine);
   struct Counter : vpc::PortDevice {
     vpc::Machine& m;
     int loads = 0;
@@ -396,7 +396,6 @@ PlayResult play_through(const std::vector<std::uint8_t>& bytes, bool speaker, st
   music_off();
   speaker_channel = 0;
   machine.map_ports(0x40, 0x43, &machine.pit);
-  vpc::Machine::set_current(nullptr);
   return r;
 }
 

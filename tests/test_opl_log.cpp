@@ -206,7 +206,7 @@ class WriteListener : public vpc::Host {
 TEST(OplLog, TheHostHearsEveryRegisterWriteWithItsTime) {
   vpc::Machine m;
   WriteListener host;
-  m.attach_host(&host);
+  vpc::ProgramRun run(m, &host);
   m.set_opl_card(true);
   std::vector<OplRegisterWrite>& seen = host.seen;
   const std::pair<int, int> writes[] = {{0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0xB0, 0x2A}};
@@ -224,7 +224,6 @@ TEST(OplLog, TheHostHearsEveryRegisterWriteWithItsTime) {
       EXPECT_GT(seen[i].t, seen[i - 1].t);  // each port access takes time
     }
   }
-  m.attach_host(nullptr);
 }
 
 class OplLogRun : public ::testing::Test {

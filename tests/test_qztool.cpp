@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
@@ -104,7 +106,7 @@ class QztoolTest : public ::testing::Test {
     qz::IndexedPicture pic;
     pic.width = 4, pic.height = 2;
     pic.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_TRUE(qz::write_indexed_png((dir.path() / "pic.png").string(), pic));
+    ASSERT_EQ(qz::write_indexed_png((dir.path() / "pic.png").string(), pic), std::nullopt);
     write_rgba_png("rgb.png", 3, 1, [](int x, int) {
       return std::array<std::array<std::uint8_t, 4>, 3>{{{250, 10, 10, 255}, {0, 0, 200, 255}, {9, 9, 9, 0}}}[x];
     });
@@ -114,6 +116,8 @@ class QztoolTest : public ::testing::Test {
     write_file("slow.mid", Smf().track().event(0, {0x90, 60, 100}).event(1000, {0x80, 60, 0}).end().bytes());
     std::filesystem::copy_file(QZ_SOURCE_DIR "/assets/fontkit/QZ.FNT", dir.path() / "QZ.FNT");
     dir.write("loud.score", "part 0 loud: C4/4\n");
+    dir.write("good.score", "part 0 90: C4/4\n");
+    std::filesystem::create_symlink("/dev/full", dir.path() / "full.wav");  // a device that takes nothing
     dir.write("huge.score", "part 0 99999999999: C4/4\n");
     // 1000 bytes of noise, and a header that is a PCX's but for its planes.
     std::mt19937 random(22);
@@ -162,6 +166,13 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
       {"pcx info noise.bin", 1, "noise.bin: not a PCX file: it does not begin with the maker byte 10"},
       {"pcx info planes.pcx", 1, "planes.pcx: not a PCX file: 7 planes"},
       {"song compile noise.bin x.mid", 1, "noise.bin line "},  // the noise's bytes as \xNN
+      // A write that fails, at the end of the file or in the middle, is no success.
+      {"song compile good.score /dev/full", 1, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC))},
+      {"font render --font=QZ.FNT hi /dev/full", 1, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC))},
+      {"song render slow.mid full.wav", 1, "cannot write full.wav: " + std::string(std::strerror(ENOSPC))},
+      // A folder where a file is read is a failure in words (it was an uncaught exception).
+      {"pcx info .", 1, "cannot read .: " + std::string(std::strerror(EISDIR))},
+      {"song compile missing.score x.mid", 1, "cannot read missing.score: " + std::string(std::strerror(ENOENT))},
   };
   for (const Case& c : cases) {
     const ToolRun r = qztool(c.args);
@@ -204,6 +215,20 @@ TEST_F(QztoolTest, FontRenderDrawsEveryLineAsWideAsItIs) {
   };
   EXPECT_TRUE(ink_in(2 + 49 * 8, 2 + 5 * 18, 2 + 50 * 8 - 1, 2 + 5 * 18 + 15));
   EXPECT_TRUE(ink_in(2, 2 + 12 * 18, 33, 2 + 12 * 18 + 15));
+}
+
+// An Image record cut short keeps its whole rows, and the tool says how
+// many in one line of its own, not as a failure.
+TEST_F(QztoolTest, AShortImageRecordBecomesItsWholeRowsWithANote) {
+  write_file("short.img", {2, 0, 3, 0, 1, 2, 3, 4, 5});  // 2 x 3: two rows and a piece
+  const ToolRun r = qztool("img to-png short.img short.png");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output, "qztool: short.img holds 2 of its 3 rows; writing those\n");
+  const auto read = qz::read_indexed_png("short.png", qz::PngLimit{16, 16, 256, "a test"});
+  ASSERT_TRUE(read) << read.why();
+  EXPECT_EQ(read->width, 2);
+  EXPECT_EQ(read->height, 2);
+  EXPECT_EQ(read->pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
 TEST_F(QztoolTest, PicturesMapToTheNearestColoursOfAPalette) {

@@ -53,23 +53,23 @@ std::vector<Refresh> run_scene(vpc::ClockMode mode, bool host) {
   vpc::Machine machine(mode);
   RecordingFrontend frontend(machine);
   vpc::OutputHost screen_host(&frontend);
-  machine.attach_host(&screen_host);
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine, &screen_host);
   if (host) vpc::host_sleep_until(vpc::host_now() + kDeviceOpen);
-  machine.start_wall_clock();
-  bios_set_video_mode(0x13);
-  clock_install();
-  frame_period = 21;
-  tick_count = 0;
-  for (int frame = 0; frame < kFrames; ++frame) {
-    std::fill_n(vga_window() + frame * 320, 320, static_cast<std::uint8_t>(frame + 1));
-    port_out(0x3C8, 1);
-    for (int c = 0; c < 3; ++c) port_out(0x3C9, static_cast<std::uint8_t>(frame * 4));
-    if (host && frame == kStallAfterFrame) vpc::host_sleep_until(vpc::host_now() + kStall);
-    wait_frame();
-  }
-  clock_remove();
-  vpc::Machine::set_current(nullptr);
+  run.run([&] {
+    bios_set_video_mode(0x13);
+    clock_install();
+    frame_period = 21;
+    tick_count = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      std::fill_n(vga_window() + frame * 320, 320, static_cast<std::uint8_t>(frame + 1));
+      port_out(0x3C8, 1);
+      for (int c = 0; c < 3; ++c) port_out(0x3C9, static_cast<std::uint8_t>(frame * 4));
+      if (host && frame == kStallAfterFrame) vpc::host_sleep_until(vpc::host_now() + kStall);
+      wait_frame();
+    }
+    clock_remove();
+    return 0;
+  });
   return frontend.refreshes;
 }
 
@@ -95,36 +95,38 @@ TEST(RealClock, FramesLandOnTheVirtualClocksRefreshesFromTheFirst) {
 
 TEST(RealClock, OneIdleStepDeliversOneClockTickHoweverFarBehindTheWallClock) {
   vpc::Machine machine(vpc::ClockMode::real);
-  vpc::Machine::set_current(&machine);
-  machine.start_wall_clock();
-  clock_install();
-  tick_count = 0;
-  // The host keeps the program from its wait for 40 ms (ten ticks of the
-  // clock, under the stall forgiveness); the wait then looks again.
-  vpc::host_sleep_until(vpc::host_now() + 40 * kMillisecond);
-  std::uint32_t seen = tick_count;
-  for (int step = 0; step < 200 && tick_count < 10; ++step) {
-    cpu_idle();
-    EXPECT_LE(tick_count, seen + 1) << "step " << step;
-    seen = tick_count;
-  }
-  EXPECT_EQ(tick_count, 10u);
-  clock_remove();
-  vpc::Machine::set_current(nullptr);
+  vpc::ProgramRun run(machine);
+  run.run([&] {
+    clock_install();
+    tick_count = 0;
+    // The host keeps the program from its wait for 40 ms (ten ticks of the
+    // clock, under the stall forgiveness); the wait then looks again.
+    vpc::host_sleep_until(vpc::host_now() + 40 * kMillisecond);
+    std::uint32_t seen = tick_count;
+    for (int step = 0; step < 200 && tick_count < 10; ++step) {
+      cpu_idle();
+      EXPECT_LE(tick_count, seen + 1) << "step " << step;
+      seen = tick_count;
+    }
+    EXPECT_EQ(tick_count, 10u);
+    clock_remove();
+    return 0;
+  });
 }
 
 TEST(RealClock, AWaitingProgramSleepsAtMostOnceARefresh) {
   vpc::Machine machine(vpc::ClockMode::real);
-  vpc::Machine::set_current(&machine);
-  machine.start_wall_clock();
-  clock_install();
-  frame_period = 21;
-  tick_count = 0;
-  for (int frame = 0; frame < 6; ++frame) wait_frame();
+  vpc::ProgramRun run(machine);
+  run.run([&] {
+    clock_install();
+    frame_period = 21;
+    tick_count = 0;
+    for (int frame = 0; frame < 6; ++frame) wait_frame();
+    clock_remove();
+    return 0;
+  });
   EXPECT_GT(machine.host_sleeps(), 0u);
   EXPECT_LE(machine.host_sleeps(), machine.vga.frames_shown);
-  clock_remove();
-  vpc::Machine::set_current(nullptr);
 }
 
 // The whole program, headless: the real clock's hash log (frame, machine

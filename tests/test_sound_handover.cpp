@@ -10,6 +10,7 @@
 #include "host/audio/frame_ring.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "pc/sound/mixer.h"
 
 namespace {
@@ -79,10 +80,11 @@ TEST(SoundHandover, TheSoundUpToARefreshGoesOutBeforeTheMachineWaitsForIt) {
   vpc::Machine machine(vpc::ClockMode::real);
   OrderHost host;
   machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::none));
-  machine.attach_host(&host);
-  machine.start_wall_clock();
-  while (machine.vga.frames_shown < 3) machine.idle();
-  machine.attach_host(nullptr);
+  vpc::ProgramRun run(machine, &host);
+  run.run([&] {
+    while (machine.vga.frames_shown < 3) machine.idle();
+    return 0;
+  });
   // Each refresh: its sound, the wait for its wall time, its picture.
   std::vector<std::string> refreshes;
   for (std::size_t i = 0; i + 2 < host.events.size(); ++i) {

@@ -35,12 +35,11 @@ class Collect : public vpc::AudioOutput {
 std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind, double seconds = 8,
                                           vpc::MixerLevels levels = {}) {
   vpc::Machine machine(vpc::ClockMode::virtual_time);
-  vpc::Machine::set_current(&machine);
   machine.set_opl_card(kind != vpc::OplKind::none);
   Collect out;
   machine.install_sound(std::make_unique<vpc::SoundMixer>(kind, out.rate(), levels));
   vpc::OutputHost audio_host(nullptr, &out);
-  machine.attach_host(&audio_host);
+  vpc::ProgramRun run(machine, &audio_host);
   music_running = 0;
   music_volume = 100;
   music_enabled = 1;
@@ -51,7 +50,6 @@ std::vector<std::int16_t> render_kit_song(int index, vpc::OplKind kind, double s
   stop_song();
   music_off();
   machine.finish_audio();
-  vpc::Machine::set_current(nullptr);
   return std::move(out.samples);
 }
 
@@ -429,8 +427,7 @@ std::vector<TimedWrite> song_writes() {
     std::vector<TimedWrite> writes;
   } host;
   vpc::Machine machine(vpc::ClockMode::virtual_time);
-  vpc::Machine::set_current(&machine);
-  machine.attach_host(&host);
+  vpc::ProgramRun run(machine, &host);
   music_running = 0;
   music_volume = 100;
   music_enabled = 1;
@@ -440,7 +437,6 @@ std::vector<TimedWrite> song_writes() {
   while (machine.now() < 4 * vpc::kSecond) cpu_idle();
   stop_song();
   music_off();
-  vpc::Machine::set_current(nullptr);
   return std::move(host.writes);
 }
 
@@ -458,13 +454,12 @@ TEST(SoundHandover, AFileTakesBlocksADeviceEveryRefreshAndBothHearTheSame) {
   };
   const auto play = [&writes](bool device) {
     vpc::Machine machine(vpc::ClockMode::virtual_time);
-    vpc::Machine::set_current(&machine);
     Collect out;
     GatherSink file(vpc::kSecond / 8);
     machine.install_sound(std::make_unique<vpc::SoundMixer>(vpc::OplKind::ken, out.rate()));
     vpc::OutputHost host(nullptr, device ? &out : nullptr);
     host.add_sink(&file);
-    machine.attach_host(&host);
+    vpc::ProgramRun run(machine, &host);
     for (const TimedWrite& w : writes) {
       while (machine.now() < w.t) cpu_idle();
       machine.out(0x388, w.reg);
@@ -472,7 +467,6 @@ TEST(SoundHandover, AFileTakesBlocksADeviceEveryRefreshAndBothHearTheSame) {
     }
     while (machine.now() < 4 * vpc::kSecond) cpu_idle();
     machine.finish_audio();
-    vpc::Machine::set_current(nullptr);
     return Run{file.handed, std::move(file.samples)};
   };
   const Run device = play(true), file = play(false);

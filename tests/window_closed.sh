@@ -5,12 +5,9 @@
 # (ending goes back to text mode), exit 0, with its WAV and hash log whole.
 set -euo pipefail
 ending="$1" data="$2"
-here="$(cd "$(dirname "$0")" && pwd)"
-command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 77; }
-command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+. "$(dirname "$0")/steps.sh"
+need xdotool || exit
+make_work_dir
 cat >"$work/run.sh" <<RUN
 #!/usr/bin/env bash
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$ending" --data="$data" --clock=virtual --scale=1 --volume=80 \
@@ -26,15 +23,12 @@ wait \$pid || status=\$?
 echo \$status >"$work/status"
 RUN
 chmod +x "$work/run.sh"
-"$here/xvfb.sh" "$work/run.sh"
+"$tests_dir/xvfb.sh" "$work/run.sh"
 status=$(cat "$work/status")
-[ "$(cat "$work/title")" = "ending - volume 80%" ] || { echo "title: $(cat "$work/title")"; exit 1; }
-[ "$status" -eq 0 ] || { echo "exit status $status: $(cat "$work/err")"; exit 1; }
-grep -q "closed by another program" "$work/err" || { echo "nothing said: $(cat "$work/err")"; exit 1; }
-[ "$(wc -l <"$work/err")" -eq 1 ] || { echo "more than one line: $(cat "$work/err")"; exit 1; }
-size=$(stat -c %s "$work/s.wav")
-header=$(od -An -tu4 -j40 -N4 "$work/s.wav" | tr -d ' ')
-[ "$header" -gt 0 ] && [ "$header" -eq $((size - 44)) ] || { echo "WAV header $header for $((size - 44)) bytes"; exit 1; }
-. "$(dirname "$0")/blank_text_screen.sh"  # ending's shutdown leaves the blank text screen
-tail -1 "$work/h.log" | grep -q "$blank_text_screen$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
+[ "$(cat "$work/title")" = "ending - volume 80%" ] || fail "title: $(cat "$work/title")"
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+grep -q "closed by another program" "$work/err" || fail "nothing said: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "more than one line: $(cat "$work/err")"
+wav_is_whole "$work/s.wav"
+ended_in_text_mode "$work/h.log"
 echo "the window was closed by another client; the run ended whole"

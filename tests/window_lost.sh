@@ -4,8 +4,8 @@
 # and hash log are whole.
 set -euo pipefail
 ending="$1" data="$2"
-command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+. "$(dirname "$0")/steps.sh"
+need Xvfb || exit
 work="$(mktemp -d)"
 Xvfb -displayfd 3 -screen 0 800x600x24 3>"$work/display" >/dev/null 2>&1 &
 server=$!
@@ -18,12 +18,8 @@ for i in $(seq 100); do [ "$(wc -l <"$work/h.log" 2>/dev/null || echo 0)" -gt 20
 kill $server
 status=0
 wait $program || status=$?
-[ $status -eq 0 ] || { echo "exit status $status: $(cat "$work/err")"; exit 1; }
-grep -q "display went away" "$work/err" || { echo "nothing said: $(cat "$work/err")"; exit 1; }
-size=$(stat -c %s "$work/s.wav")
-header=$(od -An -tu4 -j40 -N4 "$work/s.wav" | tr -d ' ')
-[ "$header" -eq $((size - 44)) ] || { echo "WAV header $header for $((size - 44)) bytes"; exit 1; }
-# ending's shutdown sets text mode: the last frame is the blank text screen.
-. "$(dirname "$0")/blank_text_screen.sh"
-tail -1 "$work/h.log" | grep -q "$blank_text_screen$" || { echo "the shutdown did not run: $(tail -1 "$work/h.log")"; exit 1; }
+[ $status -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+grep -q "display went away" "$work/err" || fail "nothing said: $(cat "$work/err")"
+wav_is_whole "$work/s.wav"
+ended_in_text_mode "$work/h.log"
 echo "the display went away; the run ended whole"

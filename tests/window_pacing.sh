@@ -7,19 +7,13 @@
 # frames). A refresh the loaded host missed may leave one window of 70
 # off by a frame, and a skip pair closer: a few of those are let pass.
 set -euo pipefail
-[ "${QZ_SANITIZED:-0}" = 1 ] && { echo "a sanitizer build: its frame times are not the pacing's; skipped"; exit 77; }
 intro="$1"
 data="$2"
-here="$(cd "$(dirname "$0")" && pwd)"
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-SDL_VIDEODRIVER=x11 "$here/xvfb.sh" "$intro" --data="$data" --audio=none --time-limit=11 \
-  --present-log="$work/present" QZ >/dev/null 2>"$work/err" || { echo "the run failed: $(cat "$work/err")"; exit 1; }
-if grep -q "no display" "$work/err"; then
-  echo "the window did not open: $(cat "$work/err")"
-  exit 1
-fi
+. "$(dirname "$0")/steps.sh"
+make_work_dir
+SDL_VIDEODRIVER=x11 "$tests_dir/xvfb.sh" "$intro" --data="$data" --audio=none --time-limit=11 \
+  --present-log="$work/present" QZ >/dev/null 2>"$work/err" || fail "the run failed: $(cat "$work/err")"
+! grep -q "no display" "$work/err" || fail "the window did not open: $(cat "$work/err")"
 awk '
   # From the first refresh past 0.5 s (the window open and the refreshes
   # known) to 10.5 s.

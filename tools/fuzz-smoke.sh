@@ -15,13 +15,13 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-fuzz"
 jobs="${QZ_FUZZ_JOBS:-$(nproc)}"
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON -DQZ_SANITIZE=ON \
-  -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_targets >"$build/fuzz-build.log" 2>&1 ||
+cd "$here"   # the configuration is CMakePresets.json's `fuzz`
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >"$build/fuzz-build.log" 2>&1 ||
   { cat "$build/fuzz-build.log"; exit 1; }
 filter=()
 if [ -n "${QZ_FUZZ_TARGETS:-}" ]; then
   filter=(-R "^Fuzz\.($(echo "$QZ_FUZZ_TARGETS" | tr ' ' '|'))\$")
 fi
 echo "fuzz: ${QZ_FUZZ_SECONDS:-25} s a target, $jobs at once"
-ctest --test-dir "$build" -L fuzz "${filter[@]}" -j"$jobs" --output-on-failure --timeout 0
+ctest --preset fuzz "${filter[@]}" -j"$jobs" --timeout 0

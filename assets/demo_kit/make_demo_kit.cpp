@@ -87,7 +87,7 @@ void icon(const std::string& file, const kit::Picture& logo, const kit::Palette8
       if (x >= left && sx < letter_w && sy < letter_h) ip.pixels[y * kSize + x] = logo.px[sy * logo.w + sx];
     }
   }
-  if (!qz::write_indexed_png(file, ip)) die("cannot write " + file);
+  if (auto problem = qz::write_indexed_png(file, ip)) die("cannot write " + file + ": " + *problem);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "host/util/port_clock.h"
 #include "host/util/port_files.h"
 #include "pc/core/time.h"
 
@@ -39,14 +41,16 @@ class QuietStderr {
   int saved_;
 };
 
-// A device buffer of 512 frames (some drivers take only powers of two):
-// 10.7 ms at 48 kHz, which the resampler's own holding back (up to 18 ms)
+// A device buffer of 1024 frames (some drivers take only powers of two):
+// 21.3 ms at 48 kHz, which the resampler's own holding back (up to 18 ms)
 // and the machine's way to its refresh add to: a note is taken by the
-// device well within 40 ms of its time. A driver whose thread wakes once a
-// buffer wakes 94 times a second for it.
-constexpr int kBufferFrames = 512;
+// device within 40 ms of its time. A driver whose thread wakes once a
+// buffer wakes 47 times a second for it (the window's main thread wakes at
+// each of the machine's refreshes besides).
+constexpr int kBufferFrames = 1024;
 constexpr Time kLeastLeft = 2 * kMillisecond;  // kept in the ring after a buffer, at the least
-constexpr Time kSlack = 3 * kMillisecond;      // more than that, a second long, is passed over
+constexpr Time kAim = 6 * kMillisecond;        // what the pace aims to keep there
+constexpr Time kSlack = 10 * kMillisecond;     // more than that, a second long, is passed over
 constexpr Time kMostKept = 60 * kMillisecond;  // more than that is passed over at once
 constexpr std::size_t kRingFrames = 1 << 14;   // 0.34 s at 48 kHz, far more than is ever kept
 
@@ -81,6 +85,7 @@ bool SdlAudioOutput::open_device() {
       device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
       if (device_) {
         rate_ = have.freq;
+        pace_ = std::make_unique<DevicePace>(rate_, frames_in(kAim, rate_));
       } else {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -100,6 +105,7 @@ bool SdlAudioOutput::open_device() {
 void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
   auto* out = reinterpret_cast<std::int16_t*>(bytes);
   const auto frames = static_cast<std::size_t>(length) / 4;
+  pace_->took(host_now(), frames);
   const std::size_t least = frames_in(kLeastLeft, rate_);
   std::size_t queued = ring_.queued();
   if (queued > frames + frames_in(kMostKept, rate_)) {  // the device stood still a while
@@ -107,19 +113,20 @@ void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
     drops_.fetch_add(1, std::memory_order_relaxed);
     queued = frames + least;
   }
-  // Silence first: before the first sound, as much as the ring is to keep
-  // after a buffer; later, where the ring would run that low.
-  std::size_t silence = 0;
+  // Silence first: the whole first buffer after the first sound came, so
+  // that the sound begins a buffer behind what the ring is given and the
+  // next buffers find theirs; later, where the ring would run low.
   if (!started_) {
-    if (queued == 0) {
-      std::memset(out, 0, frames * 4);
-      return;
-    }
+    std::memset(out, 0, frames * 4);
+    if (queued == 0) return;
     started_ = true;
-    silence = least;
+    first_watch_ = true;
     least_left_ = queued;
     watched_ = 0;
-  } else if (queued < frames + least) {
+    return;
+  }
+  std::size_t silence = 0;
+  if (queued < frames + least) {
     silence = frames + least - queued;
     underruns_.fetch_add(1, std::memory_order_relaxed);
   }
@@ -132,10 +139,15 @@ void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
   least_left_ = std::min(least_left_, queued - got);
   watched_ += frames;
   if (watched_ >= static_cast<std::size_t>(rate_)) {
-    if (least_left_ > least + frames_in(kSlack, rate_)) {
+    // (The first second keeps what the start gave it: the pace draws it
+    // down to its aim.)
+    std::size_t kept = least_left_;
+    if (!std::exchange(first_watch_, false) && least_left_ > least + frames_in(kSlack, rate_)) {
       ring_.take(nullptr, least_left_ - least);
       drops_.fetch_add(1, std::memory_order_relaxed);
+      kept = least;
     }
+    pace_->kept_at_least(kept);
     least_left_ = ring_.queued();
     watched_ = 0;
   }
@@ -143,12 +155,26 @@ void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
 
 void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   if (stereo.empty() || !device_) return;  // the mixer opens it at the first sound
+  paced_.clear();
+  follower_.process(stereo.data(), stereo.size() / 2, pace_->ratio(), paced_);
+  // (the given count first: frames going into the ring are counted as
+  // held for a moment, never as played)
+  given_.fetch_add(stereo.size() / 2, std::memory_order_relaxed);
+  held_.store(follower_.held(), std::memory_order_relaxed);
   // What finds no room (the device stopped taking) is passed over.
-  const std::size_t frames = stereo.size() / 2, put = ring_.write(stereo.data(), frames);
-  if (put < frames) {
-    lost_.fetch_add(frames - put, std::memory_order_relaxed);
-    drops_.fetch_add(1, std::memory_order_relaxed);
-  }
+  const std::size_t frames = paced_.size() / 2;
+  if (ring_.write(paced_.data(), frames) < frames) drops_.fetch_add(1, std::memory_order_relaxed);
+}
+
+// In frames given: the ring's frames are at the device's pace.
+std::uint64_t SdlAudioOutput::frames_queued() const {
+  return pace_ ? static_cast<std::uint64_t>(double(ring_.queued()) / pace_->ratio()) : 0;
+}
+
+std::uint64_t SdlAudioOutput::frames_played() const {
+  const double waiting = held_.load(std::memory_order_relaxed) + double(frames_queued());
+  const auto given = static_cast<double>(given_.load(std::memory_order_relaxed));
+  return static_cast<std::uint64_t>(std::max(0.0, given - waiting));
 }
 
 int SdlAudioOutput::open_for_sound() {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/audio/audio_output.h"
+#include "host/audio/device_pace.h"
 #include "host/audio/frame_ring.h"
+#include "host/audio/rate_follower.h"
 
 namespace vpc {
 
@@ -23,11 +25,11 @@ std::unique_ptr<SoundDevice> system_sound_device(int rate, std::function<void()>
                                                  std::function<void(const std::string&)> notice);
 
 // The device pulls its buffers from a ring the main thread fills: no lock
-// between the two, and neither wakes the other. The ring is kept just full
-// enough: what the device never needed in the last second is passed over
-// (a device slower than the host's clock, a stall caught up with), and a
-// ring about to run dry gets a little silence first (a device faster than
-// the host's clock, a host that stalled).
+// between the two, and neither wakes the other. The ring is filled at the
+// rate the device really takes it (device_pace.h, rate_follower.h), so it
+// stays just full enough; what the device never needed in the last second
+// beyond that is passed over (a stall caught up with), and a ring about to
+// run dry gets a little silence first (a host that stalled).
 class SdlAudioOutput : public SoundDevice {
  public:
   // The device opens when the mixer first has a sound for it
@@ -41,8 +43,9 @@ class SdlAudioOutput : public SoundDevice {
   int rate() const override { return rate_; }  // the device's once it is open
   // Opens the device if that was not tried yet; its rate, or 0 without one.
   int open_for_sound() override;
-  std::uint64_t frames_played() const override { return ring_.read() + lost_.load(std::memory_order_relaxed); }
-  std::uint64_t frames_queued() const override { return ring_.queued(); }
+  // (The few frames the follower holds are neither.)
+  std::uint64_t frames_played() const override;
+  std::uint64_t frames_queued() const override;
   std::uint64_t drops() const override { return drops_.load(std::memory_order_relaxed); }
   std::uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
 
@@ -55,12 +58,21 @@ class SdlAudioOutput : public SoundDevice {
   std::uint32_t device_ = 0;
   bool tried_ = false;
   FrameRing ring_;
+  std::unique_ptr<DevicePace> pace_;  // made as the device opens, at its rate
+  // The main thread's: the stream at the device's pace, made from the
+  // frames given (counted for the other threads with what it holds).
+  RateFollower follower_;
+  std::vector<std::int16_t> paced_;
+  std::atomic<std::uint64_t> given_{0};
+  std::atomic<double> held_{0};
   // The device's thread's: the least left in the ring after a buffer was
-  // taken, since `watched_` frames ago; whether the stream has begun.
+  // taken, since `watched_` frames ago; whether the stream has begun, and
+  // whether this is its first second.
   std::size_t least_left_ = 0;
   std::size_t watched_ = 0;
   bool started_ = false;
-  std::atomic<std::uint64_t> lost_{0}, drops_{0}, underruns_{0};
+  bool first_watch_ = false;
+  std::atomic<std::uint64_t> drops_{0}, underruns_{0};
 };
 
 }  // namespace vpc

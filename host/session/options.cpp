@@ -358,12 +358,16 @@ struct FileSettings {
 
 // The configuration file, each line tried alone so a problem names its
 // line, and the problems in the order of the lines; the command line
-// (`given`) wins over the file.
-FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context) {
+// (`given`) wins over the file. A file that is not there is a problem only
+// when --config named it and it is not the one about to be written
+// (`written`).
+FileSettings settings_from_file(const CLI::App& given, const std::string& path, const OptionContext& context,
+                                bool written) {
   FileSettings out;
   const auto text = read_config_file(path);
   if (!text) {
-    if (given.get_option("--config")->count() > 0 || text.why() != std::strerror(ENOENT)) {
+    const bool missing = text.why() == std::strerror(ENOENT);
+    if (!missing || (given.get_option("--config")->count() > 0 && !written)) {
       out.problems.push_back("cannot read the configuration file " + path + ": " + text.why());
     }
     return out;
@@ -443,7 +447,10 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   const bool launched = static_cast<int>(given.program_args.size()) == context.launch_count;
   if (!line.write_to && !launched) return {std::nullopt, 0};
 
-  FileSettings file = settings_from_file(*app, config_path, context);
+  // A bare --write-config writes the file --config names.
+  if (line.write_to && line.write_to->empty()) line.write_to = absolute_path(config_path);
+  FileSettings file =
+      settings_from_file(*app, config_path, context, line.write_to && *line.write_to == absolute_path(config_path));
   // All of them, so one edit mends the file; but a file of garbage does
   // not bury the screen.
   const auto say_problems = [&say, &file](const char* after) {
@@ -465,7 +472,6 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   }
 
   if (line.write_to) {
-    if (line.write_to->empty()) line.write_to = absolute_path(config_path);
     if (auto problem = write_config_problem(*line.write_to, o, context)) {
       say(*problem);
       return {std::nullopt, 2};

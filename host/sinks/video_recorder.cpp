@@ -722,7 +722,7 @@ bool VideoRecorder::Impl::encode_subtitle(const Item& item) {
 }
 
 VideoRecorder::VideoRecorder(RecordOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
-  av_log_set_level(AV_LOG_FATAL);  // failures are reported once, by finish()
+  av_log_set_level(AV_LOG_FATAL);  // failures are told in our words, by the calls that meet them
   use_small_pages();
   impl_->scaling = std::thread([this] { impl_->run_scaling(); });
   impl_->encoding = std::thread([this] { impl_->run_encoding(); });

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "host/util/port_files.h"
 
@@ -17,12 +17,15 @@ Result<std::string> read_bounded_file(const std::string& path) {
   if (ec) return Failure{ec.value() == ENOENT ? std::string(std::strerror(ENOENT)) : ec.message()};
   if (fs::is_directory(st)) return Failure{"it is a folder, not a file"};
   if (!fs::is_regular_file(st)) return Failure{"it is a device or a pipe, not a file"};
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return Failure{std::strerror(errno)};
+  const auto file = open_input_file(path);
+  if (!file) return Failure{file.why()};
   std::string text(kMaxReadBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad() || (!in && !in.eof())) return Failure{std::strerror(errno ? errno : EIO)};
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  errno = 0;
+  const std::size_t got = std::fread(text.data(), 1, text.size(), *file);
+  const int error = std::ferror(*file) ? (errno ? errno : EIO) : 0;  // read before fclose can change it
+  std::fclose(*file);
+  if (error) return Failure{std::strerror(error)};
+  text.resize(got);
   if (text.size() > kMaxReadBytes) return Failure{"it is longer than 1 MiB"};
   return text;
 }

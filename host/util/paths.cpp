@@ -92,7 +92,10 @@ Problem make_parent_folders(const std::string& path) {
 Problem make_folder(const std::string& path, std::vector<std::string>& made) {
   std::vector<fs::path> missing;
   std::error_code ec;
-  for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+  // From UTF-8 (a std::string made into a path is in the code page, and
+  // on Windows that made a folder of another name first).
+  const fs::path folder = path_from_utf8(path);
+  for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
     missing.push_back(p);
     if (p == p.root_path()) break;
   }
@@ -100,18 +103,18 @@ Problem make_folder(const std::string& path, std::vector<std::string>& made) {
   for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
     if (!fs::create_directory(*p, ec) || ec) {
       remove_made_folders(made_now);
-      return ec ? ec.message() : p->string() + " could not be made";
+      return ec ? ec.message() : utf8_from_path(*p) + " could not be made";
     }
-    made_now.push_back(p->string());
+    made_now.push_back(utf8_from_path(*p));
   }
-  if (!fs::is_directory(path, ec)) return "it is not a folder";
+  if (!fs::is_directory(folder, ec)) return "it is not a folder";
   made.insert(made.end(), made_now.begin(), made_now.end());
   return std::nullopt;
 }
 
 void remove_made_folders(const std::vector<std::string>& made) {
   std::error_code ec;
-  for (auto p = made.rbegin(); p != made.rend(); ++p) fs::remove(*p, ec);  // not empty: it stays
+  for (auto p = made.rbegin(); p != made.rend(); ++p) fs::remove(path_from_utf8(*p), ec);  // not empty: it stays
 }
 
 }  // namespace vpc

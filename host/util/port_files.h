@@ -16,8 +16,9 @@ namespace vpc {
 
 // Made or emptied for writing, or the system's reason why it cannot be.
 Result<std::FILE*> open_output_file(const std::string& path);
-// Opened for reading, binary, and kept from programs started later.
-std::FILE* open_input_file(const std::string& path);
+// Opened for reading, binary, and kept from programs started later; or
+// the system's reason why it cannot be.
+Result<std::FILE*> open_input_file(const std::string& path);
 // The host's null device: /dev/null, or NUL on Windows.
 const char* null_device();
 // What the host writes between a folder and a name: /, or \ on Windows,
@@ -44,6 +45,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity& o) const { return device == o.device && file == o.file; }
 };
 std::optional<FileIdentity> file_identity(const std::string& path);
+// Whether two names in one folder name one file, for files not there yet:
+// byte for byte on POSIX; on Windows in any case, as its file systems find
+// a file (they keep the case a name was made with, and take any).
+bool same_file_name(const std::string& a, const std::string& b);
 // A path in the programs' text (UTF-8) and back: the same bytes on POSIX;
 // on Windows UTF-16 in between, whatever the code page.
 std::filesystem::path path_from_utf8(const std::string& path);

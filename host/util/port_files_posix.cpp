@@ -14,7 +14,11 @@ Result<std::FILE*> open_output_file(const std::string& path) {
   if (!f) return Failure{std::strerror(errno)};
   return f;
 }
-std::FILE* open_input_file(const std::string& path) { return std::fopen(path.c_str(), "rbe"); }
+Result<std::FILE*> open_input_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  if (!f) return Failure{std::strerror(errno)};
+  return f;
+}
 
 const char* null_device() { return "/dev/null"; }
 
@@ -53,6 +57,8 @@ std::optional<FileIdentity> file_identity(const std::string& path) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                       S_ISREG(st.st_mode), S_ISDIR(st.st_mode)};
 }
+
+bool same_file_name(const std::string& a, const std::string& b) { return a == b; }
 
 std::filesystem::path path_from_utf8(const std::string& path) { return path; }
 std::string utf8_from_path(const std::filesystem::path& path) { return path.string(); }

@@ -16,7 +16,11 @@ Result<std::FILE*> open_output_file(const std::string& path) {
   if (!f) return Failure{std::strerror(errno)};
   return f;
 }
-std::FILE* open_input_file(const std::string& path) { return _wfopen(wide_from_utf8(path).c_str(), L"rbN"); }
+Result<std::FILE*> open_input_file(const std::string& path) {
+  std::FILE* f = _wfopen(wide_from_utf8(path).c_str(), L"rbN");
+  if (!f) return Failure{std::strerror(errno)};
+  return f;
+}
 
 const char* null_device() { return "NUL"; }
 
@@ -82,6 +86,14 @@ std::optional<FileIdentity> file_identity(const std::string& path) {
   const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return FileIdentity{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
                       type == FILE_TYPE_DISK && !folder, folder};
+}
+
+// Windows's own case folding, letter by letter as NTFS does it (no
+// locale's rules), so ä and Ä are one name too.
+bool same_file_name(const std::string& a, const std::string& b) {
+  const std::wstring wa = wide_from_utf8(a), wb = wide_from_utf8(b);
+  return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
 std::filesystem::path path_from_utf8(const std::string& path) { return wide_from_utf8(path); }

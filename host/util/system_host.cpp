@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/util/port_clock.h"
+#include "host/util/port_console.h"
 #include "host/util/port_files.h"
 #include "host/util/port_system.h"
 
@@ -56,9 +57,9 @@ std::vector<std::string> SystemHost::folder_entries(const std::string& folder) c
 }
 
 std::unique_ptr<HostFile> SystemHost::open_file(const std::string& path) {
-  std::FILE* f = open_input_file(path);
-  if (!f) return nullptr;
-  return std::make_unique<StdioFile>(f);
+  const auto f = open_input_file(path);
+  if (!f) return nullptr;  // DOS has one answer, whatever the reason
+  return std::make_unique<StdioFile>(*f);
 }
 
 std::size_t SystemHost::root_length(std::string_view path) const { return port_root_length(path); }
@@ -67,7 +68,7 @@ ProgramSearch SystemHost::program_search() const { return port_program_search();
 
 void SystemHost::console_write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void SystemHost::say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void SystemHost::say(const std::string& line) { write_message_line(line); }
 
 Time SystemHost::wall_now() const { return host_now(); }
 

@@ -162,6 +162,8 @@ constexpr int kVolumeStep = 10;
 // Reports older than this: the display stopped refreshing for us (the
 // window hidden, minimised, on no screen); the machine's pace takes over.
 constexpr Time kRefreshesStopped = 200 * kMillisecond;
+// A picture handed over this long after a refresh is not seen there.
+constexpr Time kPreviousRefreshPassed = kMillisecond;
 
 }  // namespace
 
@@ -681,9 +683,9 @@ struct SdlWindowFrontend::Impl {
     }
   }
 
-  // When the next refresh is that shows something new (a picture not on
-  // screen, or a window to draw again); nothing while all shows the same.
-  std::optional<Time> next_needed_handover() const {
+  // The next refresh that shows something new (a picture not on screen, or
+  // a window to draw again); nothing while all shows the same.
+  std::optional<std::int64_t> next_needed_refresh() const {
     const MachineFrame* fresh = nullptr;
     for (const MachineFrame& f : picker.waiting()) {
       if (f.picture != shown_picture) {
@@ -694,7 +696,7 @@ struct SdlWindowFrontend::Impl {
     if (!fresh && !dirty) return std::nullopt;
     std::int64_t count = next_refresh;
     if (fresh) count = std::max(count, timeline.count_at_or_after(fresh->done + picker.latency()));
-    return handover(count);
+    return count;
   }
 
   // A frame of the machine: converted once its picture changed, then it
@@ -823,7 +825,11 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
 
 // The machine's wait, with the refreshes that show something new handed
 // over on the way; those that would show the picture on screen again
-// wake nobody (they are logged at the next hand-over).
+// wake nobody (they are logged at the next hand-over). A refresh whose
+// hand-over comes before the machine's next frame shows a frame made
+// already: it goes out at once, at the wake-up of the frame it shows,
+// unless the refresh before it is still to come (it would be seen there,
+// a refresh early); only then is there a wake-up of its own.
 void SdlWindowFrontend::wait_until(Time t) {
   if (!impl_ || impl_->display_lost) {
     host_sleep_until(t);
@@ -834,9 +840,14 @@ void SdlWindowFrontend::wait_until(Time t) {
     const Time now = host_now();
     if (!w.shown || !w.paced_to_display(now)) break;
     w.hand_over_due(now);
-    const auto next = w.next_needed_handover();
-    if (!next || *next >= t) break;
-    host_sleep_until(*next);
+    const auto count = w.next_needed_refresh();
+    if (!count || w.handover(*count) >= t) break;
+    const Time previous_passed = w.timeline.time_of(*count - 1) + kPreviousRefreshPassed;
+    if (now >= previous_passed) {
+      w.hand_over_due(w.handover(*count));
+    } else {
+      host_sleep_until(std::min(w.handover(*count), previous_passed));
+    }
   }
   host_sleep_until(t);
 }

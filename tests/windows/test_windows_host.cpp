@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "host/session/options.h"
+#include "host/session/outputs/output_overlap.h"
 #include "host/util/paths.h"
 #include "host/util/port_files.h"
 #include "host/util/port_folders.h"
@@ -46,10 +47,8 @@ struct StartRecorder : vpc::SystemHost {
 std::string started_for(const std::string& program) {
   StartRecorder host;
   vpc::Machine machine;
-  machine.attach_host(&host);
-  vpc::Machine::set_current(&machine);
+  vpc::ProgramRun run(machine, &host);
   vpc::dos_exec_overlay(program, {program, "QZ"});
-  vpc::Machine::set_current(nullptr);
   return lower(file_name(host.started));
 }
 
@@ -119,7 +118,18 @@ TEST(WindowsPaths, AUtf8PathKeepsItsBytes) {
   EXPECT_EQ(absolute.substr(absolute.size() - name.size() - 7), name + "\\frames");
   EXPECT_FALSE(vpc::output_folder_problem(absolute).has_value());
   ASSERT_FALSE(vpc::make_parent_folders(absolute + "\\x.png").has_value());
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / std::filesystem::path(L"\ub370\uc774\ud130 \u00fc")));
+  const std::filesystem::path wide = dir.path() / std::filesystem::path(L"\ub370\uc774\ud130 \u00fc");
+  EXPECT_TRUE(std::filesystem::is_directory(wide));
+  // A folder made level by level ("프레임\b" in it): those names and no
+  // others, the ones made said in UTF-8 (they are removed by those names).
+  const std::string frames = absolute + "\\\xed\x94\x84\xeb\xa0\x88\xec\x9e\x84";
+  std::vector<std::string> made;
+  ASSERT_FALSE(vpc::make_folder(frames + "\\b", made).has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(wide / "frames" / std::filesystem::path(L"\ud504\ub808\uc784") / "b"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(made, (std::vector<std::string>{frames, frames + "\\b"}));
+  vpc::remove_made_folders(made);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wide / "frames"), {}), 0);
 }
 
 // Outputs are the same bytes as on Linux: no CR before LF.
@@ -134,6 +144,30 @@ TEST(WindowsFiles, OutputsAreWrittenInBinaryMode) {
   ASSERT_FALSE(none);
   EXPECT_EQ(none.why(), std::strerror(ENOENT));
   EXPECT_STREQ(vpc::null_device(), "NUL");
+}
+
+// Two outputs not made yet are one file when their names differ only in
+// case, non-ASCII letters too: the second would write over the first.
+TEST(WindowsFiles, TwoNewOutputsDifferingInCaseAreOneFile) {
+  ScopedWorkDir dir;
+  const std::string here = vpc::utf8_from_path(dir.path());
+  const auto overlap = [&here](const std::string& a, const std::string& b) {
+    return vpc::overlap_problem({{"--captions", here + "\\" + a, false}, {"--hash-log", here + "\\" + b, false}}, {},
+                                here, "");
+  };
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  for (const Case& c : {Case{"x.vtt", "X.VTT", true}, Case{"\u00e4.log", "\u00c4.LOG", true},
+                        Case{"x.vtt", "x.vtt", true}, Case{"x.vtt", "y.vtt", false}, Case{"x.vtt", "x.vtt.part", false}}) {
+    const vpc::Problem p = overlap(c.a, c.b);
+    EXPECT_EQ(p.has_value(), c.same) << c.a << " and " << c.b;
+    if (p) {
+      EXPECT_NE(p->find("(the same file)"), std::string::npos) << *p;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.vtt"));
 }
 
 // The configuration in %APPDATA%\tolvane, screenshots in Pictures\tolvane.

@@ -40,6 +40,7 @@ inline constexpr PngLimit kImageRecord{65535, 65535, 65535 - 4, "an Image record
 vpc::Result<IndexedPicture> read_indexed_png(const std::string& path, const PngLimit& limit);
 // Any PNG (palette, grey or colour, with or without alpha).
 vpc::Result<RgbaPicture> read_rgba_png(const std::string& path, const PngLimit& limit);
-bool write_indexed_png(const std::string& path, const IndexedPicture& picture);
+// Nothing, or why it could not be written (the system's reason).
+vpc::Problem write_indexed_png(const std::string& path, const IndexedPicture& picture);
 
 }  // namespace qz

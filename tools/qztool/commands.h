@@ -24,8 +24,10 @@ void add_palette_commands(CLI::App& app);
 // Shared helpers.
 // Whether the file name ends in `ext` (".png"), in any case.
 bool has_extension(const std::string& name, const std::string& ext);
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The file's bytes, or the system's reason why not.
+vpc::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+// Nothing, or why it could not be written (the system's reason).
+vpc::Problem write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // QZ.PAL (8-bit components) when given, else `fallback`.
 std::optional<Palette8> palette_option(const std::string& path, const Palette8& fallback);
 // --palette=QZ.PAL and --dither on a command that reads PNG files.
@@ -47,6 +49,7 @@ ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& 
 // hold: empty when it would (one 8-bit plane, run-length coded, lines of the
 // picture's width, data for every row the engine reads).
 std::string pcx_not_decodable(const std::vector<std::uint8_t>& pcx);
+void note(const std::string& message);                      // one line on stderr, and the tool goes on
 [[noreturn]] void fail(const std::string& message);         // a data failure: one line on stderr, exit 1
 [[noreturn]] void usage_error(const std::string& message);  // a usage error: one line on stderr, exit 2
 std::string plain_line(std::string text);

@@ -100,7 +100,7 @@ void font_render(const FontArgs& a) {
   const auto pal = palette_option(a.palette, default_vga_palette8());
   if (!pal) fail("cannot read the palette " + a.palette);
   pic.palette = *pal;
-  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+  if (auto problem = write_indexed_png(a.out, pic)) fail("cannot write " + a.out + ": " + *problem);
   font_free();
 }
 
@@ -153,7 +153,7 @@ void font_sheet(const FontArgs& a) {
       }
     }
   });
-  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+  if (auto problem = write_indexed_png(a.out, pic)) fail("cannot write " + a.out + ": " + *problem);
 }
 
 // A sheet (as `font sheet` draws it, edited in any paint program) back to
@@ -176,7 +176,7 @@ void font_build(const FontArgs& a) {
       }
     }
   });
-  if (!write_whole_file(a.out, bytes)) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, bytes)) fail("cannot write " + a.out + ": " + *problem);
 }
 
 // text_draw's style word: a number (0x... for hexadecimal) of 16 bits.

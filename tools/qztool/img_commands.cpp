@@ -1,6 +1,5 @@
 // qztool img: Image records (16-bit width, 16-bit height, pixels) to and from PNG.
 #include "engine/video/image.h"
-#include "host/util/one_line.h"
 #include "tools/qztool/commands.h"
 
 namespace qz {
@@ -14,13 +13,13 @@ struct ImgArgs {
 
 void img_to_png(const ImgArgs& a) {
   const auto bytes = read_whole_file(a.file);
-  if (!bytes) fail("cannot read " + a.file);
+  if (!bytes) fail("cannot read " + a.file + ": " + bytes.why());
   const Image& img = *bytes;
   const int rows = image_rows_present(img);
   if (image_width(img) == 0 || rows == 0) fail(a.file + ": not an Image record (or an empty one)");
   if (rows < image_height(img)) {
-    std::fprintf(stderr, "qztool: %s holds %d of its %d rows; writing those\n", vpc::one_line(a.file).c_str(), rows,
-                 image_height(img));
+    note(a.file + " holds " + std::to_string(rows) + " of its " + std::to_string(image_height(img)) +
+         " rows; writing those");
   }
   const auto pal = palette_option(a.palette, default_vga_palette8());
   if (!pal) fail("cannot read the palette " + a.palette + " (768 bytes)");
@@ -29,7 +28,9 @@ void img_to_png(const ImgArgs& a) {
 
 void img_from_png(const ImgArgs& a) {
   const auto pal = palette_to_map(a.palette);
-  if (!write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, *read_image_png(a.file, pal, a.dither))) {
+    fail("cannot write " + a.out + ": " + *problem);
+  }
 }
 
 }  // namespace

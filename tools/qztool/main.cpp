@@ -2,12 +2,13 @@
 #include "tools/qztool/commands.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "pc/devices/vga.h"
+#include "host/util/file_writes.h"
 #include "host/util/one_line.h"
 #include "host/util/port_console.h"
 #include "host/util/port_files.h"
@@ -16,16 +17,25 @@
 
 namespace qz {
 
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+vpc::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+  const auto file = vpc::open_input_file(path);
+  if (!file) return vpc::Failure{file.why()};
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[64 * 1024];
+  errno = 0;
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, *file)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  const int error = std::ferror(*file) ? (errno ? errno : EIO) : 0;  // read before fclose can change it
+  std::fclose(*file);
+  if (error) return vpc::Failure{std::strerror(error)};
+  return bytes;
 }
 
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+vpc::Problem write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const auto file = vpc::open_output_file(path);
+  if (!file) return file.why();
+  const vpc::Problem written = vpc::write_bytes(*file, bytes.data(), bytes.size());
+  const vpc::Problem closed = vpc::close_file(*file);
+  return written ? written : closed;
 }
 
 bool has_extension(const std::string& name, const std::string& ext) {
@@ -74,7 +84,7 @@ void write_image_png(const Image& img, const Palette8& palette, const std::strin
   if (pic.width == 0 || pic.height == 0) fail(out + ": the picture is empty");
   pic.pixels.assign(image_pixels(img), image_pixels(img) + std::size_t(pic.width) * pic.height);
   pic.palette = palette;
-  if (!write_indexed_png(out, pic)) fail("cannot write " + out);
+  if (auto problem = write_indexed_png(out, pic)) fail("cannot write " + out + ": " + *problem);
 }
 
 ImagePtr read_image_png(const std::string& path, const std::optional<Palette8>& map_to, bool dither) {
@@ -128,8 +138,10 @@ std::string pcx_not_decodable(const std::vector<std::uint8_t>& b) {
   return "";
 }
 
+void note(const std::string& message) { vpc::write_message_line("qztool: " + vpc::one_line(message)); }
+
 void fail(const std::string& message) {
-  vpc::write_message_line("qztool: " + vpc::one_line(message));
+  note(message);
   std::exit(1);
 }
 
@@ -142,7 +154,7 @@ namespace {
 
 // A word where a subcommand belongs that names none (CLI11 would say only
 // that a subcommand is required): the command it is not, and those there are.
-std::optional<std::string> unknown_subcommand(CLI::App& app, int argc, char** argv) {
+vpc::Problem unknown_subcommand(CLI::App& app, int argc, char** argv) {
   CLI::App* level = &app;
   std::string path;
   for (int i = 1; i < argc; ++i) {

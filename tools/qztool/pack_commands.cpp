@@ -51,7 +51,7 @@ void pack_extract(const PackArgs& a) {
   const BlockPtr entry = pack_load_entry(a.file.c_str(), static_cast<std::int16_t>(a.index));
   if (!entry) fail(a.file + ": no entry " + std::to_string(a.index));
   if (!is_png(a.out)) {
-    if (!write_whole_file(a.out, *entry)) fail("cannot write " + a.out);
+    if (auto problem = write_whole_file(a.out, *entry)) fail("cannot write " + a.out + ": " + *problem);
     return;
   }
   if (describe_entry(*entry).rfind("Image", 0) != 0) fail("entry " + std::to_string(a.index) + " is not an Image");
@@ -69,13 +69,13 @@ void pack_build(const PackArgs& a) {
       entries.emplace_back(std::move(*read_image_png(in, palette_to_map(a.palette), a.dither)));
     } else {
       auto bytes = read_whole_file(in);
-      if (!bytes) fail("cannot read " + in);
+      if (!bytes) fail("cannot read " + in + ": " + bytes.why());
       entries.emplace_back(std::move(*bytes));
     }
   }
   const auto pack = build_pack(entries);
   if (!pack) fail(pack.why());
-  if (!write_whole_file(a.out, *pack)) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, *pack)) fail("cannot write " + a.out + ": " + *problem);
 }
 
 }  // namespace

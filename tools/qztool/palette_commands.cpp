@@ -23,7 +23,7 @@ void palette_show(const PaletteArgs& a) {
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) pic.pixels[y * 256 + x] = static_cast<std::uint8_t>((y / 16) * 16 + x / 16);
   }
-  if (!write_indexed_png(a.out, pic)) fail("cannot write " + a.out);
+  if (auto problem = write_indexed_png(a.out, pic)) fail("cannot write " + a.out + ": " + *problem);
 }
 
 // An indexed PNG's own palette; for any other PNG its colours in the order
@@ -48,7 +48,9 @@ void palette_from_png(const PaletteArgs& a) {
       std::copy(p, p + 3, pal.begin() + n * 3);
     }
   }
-  if (!write_whole_file(a.out, std::vector<std::uint8_t>(pal.begin(), pal.end()))) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, std::vector<std::uint8_t>(pal.begin(), pal.end()))) {
+    fail("cannot write " + a.out + ": " + *problem);
+  }
 }
 
 }  // namespace

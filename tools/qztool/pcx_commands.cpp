@@ -31,7 +31,7 @@ std::string not_a_pcx(const std::vector<std::uint8_t>& b) {
 
 void pcx_info(const PcxArgs& a) {
   const auto bytes = read_whole_file(a.file);
-  if (!bytes) fail("cannot read " + a.file);
+  if (!bytes) fail("cannot read " + a.file + ": " + bytes.why());
   if (const std::string why = not_a_pcx(*bytes); !why.empty()) fail(a.file + ": " + why);
   const auto& b = *bytes;
   auto word = [&b](int o) { return b[o] | (b[o + 1] << 8); };
@@ -52,7 +52,7 @@ void pcx_info(const PcxArgs& a) {
 
 void pcx_to_png(const PcxArgs& a) {
   const auto bytes = read_whole_file(a.file);
-  if (!bytes) fail("cannot read " + a.file);
+  if (!bytes) fail("cannot read " + a.file + ": " + bytes.why());
   const std::string why = pcx_not_decodable(*bytes);
   if (!why.empty()) fail(a.file + ": " + why);
   ImagePtr img = load_pcx(a.file.c_str());
@@ -79,7 +79,7 @@ void pcx_from_png(const PcxArgs& a) {
   }
   const auto pcx = encode_pcx(pic);
   if (pcx.empty()) fail(a.file + ": the picture is too large for a PCX file");
-  if (!write_whole_file(a.out, pcx)) fail("cannot write " + a.out);
+  if (auto problem = write_whole_file(a.out, pcx)) fail("cannot write " + a.out + ": " + *problem);
 }
 
 }  // namespace

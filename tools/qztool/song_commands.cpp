@@ -122,10 +122,10 @@ void song_render(const SongArgs& a) {
 void song_compile(const SongArgs& a) {
   if (a.args.size() != 2) usage_error("song compile takes FILE.score OUT.mid");
   const auto text = read_whole_file(a.args[0]);
-  if (!text) fail("cannot read " + a.args[0]);
+  if (!text) fail("cannot read " + a.args[0] + ": " + text.why());
   const kit::ScoreResult r = kit::compile_score(std::string(text->begin(), text->end()));
   if (!r) fail(a.args[0] + " " + r.why());
-  if (!write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1]);
+  if (auto problem = write_whole_file(a.args[1], *r)) fail("cannot write " + a.args[1] + ": " + *problem);
 }
 
 }  // namespace

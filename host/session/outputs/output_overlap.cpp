@@ -27,7 +27,7 @@ struct Place {
   bool same_as(const Place& o) const {
     if (device || o.device) return false;
     if (file && o.file) return *file == *o.file;
-    return !file && !o.file && folder && o.folder && *folder == *o.folder && name == o.name;
+    return !file && !o.file && folder && o.folder && *folder == *o.folder && same_file_name(name, o.name);
   }
 };
 

@@ -1,0 +1,202 @@
+# The steps the tests that drive programs, windows and Wine take, sourced
+# by their scripts (and run one at a time by step.sh). What a test checks
+# of a run's files is CTest's or GoogleTest's business; these start
+# things, wait for them and say in one line what went wrong.
+tests_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# fail MESSAGE...: said, and the script ends with status 1.
+fail() {
+  echo "$*"
+  exit 1
+}
+
+# need PROGRAM...: status 77 (CTest's "skipped", SKIP_RETURN_CODE) and which
+# one is missing, when one is.
+need() {
+  local p
+  for p; do
+    command -v "$p" >/dev/null || { echo "$p missing: skipped"; return 77; }
+  done
+}
+
+# make_work_dir: $work, a folder of the script's own, gone when it ends.
+make_work_dir() {
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+}
+
+# wav_is_whole FILE: its header gives the length of the sound it holds
+# (what a run that ends badly leaves unwritten).
+wav_is_whole() {
+  local size header
+  size=$(stat -c %s "$1")
+  header=$(od -An -tu4 -j40 -N4 "$1" | tr -d ' ')
+  [ "$header" -gt 0 ] && [ "$header" -eq $((size - 44)) ] || fail "WAV header $header for $((size - 44)) bytes"
+}
+
+# ended_in_text_mode HASH_LOG: the last frame is the blank text screen a
+# mode set leaves (80 x 25 cells of a blank in attribute 7), which ending's
+# shutdown shows. Hashed as frames are: FNV-1a over 64-bit little-endian
+# words, folded by h ^ h >> 29 (bash's integers wrap as those do).
+ended_in_text_mode() {
+  local h=$((0xcbf29ce484222325)) cells=$((0x0720072007200720)) i blank
+  for ((i = 0; i < 80 * 25 * 2 / 8; i++)); do h=$(((h ^ cells) * 0x100000001b3)); done
+  blank=$(printf '%016x' $((h ^ ((h >> 29) & 0x7FFFFFFFF))))
+  tail -1 "$1" | grep -q "$blank$" || fail "the shutdown did not run: $(tail -1 "$1")"
+}
+
+# closing_picture ENDING [RUNNER...]: headless/frame-001752.png, ending's
+# closing picture standing faded in (ESC in the crawl; at 25 s), from a
+# headless run in the current folder on the data there.
+closing_picture() {
+  local ending="$1"
+  shift
+  "$@" "$ending" --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
+  [ -f headless/frame-001752.png ] || fail "no headless frame"
+}
+
+# find_window PATTERN PID ERRFILE: the first window whose name matches,
+# waited for up to 30 s, focused; with none, the program is stopped and
+# its error output said.
+find_window() {
+  local win=""
+  for _ in $(seq 150); do
+    win=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.2
+  done
+  if [ -z "$win" ]; then
+    kill "$2" 2>/dev/null
+    echo "no window: $(cat "$3")" >&2
+    return 1
+  fi
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  echo "$win"
+}
+
+# shot_until KEY WIN FRAME: presses the screenshot key KEY until the shot
+# qz-shot-0001.png is FRAME exactly (a loaded machine takes longer to get
+# there), for up to 15 s; fails if it never is.
+shot_until() {
+  for _ in $(seq 30); do
+    rm -f qz-shot-*.png
+    xdotool key --window "$2" "$1"
+    sleep 0.5
+    if [ -f qz-shot-0001.png ] && [ "$(compare -metric AE qz-shot-0001.png "$3" null: 2>&1)" = "0" ]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The Windows build's programs under Wine (the prefix and the rest of
+# Wine's environment are the CTest tests' ENVIRONMENT).
+
+# windows_unpack ZIP DIR STAND_IN: the zip unpacked afresh into DIR, with
+# the folders the checks run in beside it: native/ and windows/ for the
+# runs' outputs; copies of the demo data under names in Korean and with
+# an accent, and an empty folder; the programs without FFmpeg's DLLs; a
+# data folder for each way intro may hand over to the demo (STAND_IN, a
+# Windows program that notes its arguments, as QZ.DEM, beside a DOS
+# program as QZ.DEM.exe, a batch file, none, a DOS program whose command
+# --chain gives); a batch file beside the programs and intro without its
+# manifest.
+windows_unpack() {
+  local zip="$1" dir="$2" stand_in="$3"
+  local app="$dir/tolvane-win64" kind
+  rm -rf "$dir" && mkdir -p "$dir/native" "$dir/windows" && unzip -q "$zip" -d "$dir" || return
+  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+  for kind in "데이터 ü" "a folder ü" handover-QZ.DEM handover-QZ.DEM.exe handover-QZ.DEM.bat handover-bad \
+      handover-dos; do
+    cp -r "$app/demo-data" "$dir/$kind"
+  done
+  mkdir "$dir/no data"
+  cp -r "$app" "$dir/no-ffmpeg" && rm "$dir/no-ffmpeg"/avcodec-*.dll
+  cp "$stand_in" "$dir/handover-QZ.DEM/QZ.DEM"
+  cp "$stand_in" "$dir/handover-QZ.DEM.exe/QZ.DEM.exe"
+  cp "$stand_in" "$dir/handover-dos/stand in.exe"
+  for kind in QZ.DEM.exe QZ.DEM.bat bad; do echo "a DOS program" >"$dir/handover-$kind/QZ.DEM"; done
+  printf '@echo off\r\necho %%*> started.txt\r\nexit /b 5\r\n' >"$dir/handover-QZ.DEM.bat/QZ.DEM.bat"
+  head -c 64 /dev/zero | sed 's/^/MZ/' | head -c 64 >"$dir/handover-dos/QZ.DEM"
+  printf '@echo off\r\necho before\r\n"%%~dp0intro.exe" --volume=loud QZ\r\necho status %%errorlevel%%\r\n' \
+    >"$app/order.bat"
+  x86_64-w64-mingw32-objcopy --remove-section .rsrc "$app/intro.exe" "$app/no-manifest.exe"
+}
+
+# windows_real_clock APP: 5 s of machine time on the real clock take 4.5
+# to 7 s, less what Wine takes to start a program (a run that ends at
+# once). A host that stalls is not caught up with (the clock starts again
+# from the stall), so on a busy machine a run can take longer: up to
+# three tries.
+windows_real_clock() {
+  local app="$1" startup took tries=""
+  elapsed_ms() {
+    local start
+    start=$(date +%s%N)
+    wine "$app/ending.exe" --video=headless --clock=real --time-limit="$1" --data="$app/demo-data" QZ >/dev/null
+    echo $((($(date +%s%N) - start) / 1000000))
+  }
+  elapsed_ms 0.001 >/dev/null  # Wine's services up
+  for _ in 1 2 3; do
+    startup=$(elapsed_ms 0.001)
+    took=$(($(elapsed_ms 5) - startup))
+    tries+="${tries:+, }$took"
+    if [ "$took" -ge 4500 ] && [ "$took" -le 7000 ]; then
+      echo "a 5 s run on the real clock took $took ms (besides Wine's $startup ms to start)"
+      return 0
+    fi
+  done
+  fail "a 5 s run on the real clock took $tries ms in three tries, besides Wine's start (4500 to 7000 wanted)"
+}
+
+# windows_window APP: the window under Wine on an Xvfb takes keys from the
+# X server and F12 (window_keys.sh with wine as its runner). Wine's desktop
+# process, started without a display, starts again with Xvfb's, and is
+# ended after, since it holds the display that is gone.
+windows_window() {
+  need Xvfb xdotool || return
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  local status=0
+  "$tests_dir/window_keys.sh" "$1/ending.exe" "$1/demo-data" wine || status=$?
+  wineserver -k 2>/dev/null
+  return $status
+}
+
+# with_crlf FILE OUT: FILE's lines ended with CR LF, as Notepad may save it.
+with_crlf() {
+  sed 's/$/\r/' "$1" >"$2"
+}
+
+# windows_no_build_paths APP PATH...: no shipped exe or DLL names one of
+# the PATHs (the build machine's).
+windows_no_build_paths() {
+  local app="$1" found
+  shift
+  found="$(strings -a "$app"/*.exe "$app"/*.dll | grep -F "${@/#/-e}" | sort -u | head -3)"
+  [ -z "$found" ] || fail "a shipped file names a path of the build machine: $found"
+}
+
+# windows_source_archive SOURCE_ZIP APP SOURCE_DIR: the corresponding
+# source holds the project's tree at this commit and, for every part built
+# or linked in, the Debian source package whole (each file its .dsc names,
+# with its checksum), and the zip's SOURCES.txt names each.
+windows_source_archive() {
+  local zip="$1" app="$2" src commit missing="" p dsc
+  make_work_dir
+  unzip -q "$zip" -d "$work" || fail "cannot unpack $zip"
+  src="$work/tolvane-win64-source"
+  commit="$(git -C "$3" rev-parse HEAD)"
+  [ "$(zcat "$src/tolvane-${commit:0:12}.tar.gz" 2>/dev/null | git get-tar-commit-id)" = "$commit" ] ||
+    missing="the tree at $commit"
+  for p in libsdl2 libpng1.6 libbinio adplug x264 libvpx opus ffmpeg cli11 gcc-12 gcc-mingw-w64 mingw-w64 \
+      libz-mingw-w64; do
+    dsc="$(ls "$src/debian/$p/"*.dsc 2>/dev/null)"
+    if [ -z "$dsc" ] || ! (cd "$src/debian/$p" && sed -n '/^Files:/,/^[^ ]/s/^ \([0-9a-f]\{32\}\) [0-9]* \(.*\)$/\1  \2/p' \
+         "$dsc" | md5sum --quiet -c >/dev/null 2>&1) || ! grep -q "^  $p " "$app/SOURCES.txt"; then
+      missing+=" $p"
+    fi
+  done
+  [ -z "$missing" ] || fail "the source archive lacks, or has broken:$missing"
+  echo "the source archive holds the tree and 13 source packages whole ($(du -h "$zip" | cut -f1))"
+}
