@@ -82,15 +82,16 @@ void PresentThread::run() {
     std::swap(posted_captions_, painting_captions_);
     picture_waits_ = false;
     lock.unlock();
-    const Time start = host_now();
+    Time back = 0;
     {
       std::lock_guard<std::mutex> held(renderer_);
+      const Time start = host_now();
       paint_(painting_.data(), painting_captions_);
+      const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
+      paint_time_.store(paint_time_.load() + (took - paint_time_.load()) / 4);
+      present_();
+      back = host_now();
     }
-    const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
-    paint_time_.store(paint_time_.load() + (took - paint_time_.load()) / 4);
-    present_();
-    const Time back = host_now();
     lock.lock();
     presented_.push_back(back);
   }

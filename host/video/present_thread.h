@@ -4,9 +4,12 @@
 // presenting never stalls the machine or its sound. The time each present
 // comes back is a refresh, so the presents are a refresh source too.
 //
-// The renderer is the thread's: it paints under the renderer's lock,
-// which the event pump takes too (SDL's watch on the window's events
-// changes the renderer's state), and puts the picture out without it.
+// The renderer is the thread's: it paints and presents under the
+// renderer's lock, which the machine's thread takes too for SDL's event
+// pump (SDL's watch on the window's events changes the renderer's state,
+// and the pump shares the present's connection to the display: Xlib
+// leaves a thread waiting for good when the display goes away under
+// another's call).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -45,7 +48,7 @@ class PresentThread {
   void call(const std::function<void()>& f);
   // The renderer's lock, for what changes its state from outside (SDL's
   // event pump, a window's change of size): waited for while the thread
-  // paints (never while it presents), or only tried (empty if not had).
+  // paints and presents, or only tried (empty if not had).
   std::unique_lock<std::mutex> renderer(bool wait);
   // What painting a picture takes, lately (the present's wait not counted).
   Time paint_time() const { return paint_time_.load(); }

@@ -164,6 +164,10 @@ constexpr int kVolumeStep = 10;
 constexpr Time kRefreshesStopped = 200 * kMillisecond;
 // A picture handed over this long after a refresh is not seen there.
 constexpr Time kPreviousRefreshPassed = kMillisecond;
+// Looks at the refreshes closer together than this are one look.
+constexpr Time kLookAgain = kMillisecond;
+// SDL's event pump runs at least this often, events or not.
+constexpr Time kPumpAnyway = 100 * kMillisecond;
 
 }  // namespace
 
@@ -196,10 +200,10 @@ struct SdlWindowFrontend::Impl {
   std::atomic<bool> display_lost = false;  // the X server went away: no more calls to it
   std::atomic<bool> lost_untold = false;   // found so by the presenting thread: told by the machine's
   std::string lost_why;
-  // A GL renderer presents on a thread of its own (its swap may wait for
-  // the refresh); nothing when the window presents where the machine runs.
+  // A GL renderer whose swap waits for the display's refresh presents on
+  // a thread of its own; nothing when the window presents where the
+  // machine runs.
   std::unique_ptr<PresentThread> presenter;
-  bool vsync = false;  // the GL swap waits for the display's refresh
 
   // Paced to the display: the frames the machine made wait, converted,
   // for the refreshes that show them.
@@ -212,6 +216,9 @@ struct SdlWindowFrontend::Impl {
   bool logging_refreshes = false;
   bool display_paced = false;   // as last decided: the display's refreshes are known and coming
   std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
+  Time last_read = -kSecond;      // when the refreshes were last looked at
+  std::function<bool()> events_waiting;  // on X11: whether the server sent anything
+  Time last_pump = -kSecond;
   // The newest two stay while a third is made; the one on screen is drawn
   // from where it is.
   std::array<std::vector<std::uint32_t>, 4> pictures;
@@ -354,11 +361,11 @@ struct SdlWindowFrontend::Impl {
   }
 
   // A GL renderer's swap waits for the display's refresh where the driver
-  // can (a GPU's; Mesa's software rasteriser cannot), so it presents on a
-  // thread of its own, which takes the GL context over.
-  void present_on_own_thread() {
-    SDL_GL_SetSwapInterval(1);
-    vsync = SDL_GL_GetSwapInterval() != 0;
+  // can (a GPU's; Mesa's software rasteriser cannot, its swap never
+  // waits): then it presents on a thread of its own, which takes the GL
+  // context over.
+  void present_with_vsync() {
+    if (SDL_GL_SetSwapInterval(1) != 0 || SDL_GL_GetSwapInterval() == 0) return;
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_DisplayMode mode{};
     const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
@@ -383,14 +390,16 @@ struct SdlWindowFrontend::Impl {
     }
   }
 
-  // SDL's events come in; the presenting thread's renderer is left alone
-  // while it paints (its events wait for the next look).
-  void pump() {
-    if (!presenter) {
-      SDL_PumpEvents();
-    } else if (auto held = presenter->renderer(false)) {
-      SDL_PumpEvents();
-    }
+  // SDL's events come in: on X11 only when the server sent something, or
+  // a while has passed (SDL keeps some work of its own for its pump), or
+  // `always`. The presenting thread's renderer is left alone while it
+  // paints and presents (its events wait for the next look).
+  void pump(Time now, bool always) {
+    std::unique_lock<std::mutex> held;
+    if (presenter && !(held = presenter->renderer(false))) return;
+    if (!always && events_waiting && now - last_pump < kPumpAnyway && !events_waiting()) return;
+    last_pump = now;
+    SDL_PumpEvents();
   }
 
   // For a change of the window that SDL tells the renderer of at once.
@@ -553,10 +562,10 @@ struct SdlWindowFrontend::Impl {
   // Paused: the machine stands still until the user goes on or the run is
   // to end; the window keeps answering meanwhile.
   void wait_while_paused() {
-    while (paused && !machine.quit_requested()) {
+    while (paused && !machine.quit_requested() && !gone()) {
       SDL_Event e;
       if (presenter) {  // its renderer's lock is only tried: no waiting in SDL's pump
-        pump();
+        pump(host_now(), true);
         if (!next_event(e)) {
           host_sleep_until(host_now() + 10 * kMillisecond);
           continue;
@@ -616,13 +625,22 @@ struct SdlWindowFrontend::Impl {
     }
   }
 
+  // What the display reported, looked at once a wake-up: each look asks
+  // the system (a read of the X connection), and the refreshes come at
+  // most once a wake-up.
+  void read_refreshes(Time now) {
+    if (!refreshes || now - last_read < kLookAgain) return;
+    last_read = now;
+    refreshes->read(timeline);
+  }
+
   // Whether the display's refreshes are known and still coming (on the
   // real clock); on the change from the machine's pace, the refreshes
   // count from now.
   bool paced_to_display(Time now) {
     // On the virtual clock frames have no wall time: each goes out as made.
     if (!refreshes || options.pacing != Pacing::display || machine.clock_mode() != ClockMode::real) return false;
-    refreshes->read(timeline);
+    read_refreshes(now);
     const bool live =
         timeline.known() && (refreshes->silent_when_idle() || now - timeline.last_reported() < kRefreshesStopped);
     if (live && !display_paced) {
@@ -668,7 +686,7 @@ struct SdlWindowFrontend::Impl {
   void log_machine_paced(std::int64_t number) {
     if (!present_log) return;
     const Time now = host_now();
-    if (refreshes) refreshes->read(timeline);
+    read_refreshes(now);
     if (!timeline.known()) {
       logging_refreshes = false;
       log_present(now, number);
@@ -718,8 +736,11 @@ struct SdlWindowFrontend::Impl {
     picker.add({frame_number, machine.wall_time_of(t), newest_picture});
   }
 
+  // The window's events: SDL asks the system once, then hands out what it
+  // got (SDL_PollEvent would ask again for each event, and once more).
   void poll() {
-    pump();
+    if (display_lost) return;  // found so by the presenting thread: no more calls to the display
+    pump(host_now(), false);
     SDL_Event e;
     while (next_event(e)) handle(e);
     if (paused) wait_while_paused();
@@ -761,7 +782,7 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   }
   if (!impl->screen) return Failure{SDL_GetError()};
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
-  if (!impl->software && !gl_renderer_name(impl->renderer).empty()) impl->present_on_own_thread();
+  if (!impl->software && !gl_renderer_name(impl->renderer).empty()) impl->present_with_vsync();
   machine.mouse.installed = true;  // a window has a mouse
   // The state from the first frame on: the volume as the settings made it.
   if (machine.sound()) impl->volume = machine.sound()->master_volume();
@@ -776,8 +797,9 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   // Paced to the machine, the refreshes are known only for the log.
   if (options.pacing == Pacing::display || impl->present_log) {
     impl->refreshes = open_refresh_source(impl->window);
-    if (!impl->refreshes && impl->vsync) impl->refreshes = impl->presenter->presents();
+    if (!impl->refreshes && impl->presenter) impl->refreshes = impl->presenter->presents();
   }
+  impl->events_waiting = x11_events_waiting(impl->window);
   Impl* raw = impl.get();
   watch_x11_connection(impl->window, [raw, machine_thread = std::this_thread::get_id()](const char* why) {
     if (std::this_thread::get_id() != machine_thread) {

@@ -8,6 +8,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 namespace vpc {
@@ -68,6 +69,31 @@ void watch_x11_connection(SDL_Window* window, std::function<void(const char* why
 #else
   (void)window;
   (void)lost;
+#endif
+}
+
+bool x11_connection_has_input(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  auto* d = static_cast<Display*>(display);
+  if (XEventsQueued(d, QueuedAlready) > 0) return true;
+  pollfd p{ConnectionNumber(d), POLLIN, 0};
+  return ::poll(&p, 1, 0) != 0;  // an error too: let Xlib find it
+#else
+  (void)display;
+  return true;
+#endif
+}
+
+std::function<bool()> x11_events_waiting(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  Display* d = info.info.x11.display;
+  return [d] { return x11_connection_has_input(d); };
+#else
+  (void)window;
+  return nullptr;
 #endif
 }
 

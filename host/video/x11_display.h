@@ -21,4 +21,12 @@ Problem x11_display_problem();
 
 void watch_x11_connection(SDL_Window* window, std::function<void(const char* why)> lost);
 
+// Whether anything from the X server waits to be read for this window:
+// one look at the connection (Xlib's own test reads it several times over
+// to say there is nothing). Empty for a window not on X11: ask SDL.
+std::function<bool()> x11_events_waiting(SDL_Window* window);
+
+// The same for a connection of one's own (an Xlib Display).
+bool x11_connection_has_input(void* display);
+
 }  // namespace vpc

@@ -8,4 +8,8 @@ Problem x11_display_problem() { return std::nullopt; }
 
 void watch_x11_connection(SDL_Window*, std::function<void(const char*)>) {}
 
+std::function<bool()> x11_events_waiting(SDL_Window*) { return nullptr; }
+
+bool x11_connection_has_input(void*) { return true; }
+
 }  // namespace vpc

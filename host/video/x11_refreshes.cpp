@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/util/port_clock.h"
+#include "host/video/x11_display.h"
 
 namespace vpc {
 
@@ -81,8 +82,12 @@ X11Refreshes::~X11Refreshes() = default;
 
 void X11Refreshes::read(RefreshTimeline& timeline) {
   Impl& x = *impl_;
+  if (x.broken || !x11_connection_has_input(x.display)) return;
   bool asked = false;
-  while (!x.broken && XPending(x.display) > 0) {
+  // The connection read once, then what it brought (XPending would read
+  // it again after each event).
+  for (int n = XEventsQueued(x.display, QueuedAfterReading); !x.broken && n > 0;
+       n = x.broken ? 0 : XEventsQueued(x.display, QueuedAlready)) {
     XEvent e;
     XNextEvent(x.display, &e);
     if (e.type != GenericEvent || e.xcookie.extension != x.opcode || !XGetEventData(x.display, &e.xcookie)) continue;
