@@ -41,8 +41,8 @@ class PageFaces : public vpc::HostFaces {
   std::unique_ptr<vpc::Frontend> screen(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::PortOptions& o) override {
     return std::make_unique<vpc::WebCanvasFrontend>(machine, keys, o.video.window.captions);
   }
-  std::unique_ptr<vpc::AudioOutput> sound_device(vpc::Machine&) override {
-    return std::make_unique<vpc::WebAudioOutput>();
+  std::unique_ptr<vpc::AudioOutput> sound_device(vpc::Machine& machine) override {
+    return std::make_unique<vpc::WebAudioOutput>(machine);
   }
   // There are no processes to start in a page: the page shows what would
   // start, with its arguments, and the run ends as if it had been replaced.

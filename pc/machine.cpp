@@ -112,6 +112,10 @@ void Machine::pump_audio() {
   host_->sound_ready(audio_buffer_, sound_->output_rate(), now());
 }
 
+void Machine::rest_sound() {
+  if (sound_) sound_->rest(now());
+}
+
 void Machine::finish_audio() {
   pump_audio();
   if (!sound_ || !host_) return;

@@ -65,6 +65,8 @@ class Machine : public Core {
   SoundMixer* sound() const { return sound_.get(); }
   void set_opl_card(bool present);   // the AdLib card at 0x388 (present at power-on)
   void pump_audio();                 // hand what was rendered to the host
+  // Nothing hears the sound for now: the mixer may rest (SoundMixer::rest).
+  void rest_sound();
   void finish_audio();               // and, at the end, what the mixer still holds
 
   PicPair pic;

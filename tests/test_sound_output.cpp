@@ -231,6 +231,80 @@ TEST(SpeakerSound, NothingSoundsBeforeTheSpeakerIsSwitchedOn) {
   }
 }
 
+// An output that drops the sound while nothing sounds lets the mixer rest:
+// nothing is rendered or handed over from then until the next register
+// write or speaker change, and what that plays comes at its own time. It
+// does not rest within a second of a write (a note may still be rising),
+// nor while the speaker sounds.
+TEST(SoundRest, NothingIsMadeUntilTheNextWriteWhoseNoteSoundsFromItsTime) {
+  constexpr vpc::Time ms = vpc::kMillisecond;
+  constexpr double kPerMs = vpc::SoundMixer::kRate / 1000.0;
+  vpc::SoundMixer mixer(vpc::OplKind::nuked);
+  auto note = [&mixer](vpc::Time t, bool on) {
+    // Channel 0, the carrier alone at full level, quick attack and release.
+    for (const auto& [reg, value] : {std::pair{0x20, 0x01}, {0x23, 0x01}, {0x40, 0x3F}, {0x43, 0x00}, {0x60, 0xF0},
+                                    {0x63, 0xF0}, {0x80, 0x0F}, {0x83, 0x0F}, {0xA0, 0x98}}) {
+      mixer.opl_write(t, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+    }
+    mixer.opl_write(t, 0xB0, on ? 0x31 : 0x11);
+  };
+  auto loudest = [](const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+    int m = 0;
+    for (std::size_t i = 2 * from; i < std::min(s.size(), 2 * to); ++i) m = std::max(m, std::abs(int{s[i]}));
+    return m;
+  };
+  std::vector<std::int16_t> s;
+  note(0, true);
+  note(100 * ms, false);
+  mixer.rest(900 * ms);  // within a second of the key-off: it goes on
+  EXPECT_FALSE(mixer.resting());
+  mixer.render_until(1500 * ms, s);
+  EXPECT_GT(loudest(s, 0, static_cast<std::size_t>(100 * kPerMs)), 300);
+  EXPECT_LT(loudest(s, static_cast<std::size_t>(1000 * kPerMs), s.size()), 33);  // below -60 dB, released
+  mixer.rest(1500 * ms);
+  EXPECT_TRUE(mixer.resting());
+  mixer.render_until(4000 * ms, s);
+  EXPECT_EQ(s.size(), static_cast<std::size_t>(2 * std::llround(1500 * kPerMs)));  // nothing while at rest
+  note(4000 * ms, true);
+  EXPECT_FALSE(mixer.resting());
+  const std::size_t before = s.size() / 2;
+  mixer.render_until(4100 * ms, s);
+  EXPECT_NEAR(double(s.size() / 2 - before), 100 * kPerMs, 1);  // from the write's time on
+  EXPECT_GT(loudest(s, before, before + static_cast<std::size_t>(5 * kPerMs)), 300);
+
+  vpc::SoundMixer speaker(vpc::OplKind::none);
+  speaker.speaker(0, true, 1356, 0);
+  speaker.rest(1500 * ms);
+  EXPECT_FALSE(speaker.resting());
+}
+
+// The speaker's tone after a rest is the one a mixer that never rested
+// plays, sample for sample (the rest kept its place in time).
+TEST(SoundRest, TheSpeakerAfterARestPlaysAsWithout) {
+  constexpr vpc::Time ms = vpc::kMillisecond;
+  std::vector<std::int16_t> rested, kept;
+  for (const bool rest : {true, false}) {
+    vpc::SoundMixer mixer(vpc::OplKind::none);
+    std::vector<std::int16_t>& s = rest ? rested : kept;
+    mixer.speaker(100 * ms, true, 1356, 100 * ms);
+    mixer.speaker(200 * ms, false, 1356, 100 * ms);
+    mixer.render_until(1500 * ms, s);
+    if (rest) mixer.rest(1500 * ms);
+    mixer.render_until(3000 * ms, s);
+    const vpc::Time on = 3000 * ms + 7 * vpc::kMicrosecond;  // within a sample
+    mixer.speaker(on, true, 1356, on);
+    mixer.speaker(3100 * ms, false, 1356, on);
+    mixer.render_until(3500 * ms, s);
+  }
+  const std::size_t gap = kept.size() - rested.size();
+  ASSERT_NEAR(double(gap / 2), 1500 * vpc::SoundMixer::kRate / 1000.0, 1);
+  const std::size_t after = rested.size() - static_cast<std::size_t>(2 * 500 * vpc::SoundMixer::kRate / 1000);
+  for (std::size_t i = after; i < rested.size(); ++i) {
+    ASSERT_NEAR(rested[i], kept[i + gap], 1) << "sample " << i / 2;
+  }
+  for (std::size_t i = 0; i < after; ++i) ASSERT_EQ(rested[i], kept[i]) << "sample " << i / 2;
+}
+
 }  // namespace
 
 namespace {

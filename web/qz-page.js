@@ -6,8 +6,8 @@
 // The page parameters are read in qz-params.js.
 (() => {
   const kChipRate = 49716;
-  // The refresh's answers to the program (platform/frontend/web_canvas.cpp).
-  const kGoOn = 0, kWait = 1, kStop = 2;
+  // The refresh's answers to the program (host/video/web_canvas.cpp).
+  const kGoOn = 0, kWait = 1, kStop = 2, kGoOnAhead = 3;
   const $ = (id) => document.getElementById(id);
   const stage = $('stage'), screen = $('screen'), overlay = $('overlay'), player = $('player');
   const options = qzParams(location.search);
@@ -27,7 +27,7 @@
     errors: [], output: [], refreshes: 0, frames: 0, presented: 0, animationFrames: 0, held: null, paused: false, offline: null,
     loadStart: performance.now(), loadedAt: null, startedAt: null, firstFrameAt: null,
     audio: null, hashes: null, module: null, program: null, edition: false, captions: [], endedAt: null,
-    soundSuspended: false,
+    soundSuspended: false, presentLog: null,
   };
 
   // The picture: the program's 320x200 frame, then scaled at 4:3. Sharp is
@@ -50,51 +50,42 @@
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
   }
-  // The presenter, by the window's rule (host/video/presenter.h): each
-  // animation frame (the display's refresh) shows the newest machine frame
-  // complete a fixed latency before it, so at 60 Hz ten of the machine's 70
-  // frames a second are left out evenly. Animation frames are asked for
-  // only while a new picture waits: a still picture costs none.
-  const kLatencyMs = 2;
-  const pictures = [0, 1, 2].map(() => frameContext.createImageData(320, 200));
-  let nextPicture = 0;
-  const waiting = [];  // {image, number, at}, oldest first
+  // The presenter: each animation frame (the display's refresh) shows the
+  // picture the module's presenter picks for it, the window's rule
+  // (host/video/presenter.h), so at 60 Hz ten of the machine's 70 frames a
+  // second are left out evenly. Animation frames are asked for only while
+  // a picture not yet drawn waits: a still picture costs none. (With the
+  // presentlog parameter they are asked for at every display refresh of a
+  // run, each noting the machine frame it shows.)
+  const image = frameContext.createImageData(320, 200);
   let asked = false;
-  function showPicture(p) {
-    frameContext.putImageData(p.image, 0, 0);
+  function draw(module, at) {
+    if (!at) return;
+    image.data.set(module.HEAPU8.subarray(at, at + image.data.length));
+    frameContext.putImageData(image, 0, 0);
     drawScreen();
     ++page.presented;
   }
   function present(now) {
     asked = false;
+    const { module } = page;
+    if (!module || !page.running) return;
     ++page.animationFrames;
-    let pick = null;
-    while (waiting.length && waiting[0].at <= now - kLatencyMs) pick = waiting.shift();
-    if (pick) showPicture(pick);
-    if (waiting.length) ask();
+    draw(module, module._qz_present(now));
+    if (page.presentLog) page.presentLog.push([now, module._qz_shown_frame()]);
+    if (page.presentLog || module._qz_picture_waiting()) ask();
   }
   function ask() {
     if (asked) return;
     asked = true;
     requestAnimationFrame(present);
   }
-  function newPicture(rgba, number) {
-    const image = pictures[nextPicture];
-    nextPicture = (nextPicture + 1) % pictures.length;
-    image.data.set(rgba);
-    // The newest two wait; the third picture's buffer is the one let go.
-    if (waiting.length >= 2) waiting.shift();
-    waiting.push({ image, number, at: performance.now() });
-    ask();
-  }
-  // A program that stops (a held frame, a hidden page) leaves its newest
-  // picture on screen at once: no refresh may come for it.
+  // A program that stops (a held frame, a hidden page, its end) leaves its
+  // newest picture on screen at once: no animation frame may come for it.
   function flushPictures() {
-    if (waiting.length) showPicture(waiting[waiting.length - 1]);
-    waiting.length = 0;
+    if (page.module) draw(page.module, page.module._qz_present(Infinity));
   }
   function blank() {
-    waiting.length = 0;
     frameContext.fillStyle = '#000';
     frameContext.fillRect(0, 0, 320, 200);
     drawScreen();
@@ -160,7 +151,10 @@
       region.append(div);
     }
   }
+  let captionsDue = [];  // timers of caption frames made ahead of their time
   function clearCaptions() {
+    for (const timer of captionsDue) clearTimeout(timer);
+    captionsDue = [];
     Object.assign(caption, { ko: [], en: [], block: false });
     showCaptions();
   }
@@ -246,6 +240,7 @@
       page.soundSuspended = quiet;
       if (quiet) sound.context.suspend();
       else sound.context.resume();
+      sound.woken = !quiet;
     }
   }
 
@@ -455,8 +450,12 @@
 
   // A refresh goes on, waits or stops. It waits while the page is hidden
   // (as a video player pauses) or on the frame to hold; a waiting program
-  // costs nothing, as nothing runs until the page wakes it.
+  // costs nothing, as nothing runs until the page wakes it. While the
+  // picture stands (no new picture, caption or mode) and nothing sounds,
+  // it goes on ahead: the machine runs its next refreshes in one wake, its
+  // timeline the same, and whatever they change the page holds till its time.
   let wake = null;
+  let changedSinceRefresh = false;  // a caption frame or a mode
   const answer = () => (page.stopped ? kStop : page.paused || page.held !== null ? kWait : kGoOn);
   function waitForPage() {
     return new Promise((resolve) => { wake = resolve; });
@@ -499,6 +498,7 @@
       running: true, ended: false, status: null, chained: null, stopped: false, errors: [], output: [],
       refreshes: 0, frames: 0, presented: 0, animationFrames: 0, held: null, paused: false, firstFrameAt: null, audio: null, hashes: null,
       program: $('program').value, edition: $('language').value === 'edition', captions: [], endedAt: null,
+      presentLog: options.presentlog ? [] : null,
     });
     clearCaptions();
     showRunning(true);
@@ -524,42 +524,62 @@
         page.errors.push(line);
         if (page.errors.length === 1) say(line);
       },
-      qzRefresh: (rgba, number) => {
+      qzRefresh: (fresh, number) => {
         ++page.refreshes;
-        if (rgba) {
-          newPicture(rgba, number);
+        if (fresh) {
           ++page.frames;
           if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
+          ask();
         }
         if (options.hold >= 0 && number >= options.hold) page.held = number;
         followQuiet();
         const a = answer();
         if (a !== kGoOn) flushPictures();
-        return a;
+        const still = !fresh && !changedSinceRefresh && page.soundSuspended;
+        changedSinceRefresh = false;
+        return a === kGoOn && still ? kGoOnAhead : a;
       },
       qzWait: waitForPage,
-      qzCaptions: (korean, english, block) => {
-        caption.ko = korean.split('\n').filter((l) => l);
-        caption.en = english.split('\n').filter((l) => l);
-        caption.block = Boolean(block);
-        for (const line of caption.ko) {
-          if (!page.captions.includes(line)) page.captions.push(line);
-        }
-        showCaptions();
+      qzRelease: flushPictures,
+      qzCaptions: (korean, english, block, due) => {
+        changedSinceRefresh = true;
+        const show = () => {
+          caption.ko = korean.split('\n').filter((l) => l);
+          caption.en = english.split('\n').filter((l) => l);
+          caption.block = Boolean(block);
+          for (const line of caption.ko) {
+            if (!page.captions.includes(line)) page.captions.push(line);
+          }
+          showCaptions();
+        };
+        const early = due - performance.now();
+        if (early > 1) captionsDue.push(setTimeout(show, early));
+        else show();
       },
       qzMode: (graphics) => {
+        changedSinceRefresh = true;
         textMode = !graphics;
         showText(textMode);
         if (graphics) blank();
       },
-      qzSound: (samples) => {
-        if (!sound || !sound.node) return;
+      // The answer: whether nothing hears the sound (it is suspended, and
+      // has been silent, not only muted, for a while); the machine's chip
+      // then rests until the program plays on it again.
+      qzSound: (samples, ahead) => {
+        if (!sound || !sound.node) return true;
         if (samples.some((v) => v > kQuietLevel || v < -kQuietLevel)) lastSoundAt = performance.now();
         followQuiet();
-        if (page.soundSuspended) return;
+        if (page.soundSuspended) return performance.now() - lastSoundAt > kQuietMs;
+        // The first sound after a quiet stretch may be made ahead of its
+        // time (the machine ran ahead): silence first, so it plays at it.
+        if (sound.woken && ahead > 0) {
+          sound.node.port.postMessage(new Float32Array(2 * Math.round(ahead / 1000 * kChipRate)));
+        }
+        sound.woken = false;
         const block = new Float32Array(samples.length);
         for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
         sound.node.port.postMessage(block, [block.buffer]);
+        return false;
       },
       qzSoundEnd: () => { if (sound && sound.node) sound.node.port.postMessage('end'); },
       qzChain: (command) => { page.chained = command; },

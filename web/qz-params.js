@@ -6,6 +6,7 @@
 //   keys=SCRIPT               a key script, as --keys
 //   hashlog                   keep the hash log of the frames
 //   hold=FRAME                stop on that frame (for pictures)
+//   presentlog                note the machine frame each display refresh shows (for tests)
 //   opl=KIND                  the AdLib card's chip, as --opl
 //   scaling=smooth|sharp      the picture's scaling
 //   language=ko|en|edition    the Korean original, with English captions, or the English edition
@@ -15,7 +16,7 @@
 function qzParams(search) {
   const params = new URLSearchParams(search);
   const problems = [];
-  const known = ['program', 'clock', 'keys', 'hashlog', 'hold', 'opl', 'scaling', 'language', 'captions'];
+  const known = ['program', 'clock', 'keys', 'hashlog', 'hold', 'presentlog', 'opl', 'scaling', 'language', 'captions'];
   for (const name of new Set(params.keys())) {
     if (!known.includes(name)) {
       problems.push(`${name}: the page has no such parameter and goes on without it; it knows ${known.join(', ')}.`);
@@ -45,6 +46,7 @@ function qzParams(search) {
     captions: choice('captions', ['on', 'off'], null, 'the captions are on or off', ownChoice),
     keys: params.get('keys') || null,
     hashlog: params.has('hashlog'),
+    presentlog: params.has('presentlog'),
     hold: -1,
     problems,
   };

@@ -12,6 +12,8 @@
 // the floor uses too), which web.sh leaves out:
 //   QZ_WEB_BENCH=1 ./web.sh
 //   NODE_PATH=build/npm/node_modules node bench/web/page_cpu.js [SECONDS] [REPETITIONS] [floor,page,hidden,closing]
+// QZ_BENCH_AGAINST=DIR measures another build's page beside this one's,
+// interleaved: DIR is its build-web/ with its bench build's qz.* in it.
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -151,10 +153,16 @@ const range = (xs) => `${Math.min(...xs).toFixed(3)}..${Math.max(...xs).toFixed(
     { stdio: ['ignore', 'pipe', 'ignore'] });
   const port = await new Promise((res) => server.stdout.on('data', (d) => { const m = /port (\d+)/.exec(String(d)); if (m) res(m[1]); }));
   const base = `http://127.0.0.1:${port}`;
+  const against = process.env.QZ_BENCH_AGAINST;
+  if (against) fs.cpSync(against, path.join(site, 'against'), { recursive: true });
   try {
     const runs = { floor: [], page: [], hidden: [], closing: [] };
+    const againstRuns = { page: [], hidden: [], closing: [] };
     for (let i = 0; i < repetitions; ++i) {
-      for (const which of only) runs[which].push(await measure(base, which));
+      for (const which of only) {
+        runs[which].push(await measure(base, which));
+        if (against && which !== 'floor') againstRuns[which].push(await measure(`${base}/against`, which));
+      }
     }
     const line = (label, f) => {
       const a = runs.floor.map(f), b = runs.page.map(f);
@@ -168,9 +176,14 @@ const range = (xs) => `${Math.min(...xs).toFixed(3)}..${Math.max(...xs).toFixed(
       line('audio service', (r) => r.audio);
       line('whole browser', (r) => r.all);
     }
-    for (const [label, which] of [['the page hidden (paused)', 'hidden'], ['the still closing picture', 'closing']]) {
-      if (!runs[which].length) continue;
-      const m = (f) => `${median(runs[which].map(f)).toFixed(3)} (${range(runs[which].map(f))})`;
+    const pages = [['the page hidden (paused)', 'hidden', runs], ['the still closing picture', 'closing', runs]];
+    if (against) {
+      pages.push(['against: the playing intro', 'page', againstRuns], ['against: the page hidden (paused)', 'hidden', againstRuns],
+        ['against: the still closing picture', 'closing', againstRuns]);
+    }
+    for (const [label, which, from] of pages) {
+      if (!from[which].length) continue;
+      const m = (f) => `${median(from[which].map(f)).toFixed(3)} (${range(from[which].map(f))})`;
       console.log(`${label}: renderer ${m((r) => r.renderer)}, gpu ${m((r) => r.gpu)}, audio ${m((r) => r.audio)}, whole browser ${m((r) => r.all)}`);
     }
     if (runs.closing.length) console.log(`the closing picture's sound suspended: ${runs.closing.map((r) => r.state.soundSuspended).join(' ')}`);

@@ -16,25 +16,32 @@ namespace vpc {
 
 namespace {
 
-// The page's side (web/qz-page.js): a frame to draw (or none when the
-// screen did not change) at every refresh. The page answers go on, wait
-// (a hidden page, or a frame held for a picture) or stop; a wait ends
-// when the page says so, with go on or stop.
-enum PageAnswer { kGoOn = 0, kWait = 1, kStop = 2 };
-EM_JS(int, qz_page_refresh, (const std::uint8_t* rgba, double frame), {
-  return Module.qzRefresh ? Module.qzRefresh(rgba ? HEAPU8.subarray(rgba, rgba + 256000) : null, frame) : 0;
+// The page's side (web/qz-page.js): at every refresh, whether a new
+// picture waits for the page's next animation frame. The page answers go
+// on, go on ahead (the machine may run ahead of the wall clock: the
+// picture stands and nothing sounds), wait (a hidden page, or a frame
+// held for a picture) or stop; a wait ends when the page says so, with go
+// on or stop.
+enum PageAnswer { kGoOn = 0, kWait = 1, kStop = 2, kGoOnAhead = 3 };
+EM_JS(int, qz_page_refresh, (int fresh, double frame), {
+  return Module.qzRefresh ? Module.qzRefresh(!!fresh, frame) : 0;
 });
 EM_ASYNC_JS(int, qz_page_wait, (), {
   return Module.qzWait ? await Module.qzWait() : 0;
+});
+// The screen goes: the page draws the newest picture now, if it has not.
+EM_JS(void, qz_page_release, (), {
+  if (Module.qzRelease) Module.qzRelease();
 });
 EM_JS(void, qz_page_mode, (int graphics), {
   if (Module.qzMode) Module.qzMode(graphics);
 });
 // The caption frame shown now, its lines in reading order joined by new
 // lines, in the programs' Korean and in the language asked for; `block`:
-// a still screen's lines, to be shown whole (else a crawl's newest three).
-EM_JS(void, qz_page_captions, (const char* original, const char* text, int block), {
-  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text), !!block);
+// a still screen's lines, to be shown whole (else a crawl's newest three);
+// `due`: the host time (in the page's milliseconds) they are on screen from.
+EM_JS(void, qz_page_captions, (const char* original, const char* text, int block, double due), {
+  if (Module.qzCaptions) Module.qzCaptions(UTF8ToString(original), UTF8ToString(text), !!block, due);
 });
 
 // A browser key (KeyboardEvent.code) by the PC's name for it.
@@ -119,11 +126,28 @@ constexpr const char* kStage = "#stage";
 constexpr const char* kCanvas = "#screen";
 // On the virtual clock nothing sleeps: the page gets its turn this often.
 constexpr double kVirtualYieldMs = 50;
+// How far ahead of the wall clock a still, silent machine may run: its
+// refreshes up to this far ahead are run in one wake, so the page wakes
+// ten times a second, not seventy. A key pressed meanwhile is taken at
+// the next refresh run, at most this much later than it would be.
+constexpr Time kRunAhead = 100 * kMillisecond;
+// A picture is drawn at the first animation frame this long after its
+// refresh: the frame's time is when it began, a little before the page
+// gets its turn.
+constexpr Time kPresentLatency = 2 * kMillisecond;
+
+// The screen the page's animation frames ask (one run at a time).
+WebCanvasFrontend* presenting = nullptr;
+
+// The page's milliseconds (performance.now(), the module's host clock).
+double page_ms(Time t) { return static_cast<double>(t) / kMillisecond; }
 
 }  // namespace
 
 WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, CaptionSource captions)
-    : machine_(machine), keys_(keys), pixels_(kScreenPixels), captions_(std::move(captions)) {
+    : machine_(machine), keys_(keys), picker_(kPresentLatency), captions_(std::move(captions)) {
+  for (auto& picture : pictures_) picture.resize(kScreenPixels);
+  presenting = this;
   emscripten_set_keydown_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_keyup_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
@@ -136,6 +160,8 @@ WebCanvasFrontend::~WebCanvasFrontend() { release(); }
 
 void WebCanvasFrontend::release() {
   if (!listening_) return;
+  qz_page_release();
+  presenting = nullptr;
   emscripten_html5_remove_all_event_listeners();
   listening_ = false;
   queued_.clear();
@@ -156,19 +182,34 @@ bool WebCanvasFrontend::key_changed(const KeyInfo& key, bool down) {
 
 void WebCanvasFrontend::mode_changed(VideoMode mode) {
   change_.forget();  // the page draws the new mode's first picture whatever it holds
+  // The page blanks its canvas: the pictures of the mode before are not drawn.
+  picker_ = FramePicker(kPresentLatency);
+  newest_ = previous_ = shown_ = -1;
   touched_ = true;
+  may_run_ahead_ = false;
   qz_page_mode(mode == VideoMode::graphics);
 }
 
-void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
-  const std::uint8_t* rgba = nullptr;
-  if (vga.mode == VideoMode::graphics) {
-    if (change_.changed(vga)) {
-      convert_frame(vga, pixels_.data());
-      for (std::uint32_t& p : pixels_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // RGBA bytes
-      rgba = reinterpret_cast<const std::uint8_t*>(pixels_.data());
-    }
-  }
+// A changed picture is converted once, into a buffer no waiting frame needs.
+void WebCanvasFrontend::keep_picture(const Vga& vga) {
+  int slot = 0;
+  while (slot == newest_ || slot == previous_ || slot == shown_) ++slot;
+  std::vector<std::uint32_t>& picture = pictures_[static_cast<std::size_t>(slot)];
+  convert_frame(vga, picture.data());
+  for (std::uint32_t& p : picture) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // RGBA bytes
+  previous_ = newest_;
+  newest_ = slot;
+}
+
+void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
+  const std::int64_t number = frames_++;
+  const bool fresh = vga.mode == VideoMode::graphics && change_.changed(vga);
+  if (fresh) keep_picture(vga);
+  // Its time on screen is the refresh's on the wall clock, which is ahead
+  // of the host's while the machine runs ahead: the page holds it till then.
+  // The virtual clock has no wall time: now.
+  const Time due = machine_.clock_mode() == ClockMode::real ? machine_.wall_time_of(t) : host_now();
+  if (newest_ >= 0) picker_.add({number, due, newest_});
   if (captions_) {
     if (CaptionView view = captions_(); view != shown_captions_) {
       std::string original, text;
@@ -176,11 +217,12 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
         original += (original.empty() ? "" : "\n") + line.original;
         text += (text.empty() ? "" : "\n") + line.text;
       }
-      qz_page_captions(original.c_str(), text.c_str(), view.block);
+      qz_page_captions(original.c_str(), text.c_str(), view.block, page_ms(due));
       shown_captions_ = std::move(view);
     }
   }
-  int answer = qz_page_refresh(rgba, static_cast<double>(frames_++));
+  int answer = qz_page_refresh(fresh, static_cast<double>(number));
+  may_run_ahead_ = answer == kGoOnAhead;
   if (answer == kWait) {
     answer = qz_page_wait();
     // The wall clock went on while the machine waited: its time now stands
@@ -200,6 +242,31 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time) {
   if (machine_.clock_mode() == ClockMode::virtual_time) keep_page_alive();
 }
 
+// The machine's timeline is the same either way: only when the page gets
+// its turn differs. The first refresh that changes the picture or sounds
+// ends the batch (the page answers go on), and the machine waits for the
+// wall clock again from the next.
+void WebCanvasFrontend::wait_until(Time t) {
+  if (may_run_ahead_ && t - host_now() <= kRunAhead) return;
+  host_sleep_until(t);
+}
+
+const std::uint8_t* WebCanvasFrontend::present(Time refresh) {
+  const auto frame = picker_.pick(refresh);
+  if (!frame) return nullptr;
+  shown_frame_ = frame->number;
+  if (frame->picture == shown_) return nullptr;
+  shown_ = frame->picture;
+  return reinterpret_cast<const std::uint8_t*>(pictures_[static_cast<std::size_t>(shown_)].data());
+}
+
+bool WebCanvasFrontend::picture_waiting() const {
+  for (const MachineFrame& f : picker_.waiting()) {
+    if (f.picture != shown_) return true;
+  }
+  return false;
+}
+
 void WebCanvasFrontend::keep_page_alive() {
   const double now = emscripten_get_now();
   if (now - last_yield_ms_ < kVirtualYieldMs) return;
@@ -208,3 +275,21 @@ void WebCanvasFrontend::keep_page_alive() {
 }
 
 }  // namespace vpc
+
+// The page's presenter: at each animation frame (its time in the page's
+// milliseconds; Infinity for the newest picture at once, as when the
+// machine stops), the picture to draw or 0; whether another waits; the
+// machine frame shown.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* qz_present(double refresh_ms) {
+  using vpc::kMillisecond, vpc::Time;
+  if (!vpc::presenting) return nullptr;
+  const double limit = static_cast<double>(vpc::kNever / kMillisecond);
+  const Time refresh = refresh_ms >= limit ? vpc::kNever : static_cast<Time>(refresh_ms * kMillisecond);
+  return vpc::presenting->present(refresh);
+}
+EMSCRIPTEN_KEEPALIVE int qz_picture_waiting() { return vpc::presenting && vpc::presenting->picture_waiting(); }
+EMSCRIPTEN_KEEPALIVE double qz_shown_frame() {
+  return vpc::presenting ? static_cast<double>(vpc::presenting->shown_frame()) : -1;
+}
+}

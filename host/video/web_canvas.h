@@ -1,8 +1,11 @@
 // The browser page: the screen through the DAC at each refresh onto the
 // page's canvas, the keys aimed at the stage (and a tap on the picture) as
 // set-1 scan codes. The page scales the picture, and may make a refresh
-// wait (a hidden page) or stop the run.
+// wait (a hidden page) or stop the run. Which picture each animation
+// frame (the display's refresh) shows is the window's rule
+// (host/video/presenter.h): the page asks the module at each one.
 #pragma once
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
+#include "host/video/presenter.h"
 #include "host/video/screen_change.h"
 #include "host/input/keys.h"
 
@@ -27,6 +31,7 @@ class WebCanvasFrontend : public Frontend {
 
   void show_frame(const Vga& vga, Time t) override;
   void mode_changed(VideoMode mode) override;
+  void wait_until(Time t) override;
   void release() override;
   // The program has set a video mode: there is a screen to show.
   bool touched() const { return touched_; }
@@ -37,8 +42,17 @@ class WebCanvasFrontend : public Frontend {
   // false, and nothing is queued.
   bool key_changed(const KeyInfo& key, bool down);
 
+  // The page's animation frame at host time `refresh`: the picture to
+  // draw (RGBA, 320x200), or nothing while the one drawn last stays.
+  const std::uint8_t* present(Time refresh);
+  // A picture not yet drawn waits: the page asks for another frame.
+  bool picture_waiting() const;
+  // The machine frame the last animation frame showed (-1: none yet).
+  std::int64_t shown_frame() const { return shown_frame_; }
+
  private:
   void keep_page_alive();
+  void keep_picture(const Vga& vga);
 
   Machine& machine_;
   KeyFeed& keys_;
@@ -49,11 +63,19 @@ class WebCanvasFrontend : public Frontend {
   std::deque<KeyEvent> queued_;  // handed on one a refresh
   std::vector<std::string> held_;  // the keys down in the program, by name
   ScreenChange change_;  // the picture last handed to the page
-  std::vector<std::uint32_t> pixels_;
+  // The pictures: the newest, the one before it, the one on the canvas,
+  // and one to convert the next into while those three stay.
+  std::array<std::vector<std::uint32_t>, 4> pictures_;
+  int newest_ = -1, previous_ = -1, shown_ = -1;
+  FramePicker picker_;
+  std::int64_t shown_frame_ = -1;
+  // While the picture stands and nothing sounds, the page lets the
+  // machine run ahead of the wall clock, a batch of refreshes a wake.
+  bool may_run_ahead_ = false;
   bool touched_ = false;
   bool listening_ = false;
   double last_yield_ms_ = 0;
-  std::uint64_t frames_ = 0;
+  std::int64_t frames_ = 0;
   CaptionSource captions_;
   CaptionView shown_captions_;  // as last handed to the page
 };

@@ -9,6 +9,8 @@ namespace vpc {
 namespace {
 
 constexpr double kPitInputHz = 1193182;
+// How long the chip is left alone before it may rest.
+constexpr Time kSettle = kSecond;
 constexpr double kSpeakerCutoffHz = 22000;
 
 // Machine time in (fractional) samples at the chip's rate.
@@ -55,6 +57,11 @@ void SoundMixer::render_to(Time t) {
   const std::int64_t target = frame_at(t);
   if (target <= static_cast<std::int64_t>(frames_)) return;
   const auto n = static_cast<int>(target - static_cast<std::int64_t>(frames_));
+  frames_ = static_cast<std::uint64_t>(target);
+  if (resting_) {
+    speaker_.skip(n);
+    return;
+  }
   const std::size_t base = mixed_.size();
   mixed_.resize(base + static_cast<std::size_t>(n) * 2);
   float* mix = mixed_.data() + base;
@@ -69,17 +76,25 @@ void SoundMixer::render_to(Time t) {
     mix[2 * i] = dc_[0].step(chip_[2 * i] * music_gain_ + mix[2 * i]);
     mix[2 * i + 1] = dc_[1].step(chip_[2 * i + 1] * music_gain_ + mix[2 * i + 1]);
   }
-  frames_ = static_cast<std::uint64_t>(target);
+}
+
+void SoundMixer::rest(Time t) {
+  render_to(t);
+  if (t - last_change_ >= kSettle && speaker_.silent()) resting_ = true;
 }
 
 void SoundMixer::opl_write(Time t, std::uint8_t reg, std::uint8_t value) {
   if (!opl_) return;
   render_to(t);
+  resting_ = false;
+  last_change_ = t;
   opl_->write(reg, value);
 }
 
 void SoundMixer::speaker(Time t, bool on, std::uint32_t divisor, Time phase_start) {
   render_to(t);
+  resting_ = false;
+  last_change_ = t;
   speaker_.change(sample_time(t), on && divisor > 0, double(divisor) * kRate / kPitInputHz, sample_time(phase_start));
 }
 

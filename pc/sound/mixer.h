@@ -50,6 +50,15 @@ class SoundMixer {
   void render_until(Time t, std::vector<std::int16_t>& out);
   // After the last render_until: what the resampler still holds.
   void finish(std::vector<std::int16_t>& out);
+  // Nothing hears the sound for now (an output that drops it while it is
+  // silent): from t on nothing is rendered or handed over, until the next
+  // register write or speaker change, from whose time on it is again. The
+  // chip then goes on from where it rested, its envelopes and oscillators
+  // as they were: they moved below hearing. It rests only once the chip
+  // has been left alone for a second (a note just struck may still be
+  // rising out of silence) and the speaker is off.
+  void rest(Time t);
+  bool resting() const { return resting_; }
   std::uint64_t frames_rendered() const { return frames_; }  // at the chip's rate
   int output_rate() const { return output_rate_; }          // 0 until the first sound asks
   // The port's master volume, 0 to 100 percent, over everything mixed.
@@ -76,6 +85,8 @@ class SoundMixer {
   std::vector<float> mixed_;       // mixed at the chip's rate, not yet handed over
   std::vector<float> resampled_;
   std::uint64_t frames_ = 0;
+  bool resting_ = false;
+  Time last_change_ = 0;  // the last register write or speaker change
 };
 
 }  // namespace vpc

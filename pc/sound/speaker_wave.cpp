@@ -97,7 +97,7 @@ void SpeakerWave::change(double at, bool on, double period, double phase_start) 
 
 void SpeakerWave::render(float* out, int n, float level) {
   if (silent()) {
-    pos_ += n;
+    skip(n);
     return;
   }
   const bool edges = on_ && period_ >= min_period_;

@@ -27,6 +27,8 @@ class SpeakerWave {
   void render(float* out, int n, float level);
   // Off and settled: nothing to add.
   bool silent() const { return !on_ && settled_ == 0 && pending_ == 0; }
+  // While silent: the next `n` samples pass, nothing to render in them.
+  void skip(int n) { pos_ += n; }
 
  private:
   double value_at(double t) const;  // the ideal wave's level just after t

@@ -305,7 +305,7 @@ test("wrong page parameters: each told in the page's words, and the page goes on
       'hold=-1: the frame to stop on is a whole number, 0 or more; the page stops on none.',
     ] },
     { query: 'hold=abc&scale=abc&language=fr', lines: [
-      'scale: the page has no such parameter and goes on without it; it knows program, clock, keys, hashlog, hold, opl, scaling, language, captions.',
+      'scale: the page has no such parameter and goes on without it; it knows program, clock, keys, hashlog, hold, presentlog, opl, scaling, language, captions.',
       'language=fr: the language is ko (the Korean original), en (with English captions) or edition (the English edition); the page keeps the last choice made on it.',
       'hold=abc: the frame to stop on is a whole number, 0 or more; the page stops on none.',
     ] },
@@ -406,4 +406,43 @@ test('the page shows its pictures at animation frames, asked for only while one 
   assert.ok(presented >= pictures - 2, `${presented} of ${pictures} pictures presented`);
   assert.ok(asked <= 2 * pictures + 4, `${asked} animation frames for ${pictures} pictures`);
   await page.close();
+});
+
+// The page's presenter is the window's: at the display's 60 Hz (headless
+// chromium's animation frames) a 70 Hz machine shows 60 of every 70
+// frames, the 10 skipped spread out, never two within 6 frames. The
+// presentlog parameter asks for every animation frame and notes the frame
+// each shows. An animation frame the loaded machine missed may leave one
+// window of 70 off by a frame, and a skip pair closer: a few are let pass.
+test('at 60 animation frames a second the page shows 60 of every 70 machine frames, the skips spread out', async () => {
+  const page = await openPage('program=intro&clock=real&presentlog');
+  await page.click('#overlay');
+  await page.waitForFunction('qzPage.presentLog.length > 30');
+  await sleep(6000);
+  const log = await page.evaluate(() => qzPage.presentLog.slice(30));
+  await page.close();
+  const seconds = (log[log.length - 1][0] - log[0][0]) / 1000;
+  assert.ok(log.length > 55 * seconds, `${log.length} animation frames in ${seconds} s`);
+  const shown = new Set();
+  for (let i = 1; i < log.length; ++i) {
+    assert.ok(log[i][1] >= log[i - 1][1], `frame ${log[i][1]} after frame ${log[i - 1][1]}`);
+    shown.add(log[i][1]);
+  }
+  const first = log[1][1], last = log[log.length - 1][1];
+  const windows = [];
+  for (let s = first; s + 70 <= last; s += 70) {
+    let n = 0;
+    for (let k = s; k < s + 70; ++k) n += shown.has(k);
+    windows.push(n);
+  }
+  let previous = -100, close = 0;
+  for (let k = first; k <= last; ++k) {
+    if (shown.has(k)) continue;
+    if (k - previous < 6) ++close;
+    previous = k;
+  }
+  const pattern = windows.map((n) => `${n}/${70 - n}`).join(' ');
+  assert.ok(windows.length >= 4, `shown/skipped per 70 frames: ${pattern}`);
+  assert.ok(windows.filter((n) => n < 59 || n > 61).length <= 1, `shown/skipped per 70 frames: ${pattern}`);
+  assert.ok(close <= 2, `${close} skips within 6 frames of the one before; ${pattern}`);
 });
