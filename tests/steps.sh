@@ -19,10 +19,17 @@ need() {
   done
 }
 
+# at_exit COMMAND: run when the script ends, after those given before.
+at_exit_commands=()
+at_exit() {
+  at_exit_commands+=("$1")
+  trap 'for c in "${at_exit_commands[@]}"; do eval "$c" || true; done' EXIT
+}
+
 # make_work_dir: $work, a folder of the script's own, gone when it ends.
 make_work_dir() {
   work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
+  at_exit 'rm -rf "$work"'
 }
 
 # wav_is_whole FILE: its header gives the length of the sound it holds
@@ -53,6 +60,41 @@ closing_picture() {
   shift
   "$@" "$ending" --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
   [ -f headless/frame-001752.png ] || fail "no headless frame"
+}
+
+# start_xvfb: a private Xvfb ($xvfb its process, $DISPLAY its display),
+# stopped when the script ends, on a display number drawn at random from a
+# wide range, so parallel runs neither race for one number (as `xvfb-run
+# -a` does: the loser ran on no display, or on the winner's until it went
+# away) nor take a number that a server still shutting down is about to
+# clean up after (the low numbers `-displayfd` alone reuses at once). The
+# server says when it takes connections (-displayfd). Status 77 (skipped)
+# without Xvfb. $XVFB_SCREEN is its screen (1024x768x24).
+start_xvfb() {
+  need Xvfb || return
+  local dir n
+  dir="$(mktemp -d)"
+  xvfb=
+  xvfb_dir="$dir"
+  at_exit '[ -z "$xvfb" ] || { kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; }; rm -rf "$xvfb_dir"'
+  for _ in $(seq 20); do
+    n=$((1000 + RANDOM % 30000))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$dir/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/err" &
+    xvfb=$!
+    for _ in $(seq 300); do
+      [ -s "$dir/display" ] && break
+      kill -0 $xvfb 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -s "$dir/display" ] && break
+    kill $xvfb 2>/dev/null || true
+    wait $xvfb 2>/dev/null || true
+    xvfb=
+  done
+  [ -n "$xvfb" ] || fail "Xvfb did not start: $(cat "$dir/err")"
+  export DISPLAY=":$n"
 }
 
 # find_window PATTERN PID ERRFILE: the first window whose name matches,
@@ -199,4 +241,99 @@ windows_source_archive() {
   done
   [ -z "$missing" ] || fail "the source archive lacks, or has broken:$missing"
   echo "the source archive holds the tree and 13 source packages whole ($(du -h "$zip" | cut -f1))"
+}
+
+# The Debian packages.
+
+# package_unpack BUILD DIR: the packages cpack makes of BUILD, afresh in
+# DIR: tolvane.deb and tolvane-dev.deb, unpacked in root/ and dev/;
+# standin/, the runtime with a stand-in for intro that says its
+# arguments; mine/, the demo data named in lower case, and data.conf, a
+# configuration file naming it; a home for each state the launcher may
+# find (home-none; home-own-files, the user's own files; home-conf-data,
+# data= naming mine/; home-conf-empty-data, data= empty); play/ for the
+# installed programs' outputs.
+package_unpack() {
+  local build="$1" dir="$2" f name
+  rm -rf "$dir" && mkdir -p "$dir/play" || return
+  (cd "$build" && cpack -G DEB -B "$dir/out" >"$dir/cpack.log" 2>&1) || fail "cpack: $(tail -5 "$dir/cpack.log")"
+  cp "$dir"/out/tolvane_*.deb "$dir/tolvane.deb" && cp "$dir"/out/tolvane-dev_*.deb "$dir/tolvane-dev.deb" &&
+    dpkg -x "$dir/tolvane.deb" "$dir/root" && dpkg -x "$dir/tolvane-dev.deb" "$dir/dev" || return
+  cp -a "$dir/root" "$dir/standin"
+  printf '#!/bin/sh\necho "$@"\n' >"$dir/standin/usr/lib/games/tolvane/intro"
+  mkdir "$dir/mine"
+  for f in "$dir"/root/usr/share/tolvane/demo-data/*; do
+    name=$(basename "$f")
+    cp "$f" "$dir/mine/${name,,}"
+  done
+  printf 'data="%s"\n' "$dir/mine" >"$dir/data.conf"
+  for name in none own-files conf-data conf-empty-data; do mkdir -p "$dir/home-$name/.config/tolvane"; done
+  mkdir -p "$dir/home-own-files/.local/share/tolvane"
+  cp "$dir/root/usr/share/tolvane/demo-data/QZ.FNT" "$dir/home-own-files/.local/share/tolvane/Qz.Fnt"
+  cp "$dir/data.conf" "$dir/home-conf-data/.config/tolvane/tolvane.conf"
+  printf 'volume=70\ndata=""\n' >"$dir/home-conf-empty-data/.config/tolvane/tolvane.conf"
+}
+
+# subcommands PROGRAM [GROUP]: the subcommands PROGRAM's --help (or its
+# GROUP's) lists, one a line.
+subcommands() {
+  "$@" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF {print $1}'
+}
+
+# qztool_page_names_every_command ROOT: qztool(1) tells of each command
+# of each group qztool's --help lists.
+qztool_page_names_every_command() {
+  local qztool="$1/usr/bin/qztool" page group command
+  page=$(zcat "$1/usr/share/man/man1/qztool.1.gz" | sed 's/\\-/-/g')
+  for group in $(subcommands "$qztool"); do
+    for command in $(subcommands "$qztool" "$group"); do
+      grep -qF "\\fB$group $command\\fR" <<<"$page" || fail "qztool(1) does not tell of qztool $group $command"
+    done
+  done
+}
+
+# launcher_knows_the_flags ROOT: the options the launcher takes for ones
+# without a value (so the word after them is a launch argument) are those
+# the program's --help shows without one.
+launcher_knows_the_flags() {
+  local help launcher
+  help=$("$1/usr/lib/games/tolvane/intro" --help |
+    sed -nE 's/^ +(-h,)?(--[a-z-]+)( \[=?[A-Z]+\])?( {2,}.*)?$/\2/p' | sort | tr '\n' ' ')
+  launcher=$(sed -n 's/^flags=" \(.*\) "$/\1/p' "$1/usr/games/tolvane-intro" | tr ' ' '\n' | grep -v '^-h$' |
+    sort | tr '\n' ' ')
+  [ "$help" = "$launcher" ] || fail "the launcher's options without a value ($launcher) are not --help's ($help)"
+}
+
+# dev_depends_on_what_it_finds DIR: every package the installed
+# QzEngineConfig.cmake finds (pkg-config modules, CMake packages) is in
+# tolvane-dev's Depends.
+dev_depends_on_what_it_finds() {
+  local config="$1/dev/usr/lib/cmake/QzEngine/QzEngineConfig.cmake" depends needed=() module name file package
+  depends=" $(dpkg-deb -f "$1/tolvane-dev.deb" Depends | sed 's/([^)]*)//g; s/[ ,|]\+/ /g') "
+  owner() { dpkg -S "$1" | head -1 | cut -d: -f1; }
+  for module in $(sed -n 's/^ *pkg_check_modules([A-Z0-9_]* REQUIRED IMPORTED_TARGET \(.*\))/\1/p' "$config"); do
+    needed+=("$(owner "$(pkg-config --path "$module")")")
+  done
+  for name in $(sed -n 's/^ *find_dependency(\([A-Za-z0-9_]*\).*/\1/p' "$config"); do
+    case "$name" in
+      Threads) ;;
+      PkgConfig) needed+=(pkg-config) ;;
+      *)
+        file=$(find /usr/lib /usr/share -path '*/cmake/*' \( -iname "${name}Config.cmake" -o -iname "${name}-config.cmake" \) \
+                 -not -path '*emscripten*' -print -quit)
+        [ -n "$file" ] || fail "cannot tell which package gives $name, which QzEngineConfig.cmake finds"
+        needed+=("$(owner "$file")")
+        ;;
+    esac
+  done
+  for package in "${needed[@]}"; do
+    [[ "$depends" == *" $package "* ]] || fail "tolvane-dev needs $package but does not depend on it ($depends)"
+  done
+  echo "tolvane-dev depends on${depends% }"
+}
+
+# output_run NAME COMMAND...: COMMAND in the folder NAME, made afresh, its
+# standard output in NAME.stdout there.
+output_run() {
+  rm -rf "$1" && mkdir "$1" && cd "$1" && "${@:2}" >"$1.stdout"
 }

@@ -91,7 +91,7 @@ struct Kept {
 
 Kept run_feed(const Feed& f) {
   constexpr int kRate = 48000, kBuffer = 1024;
-  const std::size_t aim = 6 * kRate / 1000, least = 2 * kRate / 1000;
+  const std::size_t aim = 8 * kRate / 1000, least = 2 * kRate / 1000;
   vpc::DevicePace pace(kRate, aim);
   const Time buffer_time = static_cast<Time>(kBuffer * double(kSecond) / f.device_rate);
   double queued = 0, made_fraction = 0;
@@ -140,7 +140,7 @@ TEST(DevicePace, TheQueueStaysNearItsAimOnDevicesFastAndSlowAndLate) {
     // Never the silence of a dry queue (kept at 2 ms by it), nor a queue
     // that grows: at most a refresh's sound and half a buffer over the aim.
     EXPECT_GT(k.least_after_start, 2 * 48.0) << f.device_rate << " late " << f.lateness;
-    EXPECT_LT(k.most_after_start, 6 * 48.0 + 48000 / 70.0 + 512) << f.device_rate << " late " << f.lateness;
+    EXPECT_LT(k.most_after_start, 8 * 48.0 + 48000 / 70.0 + 512) << f.device_rate << " late " << f.lateness;
   }
 }
 

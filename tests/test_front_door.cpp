@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/audio/first_sound_device.h"
+#include "host/video/lazy_window.h"
+#include "pc/machine.h"
 #include "tests/support.h"
 
 namespace {
@@ -208,6 +211,42 @@ TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(line_count(full.err), 1u) << full.err;
   EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+}
+
+// A window or a sound device that cannot be had is asked for once, at the
+// first mode set or the first sound, and its reason is told once, as the
+// opener gave it.
+TEST(FirstUse, AnOpenerThatFailsIsAskedOnceAndItsReasonToldOnce) {
+  vpc::Machine machine;
+  int asked = 0;
+  std::vector<std::string> told;
+  vpc::LazyWindow window(
+      machine,
+      [&asked](std::int64_t) -> vpc::Result<std::unique_ptr<vpc::Frontend>> {
+        ++asked;
+        return vpc::Failure{"cannot open the display :9"};
+      },
+      [&told](const std::string& why) { told.push_back(why); });
+  window.mode_changed(vpc::VideoMode::graphics);
+  window.mode_changed(vpc::VideoMode::text);
+  EXPECT_FALSE(window.opened());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(told, std::vector<std::string>{"cannot open the display :9"});
+
+  asked = 0;
+  told.clear();
+  const auto device = vpc::sound_device_at_first_sound(
+      48000,
+      [&asked]() -> vpc::Result<std::unique_ptr<vpc::SoundDevice>> {
+        ++asked;
+        return vpc::Failure{"no server"};
+      },
+      [&told](const std::string& line) { told.push_back(line); });
+  EXPECT_EQ(asked, 0);  // nothing is asked before the first sound
+  EXPECT_EQ(device->open_for_sound(), 0);
+  EXPECT_EQ(device->open_for_sound(), 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(told, std::vector<std::string>{"no sound device (no server); playing silently"});
 }
 
 // No display, no sound device, no output asked for: one line at the first

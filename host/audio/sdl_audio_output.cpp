@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "host/util/port_clock.h"
 #include "host/util/port_files.h"
@@ -49,8 +48,8 @@ class QuietStderr {
 // each of the machine's refreshes besides).
 constexpr int kBufferFrames = 1024;
 constexpr Time kLeastLeft = 2 * kMillisecond;  // kept in the ring after a buffer, at the least
-constexpr Time kAim = 6 * kMillisecond;        // what the pace aims to keep there
-constexpr Time kSlack = 10 * kMillisecond;     // more than that, a second long, is passed over
+constexpr Time kAim = 8 * kMillisecond;        // what the pace aims to keep there
+constexpr Time kSlack = 8 * kMillisecond;      // more than that over the aim, a second long, is passed over
 constexpr Time kMostKept = 60 * kMillisecond;  // more than that is passed over at once
 constexpr std::size_t kRingFrames = 1 << 14;   // 0.34 s at 48 kHz, far more than is ever kept
 
@@ -106,27 +105,28 @@ void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
   auto* out = reinterpret_cast<std::int16_t*>(bytes);
   const auto frames = static_cast<std::size_t>(length) / 4;
   pace_->took(host_now(), frames);
-  const std::size_t least = frames_in(kLeastLeft, rate_);
+  const std::size_t least = frames_in(kLeastLeft, rate_), aim = frames_in(kAim, rate_);
   std::size_t queued = ring_.queued();
   if (queued > frames + frames_in(kMostKept, rate_)) {  // the device stood still a while
-    ring_.take(nullptr, queued - frames - least);
+    ring_.take(nullptr, queued - frames - aim);
     drops_.fetch_add(1, std::memory_order_relaxed);
-    queued = frames + least;
+    queued = frames + aim;
   }
-  // Silence first: the whole first buffer after the first sound came, so
-  // that the sound begins a buffer behind what the ring is given and the
+  // Silence first. At the first sound, as much as leaves the ring its aim
+  // and one more hand-over from the main thread after this buffer, so the
   // next buffers find theirs; later, where the ring would run low.
+  std::size_t silence = 0;
   if (!started_) {
-    std::memset(out, 0, frames * 4);
-    if (queued == 0) return;
+    if (queued == 0) {
+      std::memset(out, 0, frames * 4);
+      return;
+    }
     started_ = true;
-    first_watch_ = true;
+    const std::size_t keep = aim + last_given_.load(std::memory_order_relaxed);
+    silence = frames - (queued > keep ? std::min(queued - keep, frames) : 0);
     least_left_ = queued;
     watched_ = 0;
-    return;
-  }
-  std::size_t silence = 0;
-  if (queued < frames + least) {
+  } else if (queued < frames + least) {
     silence = frames + least - queued;
     underruns_.fetch_add(1, std::memory_order_relaxed);
   }
@@ -139,13 +139,11 @@ void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
   least_left_ = std::min(least_left_, queued - got);
   watched_ += frames;
   if (watched_ >= static_cast<std::size_t>(rate_)) {
-    // (The first second keeps what the start gave it: the pace draws it
-    // down to its aim.)
     std::size_t kept = least_left_;
-    if (!std::exchange(first_watch_, false) && least_left_ > least + frames_in(kSlack, rate_)) {
-      ring_.take(nullptr, least_left_ - least);
+    if (least_left_ > aim + frames_in(kSlack, rate_)) {
+      ring_.take(nullptr, least_left_ - aim);
       drops_.fetch_add(1, std::memory_order_relaxed);
-      kept = least;
+      kept = aim;
     }
     pace_->kept_at_least(kept);
     least_left_ = ring_.queued();
@@ -163,6 +161,7 @@ void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   held_.store(follower_.held(), std::memory_order_relaxed);
   // What finds no room (the device stopped taking) is passed over.
   const std::size_t frames = paced_.size() / 2;
+  last_given_.store(frames, std::memory_order_relaxed);
   if (ring_.write(paced_.data(), frames) < frames) drops_.fetch_add(1, std::memory_order_relaxed);
 }
 

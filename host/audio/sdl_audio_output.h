@@ -64,14 +64,13 @@ class SdlAudioOutput : public SoundDevice {
   RateFollower follower_;
   std::vector<std::int16_t> paced_;
   std::atomic<std::uint64_t> given_{0};
+  std::atomic<std::size_t> last_given_{0};  // the ring's frames of the latest hand-over
   std::atomic<double> held_{0};
   // The device's thread's: the least left in the ring after a buffer was
-  // taken, since `watched_` frames ago; whether the stream has begun, and
-  // whether this is its first second.
+  // taken, since `watched_` frames ago; whether the stream has begun.
   std::size_t least_left_ = 0;
   std::size_t watched_ = 0;
   bool started_ = false;
-  bool first_watch_ = false;
   std::atomic<std::uint64_t> drops_{0}, underruns_{0};
 };
 

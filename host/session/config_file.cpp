@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "host/util/bounded_read.h"
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 #include "host/util/port_files.h"
 
 namespace vpc {

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <filesystem>
 
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 #include "host/util/port_files.h"
 #include "host/video/frame.h"
 

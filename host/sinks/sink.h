@@ -17,7 +17,7 @@ namespace vpc {
 
 // Told once when an output cannot go on; the line says why. A sink's own
 // writes answer a Problem, the system's reason read where the call failed
-// (host/util/file_writes.h); the first failure goes here (the session's
+// (host/util/file_io.h); the first failure goes here (the session's
 // ends the run through Machine::fail: one line, status 1), the sink writes
 // nothing after it, and what ends its file answers that failure again.
 using OutputFailure = std::function<void(const std::string&)>;

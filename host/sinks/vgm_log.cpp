@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 #include "host/util/port_files.h"
 
 namespace vpc {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 #include "host/util/port_files.h"
 
 namespace vpc {

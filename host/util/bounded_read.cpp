@@ -1,10 +1,11 @@
 #include "host/util/bounded_read.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "host/util/file_io.h"
 #include "host/util/port_files.h"
 
 namespace vpc {
@@ -19,14 +20,10 @@ Result<std::string> read_bounded_file(const std::string& path) {
   if (!fs::is_regular_file(st)) return Failure{"it is a device or a pipe, not a file"};
   const auto file = open_input_file(path);
   if (!file) return Failure{file.why()};
-  std::string text(kMaxReadBytes + 1, '\0');
-  errno = 0;
-  const std::size_t got = std::fread(text.data(), 1, text.size(), *file);
-  const int error = std::ferror(*file) ? (errno ? errno : EIO) : 0;  // read before fclose can change it
+  auto text = read_rest(*file, kMaxReadBytes + 1);
   std::fclose(*file);
-  if (error) return Failure{std::strerror(error)};
-  text.resize(got);
-  if (text.size() > kMaxReadBytes) return Failure{"it is longer than 1 MiB"};
+  if (!text) return text;
+  if (text->size() > kMaxReadBytes) return Failure{"it is longer than 1 MiB"};
   return text;
 }
 

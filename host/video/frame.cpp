@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 #include "host/util/port_files.h"
 
 namespace vpc {

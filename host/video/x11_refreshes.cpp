@@ -14,6 +14,9 @@ namespace vpc {
 
 namespace {
 constexpr std::int64_t kAhead = 4;  // notices asked for beyond the last one seen
+// Once the timeline is known, a notice for every fourth refresh: the fit
+// needs no more, and each notice is a read of the connection.
+constexpr std::int64_t kSparse = 4;
 
 // Xlib would end the process when this connection breaks; the window's
 // own watch ends the run, this connection only stops being read.
@@ -98,8 +101,9 @@ void X11Refreshes::read(RefreshTimeline& timeline) {
         timeline.add(msc, x.our_time(done->ust, host_now()));
         // Keep a few asked for ahead; after a gap (the window was hidden,
         // the notices stopped) from the count the server is at.
+        const std::int64_t step = timeline.known() ? kSparse : 1;
         if (x.asked < msc) x.asked = msc;
-        while (x.asked < msc + kAhead) x.ask(++x.asked);
+        while (x.asked < msc + kAhead * step) x.ask(x.asked += step);
         asked = true;
       }
     }

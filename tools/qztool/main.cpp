@@ -2,13 +2,12 @@
 #include "tools/qztool/commands.h"
 
 #include <cctype>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "pc/devices/vga.h"
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 #include "host/util/one_line.h"
 #include "host/util/port_console.h"
 #include "host/util/port_files.h"
@@ -20,14 +19,10 @@ namespace qz {
 vpc::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
   const auto file = vpc::open_input_file(path);
   if (!file) return vpc::Failure{file.why()};
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t block[64 * 1024];
-  errno = 0;
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, *file)) > 0;) bytes.insert(bytes.end(), block, block + n);
-  const int error = std::ferror(*file) ? (errno ? errno : EIO) : 0;  // read before fclose can change it
+  const auto bytes = vpc::read_rest(*file, SIZE_MAX);
   std::fclose(*file);
-  if (error) return vpc::Failure{std::strerror(error)};
-  return bytes;
+  if (!bytes) return vpc::Failure{bytes.why()};
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 vpc::Problem write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {

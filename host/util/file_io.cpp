@@ -1,5 +1,6 @@
-#include "host/util/file_writes.h"
+#include "host/util/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -9,12 +10,25 @@ namespace vpc {
 namespace {
 
 // errno as the call that failed left it; set to 0 before that call.
-std::string system_reason() {
+std::string system_reason(const char* otherwise = "the write failed") {
   const int error = errno;
-  return error ? std::strerror(error) : "the write failed";
+  return error ? std::strerror(error) : otherwise;
 }
 
 }  // namespace
+
+Result<std::string> read_rest(std::FILE* f, std::size_t most) {
+  std::string bytes;
+  char block[64 * 1024];
+  errno = 0;
+  while (bytes.size() < most) {
+    const std::size_t n = std::fread(block, 1, std::min(sizeof block, most - bytes.size()), f);
+    if (n == 0) break;
+    bytes.append(block, n);
+  }
+  if (std::ferror(f)) return Failure{system_reason("the read failed")};
+  return bytes;
+}
 
 Problem write_bytes(std::FILE* f, const void* bytes, std::size_t n) {
   errno = 0;
