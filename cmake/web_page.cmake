@@ -9,7 +9,7 @@ file(GLOB_RECURSE QZ_HOST_SOURCES CONFIGURE_DEPENDS host/*.cpp)
 list(TRANSFORM QZ_RECORDER_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE QZ_PAGE_RECORDER_PATHS)
 list(REMOVE_ITEM QZ_HOST_SOURCES ${QZ_PAGE_RECORDER_PATHS})
 list(FILTER QZ_HOST_SOURCES EXCLUDE REGEX
-  "/(host/video/(sdl_window|lazy_window|caption_overlay|refresh_source|x11_display|x11_display_none|x11_refreshes|x11_refreshes_none|compositor_refreshes)|host/audio/(sdl_audio_output|system_sound_device|pulse_output)|host/session/native_faces|host/devices/[a-z_]+|host/util/(shared_module|system_fallback)|[a-z_/]+_windows)\\.cpp$")
+  "/(host/video/(sdl_window|lazy_window|caption_overlay|present_thread|refresh_source|x11_display|x11_display_none|x11_refreshes|x11_refreshes_none|compositor_refreshes)|host/audio/(sdl_audio_output|system_sound_device|pulse_output)|host/session/native_faces|host/devices/[a-z_]+|host/util/(shared_module|system_fallback)|[a-z_/]+_windows)\\.cpp$")
 add_library(qz_host STATIC ${QZ_HOST_SOURCES})
 target_link_libraries(qz_host PUBLIC qz_pc PRIVATE CLI11::CLI11)
 add_dependencies(qz_host qz_build_info)

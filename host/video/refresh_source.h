@@ -16,6 +16,9 @@ class RefreshSource {
   virtual ~RefreshSource() = default;
   // The refreshes reported since the last look, into `timeline`.
   virtual void read(RefreshTimeline& timeline) = 0;
+  // A source that reports only the refreshes it presented at: its silence
+  // is no sign that the refreshes stopped.
+  virtual bool silent_when_idle() const { return false; }
 };
 
 // The system's source for this window: X11's Present extension, Windows'

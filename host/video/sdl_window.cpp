@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <array>
 #include <cinttypes>
@@ -12,11 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "host/video/caption_overlay.h"
 #include "host/video/frame.h"
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
+#include "host/video/present_thread.h"
 #include "host/video/presenter.h"
 #include "host/video/refresh_source.h"
 #include "host/video/refresh_timeline.h"
@@ -191,9 +194,16 @@ struct SdlWindowFrontend::Impl {
   bool paused = false;
   bool muted = false;
   bool subtitles = options.subtitles;
+  CaptionView captions_now;   // what the captions over the picture show
   CaptionOverlay overlay;
   int volume = -1;            // the master volume before the first change: the mixer's
-  bool display_lost = false;  // the X server went away: no more calls to it
+  std::atomic<bool> display_lost = false;  // the X server went away: no more calls to it
+  std::atomic<bool> lost_untold = false;   // found so by the presenting thread: told by the machine's
+  std::string lost_why;
+  // A GL renderer whose swap waits for the display's refresh presents on
+  // a thread of its own; nothing when the window presents where the
+  // machine runs.
+  std::unique_ptr<PresentThread> presenter;
 
   // Paced to the display: the frames the machine made wait, converted,
   // for the refreshes that show them.
@@ -207,6 +217,7 @@ struct SdlWindowFrontend::Impl {
   bool display_paced = false;   // as last decided: the display's refreshes are known and coming
   std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
   Time last_read = -kSecond;      // when the refreshes were last looked at
+  Time last_done = 0, frame_interval = 0;  // the latest frame's wall time, and the time since the one before
   std::function<bool()> events_waiting;  // on X11: whether the server sent anything
   Time last_pump = -kSecond;
   // The newest two stay while a third is made; the one on screen is drawn
@@ -222,9 +233,14 @@ struct SdlWindowFrontend::Impl {
     if (present_log) std::fclose(present_log);
     if (display_lost) {  // nothing of it can be closed any more
       (void)refreshes.release();
+      if (presenter) presenter.release()->abandon();
       return;
     }
     refreshes.reset();
+    if (presenter) {  // the GL context goes back to this thread, for the renderer's end
+      presenter->call([this] { SDL_GL_MakeCurrent(window, nullptr); });
+      presenter.reset();
+    }
     overlay.drop();
     if (sized) SDL_DestroyTexture(sized);
     if (prescaled) SDL_DestroyTexture(prescaled);
@@ -263,7 +279,7 @@ struct SdlWindowFrontend::Impl {
   // Nearest scaling to the picture's place, done here: each of the 200
   // rows is scaled once and repeated, where SDL's stretch would work out
   // every pixel of the window.
-  void draw_sized(const SDL_Rect& dst) {
+  void draw_sized(const std::uint32_t* picture, const SDL_Rect& dst) {
     if (dst.w <= 0 || dst.h <= 0) return;
     int w = 0, h = 0;
     if (!sized || SDL_QueryTexture(sized, nullptr, nullptr, &w, &h) != 0 || w != dst.w || h != dst.h) {
@@ -278,7 +294,7 @@ struct SdlWindowFrontend::Impl {
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sized, nullptr, &out, &pitch) != 0) return;
-    scale_nearest(on_screen, kScreenWidth, kScreenHeight, static_cast<std::uint32_t*>(out), dst.w, dst.h,
+    scale_nearest(picture, kScreenWidth, kScreenHeight, static_cast<std::uint32_t*>(out), dst.w, dst.h,
                   pitch / 4);
     SDL_UnlockTexture(sized);
     SDL_RenderCopy(renderer, sized, nullptr, &dst);
@@ -288,7 +304,7 @@ struct SdlWindowFrontend::Impl {
   // picture is scaled straight onto it, where it goes out from; through a
   // texture it was written twice, once by us and once by SDL's copy. False
   // when the surface is not one of our layouts (XRGB or ARGB).
-  bool draw_on_window_surface(const SDL_Rect& dst) {
+  bool draw_on_window_surface(const std::uint32_t* picture, const SDL_Rect& dst) {
     SDL_RenderFlush(renderer);  // what was asked of the renderer (a clear) lands first
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || dst.w <= 0 || dst.h <= 0 || dst.x < 0 || dst.y < 0 || dst.x + dst.w > surface->w ||
@@ -300,12 +316,24 @@ struct SdlWindowFrontend::Impl {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     const int stride = surface->pitch / 4;
     auto* out = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(dst.y) * stride + dst.x;
-    scale_nearest(on_screen, kScreenWidth, kScreenHeight, out, dst.w, dst.h, stride);
+    scale_nearest(picture, kScreenWidth, kScreenHeight, out, dst.w, dst.h, stride);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
   }
 
+  // The picture on screen goes out: presented here, or handed to the
+  // presenting thread.
   void draw() {
+    if (presenter) {
+      presenter->post(on_screen, captions_now);
+      return;
+    }
+    paint(on_screen, captions_now);
+    SDL_RenderPresent(renderer);
+  }
+
+  void paint(const std::uint32_t* picture, const CaptionView& captions) {
+    overlay.set_view(captions);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     const SDL_Rect dst = picture_rect();
     if (software) {
@@ -315,13 +343,12 @@ struct SdlWindowFrontend::Impl {
       SDL_GetRendererOutputSize(renderer, &size.x, &size.y);
       if (size.x != cleared_size.x || size.y != cleared_size.y) SDL_RenderClear(renderer);
       cleared_size = size;
-      if (!draw_on_window_surface(dst)) draw_sized(dst);
+      if (!draw_on_window_surface(picture, dst)) draw_sized(picture, dst);
       overlay.draw(renderer, dst);
-      SDL_RenderPresent(renderer);
       return;
     }
     SDL_RenderClear(renderer);
-    SDL_UpdateTexture(screen, nullptr, on_screen, kScreenWidth * 4);
+    SDL_UpdateTexture(screen, nullptr, picture, kScreenWidth * 4);
     if (options.scaling == Scaling::smooth) ensure_prescaled(dst);
     if (options.scaling == Scaling::smooth && prescaled) {
       SDL_SetRenderTarget(renderer, prescaled);
@@ -332,7 +359,74 @@ struct SdlWindowFrontend::Impl {
       SDL_RenderCopy(renderer, screen, nullptr, &dst);
     }
     overlay.draw(renderer, dst);
-    SDL_RenderPresent(renderer);
+  }
+
+  // A GL renderer's swap waits for the display's refresh where the driver
+  // can (a GPU's; Mesa's software rasteriser cannot, its swap never
+  // waits): then it presents on a thread of its own, which takes the GL
+  // context over.
+  void present_with_vsync() {
+    if (SDL_GL_SetSwapInterval(1) != 0 || SDL_GL_GetSwapInterval() == 0) return;
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    presenter = std::make_unique<PresentThread>(
+        [this](const std::uint32_t* picture, const CaptionView& captions) {
+          if (display_lost) return;
+          paint(picture, captions);
+          SDL_RenderFlush(renderer);
+        },
+        [this] {
+          if (!display_lost) SDL_GL_SwapWindow(window);
+        },
+        kSecond / hz);
+  }
+
+  // `f` with the renderer: here, or on the presenting thread.
+  void with_renderer(const std::function<void()>& f) {
+    if (presenter) {
+      presenter->call(f);
+    } else {
+      f();
+    }
+  }
+
+  // SDL's events come in: on X11 only when the server sent something, or
+  // a while has passed (SDL keeps some work of its own for its pump), or
+  // `always`. The presenting thread's renderer is left alone while it
+  // paints and presents (its events wait for the next look).
+  void pump(Time now, bool always) {
+    std::unique_lock<std::mutex> held;
+    if (presenter && !(held = presenter->renderer(false))) return;
+    if (!always && events_waiting && now - last_pump < kPumpAnyway && !events_waiting()) return;
+    last_pump = now;
+    SDL_PumpEvents();
+  }
+
+  // For a change of the window that SDL tells the renderer of at once.
+  std::unique_lock<std::mutex> hold_renderer() {
+    return presenter ? presenter->renderer(true) : std::unique_lock<std::mutex>();
+  }
+
+  bool next_event(SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
+
+  // What drawing a picture takes, lately: as this one took, or as the
+  // presenting thread paints.
+  void drew(Time took) {
+    if (presenter) {
+      draw_time = presenter->paint_time();
+      return;
+    }
+    draw_time += (std::min<Time>(took, 8 * kMillisecond) - draw_time) / 4;
+  }
+
+  // A lost display the presenting thread found is told here.
+  bool gone() {
+    if (lost_untold.exchange(false)) {
+      machine.say(lost_why + "; the run ends");
+      machine.request_quit();
+    }
+    return display_lost;
   }
 
   // Window coordinates to the driver's 640x200, through the picture's place.
@@ -349,8 +443,12 @@ struct SdlWindowFrontend::Impl {
   // Nothing to draw when neither the screen, the DAC nor the window changed
   // since the last refresh: most refreshes, at a scene's 12 frames a second.
   bool changed(const Vga& vga) {
-    if (options.captions && overlay.set_view(subtitles ? options.captions() : CaptionView{})) {
-      dirty = true;
+    if (options.captions) {
+      CaptionView view = subtitles ? options.captions() : CaptionView{};
+      if (!(view == captions_now)) {
+        captions_now = std::move(view);
+        dirty = true;
+      }
     }
     if (dirty) last_drawn.forget();
     dirty = false;
@@ -372,10 +470,16 @@ struct SdlWindowFrontend::Impl {
     std::string saved = base + ".png";
     if (with_window) {
       int w = 0, h = 0;
-      SDL_GetRendererOutputSize(renderer, &w, &h);
-      std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
-      if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0 &&
-          !write_png(base + "-window.png", shown.data(), w, h)) {
+      std::vector<std::uint32_t> shown;
+      bool read = false;
+      // Drawn again first: after a present what the renderer holds is undefined.
+      with_renderer([&] {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        shown.resize(static_cast<std::size_t>(w) * h);
+        if (presenter) paint(on_screen, captions_now);
+        read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4) == 0;
+      });
+      if (read && !write_png(base + "-window.png", shown.data(), w, h)) {
         saved += " and " + base + "-window.png";
       }
     }
@@ -415,6 +519,7 @@ struct SdlWindowFrontend::Impl {
     if (alt && s == SDL_SCANCODE_RETURN) {
       if (fresh) {
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const auto held = hold_renderer();
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
       return true;
@@ -458,13 +563,20 @@ struct SdlWindowFrontend::Impl {
   // Paused: the machine stands still until the user goes on or the run is
   // to end; the window keeps answering meanwhile.
   void wait_while_paused() {
-    while (paused && !machine.quit_requested()) {
+    while (paused && !machine.quit_requested() && !gone()) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 100)) {
-        handle(e);
-        if (dirty) draw();
-        dirty = false;
+      if (presenter) {  // its renderer's lock is only tried: no waiting in SDL's pump
+        pump(host_now(), true);
+        if (!next_event(e)) {
+          host_sleep_until(host_now() + 10 * kMillisecond);
+          continue;
+        }
+      } else if (!SDL_WaitEventTimeout(&e, 100)) {
+        continue;
       }
+      handle(e);
+      if (dirty) draw();
+      dirty = false;
     }
     machine.start_wall_clock();  // the pause is not time to make up
   }
@@ -530,7 +642,8 @@ struct SdlWindowFrontend::Impl {
     // On the virtual clock frames have no wall time: each goes out as made.
     if (!refreshes || options.pacing != Pacing::display || machine.clock_mode() != ClockMode::real) return false;
     read_refreshes(now);
-    const bool live = timeline.known() && now - timeline.last_reported() < kRefreshesStopped;
+    const bool live =
+        timeline.known() && (refreshes->silent_when_idle() || now - timeline.last_reported() < kRefreshesStopped);
     if (live && !display_paced) {
       logging_refreshes = false;
       // Handed over a fixed while before its refresh: time to draw, and
@@ -566,8 +679,7 @@ struct SdlWindowFrontend::Impl {
     dirty = false;
     const Time start = host_now();
     draw();
-    const Time took = std::min<Time>(host_now() - start, 8 * kMillisecond);
-    draw_time += (took - draw_time) / 4;
+    drew(host_now() - start);
   }
 
   // The log of a window paced to the machine: a line per display refresh
@@ -622,21 +734,31 @@ struct SdlWindowFrontend::Impl {
       newest_picture = slot;
     }
     dirty = redraw;
-    picker.add({frame_number, machine.wall_time_of(t), newest_picture});
+    const Time done = machine.wall_time_of(t);
+    frame_interval = done - last_done;
+    last_done = done;
+    picker.add({frame_number, done, newest_picture});
+  }
+
+  // Whether the machine's next frame, due one frame after the last, is
+  // one no refresh shows (the frame after it is made in time for the same
+  // refresh: at 60 Hz ten of the machine's 70 a second). Such a frame is
+  // made at once after the one before, not at a wake-up of its own; what
+  // each refresh shows goes by the frames' own times, so it stays the same.
+  bool next_frame_unseen() const {
+    if (frame_interval <= 0 || frame_interval > kSecond / 24) return false;
+    const Time next = last_done + frame_interval;
+    const Time refresh = timeline.time_of(timeline.count_at_or_after(next + picker.latency()));
+    return next + frame_interval + picker.latency() <= refresh;
   }
 
   // The window's events: SDL asks the system once, then hands out what it
-  // got (SDL_PollEvent would ask again for each event, and once more); on
-  // X11 only when the server sent something, or a while has passed (SDL
-  // keeps some work of its own for its pump).
+  // got (SDL_PollEvent would ask again for each event, and once more).
   void poll() {
-    const Time now = host_now();
-    if (!events_waiting || now - last_pump >= kPumpAnyway || events_waiting()) {
-      last_pump = now;
-      SDL_PumpEvents();
-    }
+    if (display_lost) return;  // found so by the presenting thread: no more calls to the display
+    pump(host_now(), false);
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+    while (next_event(e)) handle(e);
     if (paused) wait_while_paused();
   }
 };
@@ -676,6 +798,7 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
   }
   if (!impl->screen) return Failure{SDL_GetError()};
   SDL_SetTextureScaleMode(impl->screen, SDL_ScaleModeNearest);
+  if (!impl->software && !gl_renderer_name(impl->renderer).empty()) impl->present_with_vsync();
   machine.mouse.installed = true;  // a window has a mouse
   // The state from the first frame on: the volume as the settings made it.
   if (machine.sound()) impl->volume = machine.sound()->master_volume();
@@ -688,10 +811,19 @@ Result<std::unique_ptr<SdlWindowFrontend>> SdlWindowFrontend::open(Machine& mach
     std::setvbuf(impl->present_log, nullptr, _IOLBF, BUFSIZ);
   }
   // Paced to the machine, the refreshes are known only for the log.
-  if (options.pacing == Pacing::display || impl->present_log) impl->refreshes = open_refresh_source(impl->window);
+  if (options.pacing == Pacing::display || impl->present_log) {
+    impl->refreshes = open_refresh_source(impl->window);
+    if (!impl->refreshes && impl->presenter) impl->refreshes = impl->presenter->presents();
+  }
   impl->events_waiting = x11_events_waiting(impl->window);
   Impl* raw = impl.get();
-  watch_x11_connection(impl->window, [raw](const char* why) {
+  watch_x11_connection(impl->window, [raw, machine_thread = std::this_thread::get_id()](const char* why) {
+    if (std::this_thread::get_id() != machine_thread) {
+      raw->lost_why = why;
+      raw->lost_untold = true;
+      raw->display_lost = true;
+      return;
+    }
     raw->display_lost = true;
     raw->machine.say(std::string(why) + "; the run ends");
     raw->machine.request_quit();
@@ -703,7 +835,7 @@ SdlWindowFrontend::SdlWindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::mo
 SdlWindowFrontend::~SdlWindowFrontend() = default;
 
 void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
-  if (!impl_ || impl_->display_lost) return;
+  if (!impl_ || impl_->gone()) return;
   Impl& w = *impl_;
   const std::int64_t number = w.frame_number++;
   const Time now = host_now();
@@ -719,8 +851,7 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
       w.on_screen = w.pixels.data();
       SDL_ShowCursor(w.machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
       w.draw();
-      const Time took = std::min<Time>(host_now() - now, 8 * kMillisecond);
-      w.draw_time += (took - w.draw_time) / 4;
+      w.drew(host_now() - now);
     }
     // What the display pacing kept is not on screen now, and the next
     // frame it takes is converted afresh.
@@ -756,6 +887,7 @@ void SdlWindowFrontend::wait_until(Time t) {
       host_sleep_until(std::min(w.handover(*count), previous_passed));
     }
   }
+  if (w.display_paced && w.next_frame_unseen()) return;
   host_sleep_until(t);
 }
 
@@ -774,8 +906,11 @@ void SdlWindowFrontend::mode_changed(VideoMode mode) {
   impl_->shown = mode == VideoMode::graphics;
   impl_->dirty = true;
   if (impl_->shown) {
-    SDL_ShowWindow(impl_->window);
-    SDL_RaiseWindow(impl_->window);
+    {
+      const auto held = impl_->hold_renderer();
+      SDL_ShowWindow(impl_->window);
+      SDL_RaiseWindow(impl_->window);
+    }
     // The first picture drawn on a new window costs most (the driver's
     // textures and buffers are made then): done now, with what is there.
     // A second draw, timed, tells the real clock from the first refresh
@@ -788,6 +923,7 @@ void SdlWindowFrontend::mode_changed(VideoMode mode) {
       impl_->draw_time = std::min<Time>(host_now() - start, 8 * kMillisecond);
     }
   } else {
+    const auto held = impl_->hold_renderer();
     SDL_HideWindow(impl_->window);
   }
 }
