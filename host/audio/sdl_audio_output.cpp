@@ -41,11 +41,12 @@ class QuietStderr {
 };
 
 // A device buffer of 1024 frames (some drivers take only powers of two):
-// 21.3 ms at 48 kHz, which the resampler's own holding back (up to 18 ms)
-// and the machine's way to its refresh add to: a note is taken by the
-// device within 40 ms of its time. A driver whose thread wakes once a
-// buffer wakes 47 times a second for it (the window's main thread wakes at
-// each of the machine's refreshes besides).
+// 21.3 ms at 48 kHz, which the resampler's own holding back (up to 18 ms),
+// the ring's aim and the machine's way to its refresh add to: a note is
+// taken by the device some 20 ms after its time (45 ms at the worst seen
+// beside four busy cores; 512 frames gave 7 and 23). A driver whose
+// thread wakes once a buffer wakes 47 times a second for it (the window's
+// main thread wakes at each of the machine's refreshes besides).
 constexpr int kBufferFrames = 1024;
 constexpr Time kLeastLeft = 2 * kMillisecond;  // kept in the ring after a buffer, at the least
 constexpr Time kAim = 8 * kMillisecond;        // what the pace aims to keep there
