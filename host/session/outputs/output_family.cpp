@@ -61,9 +61,9 @@ void RunOutputs::add(std::unique_ptr<Sink> sink) {
   sinks_.push_back(std::move(sink));
 }
 
-OutputFailure RunOutputs::fails_the_run(std::string prefix) const {
+OutputFailure RunOutputs::fails_the_run() const {
   Machine* m = &machine;
-  return [m, prefix = std::move(prefix)](const std::string& why) { m->fail(prefix + why); };
+  return [m](const std::string& why) { m->fail(why); };
 }
 
 int RunOutputs::sound_rate() const {
