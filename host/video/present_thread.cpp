@@ -8,6 +8,10 @@
 
 namespace vpc {
 
+namespace {
+constexpr std::size_t kPresentsKept = 64;
+}  // namespace
+
 class PresentThread::Presents : public RefreshSource {
  public:
   explicit Presents(PresentThread& thread) : thread_(thread) {}
@@ -93,6 +97,8 @@ void PresentThread::run() {
       back = host_now();
     }
     lock.lock();
+    // Kept for a reader, if there is one: about a second's worth.
+    if (presented_.size() >= kPresentsKept) presented_.erase(presented_.begin());
     presented_.push_back(back);
   }
   called_.notify_all();
