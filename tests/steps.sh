@@ -19,10 +19,17 @@ need() {
   done
 }
 
+# at_exit COMMAND: run when the script ends, after those given before.
+at_exit_commands=()
+at_exit() {
+  at_exit_commands+=("$1")
+  trap 'for c in "${at_exit_commands[@]}"; do eval "$c" || true; done' EXIT
+}
+
 # make_work_dir: $work, a folder of the script's own, gone when it ends.
 make_work_dir() {
   work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
+  at_exit 'rm -rf "$work"'
 }
 
 # wav_is_whole FILE: its header gives the length of the sound it holds
@@ -53,6 +60,41 @@ closing_picture() {
   shift
   "$@" "$ending" --video=headless --time-limit=26 --keys='3 tap esc' --frames=headless --frame-every=1752 QZ >/dev/null
   [ -f headless/frame-001752.png ] || fail "no headless frame"
+}
+
+# start_xvfb: a private Xvfb ($xvfb its process, $DISPLAY its display),
+# stopped when the script ends, on a display number drawn at random from a
+# wide range, so parallel runs neither race for one number (as `xvfb-run
+# -a` does: the loser ran on no display, or on the winner's until it went
+# away) nor take a number that a server still shutting down is about to
+# clean up after (the low numbers `-displayfd` alone reuses at once). The
+# server says when it takes connections (-displayfd). Status 77 (skipped)
+# without Xvfb. $XVFB_SCREEN is its screen (1024x768x24).
+start_xvfb() {
+  need Xvfb || return
+  local dir n
+  dir="$(mktemp -d)"
+  xvfb=
+  xvfb_dir="$dir"
+  at_exit '[ -z "$xvfb" ] || { kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; }; rm -rf "$xvfb_dir"'
+  for _ in $(seq 20); do
+    n=$((1000 + RANDOM % 30000))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$dir/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/err" &
+    xvfb=$!
+    for _ in $(seq 300); do
+      [ -s "$dir/display" ] && break
+      kill -0 $xvfb 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -s "$dir/display" ] && break
+    kill $xvfb 2>/dev/null || true
+    wait $xvfb 2>/dev/null || true
+    xvfb=
+  done
+  [ -n "$xvfb" ] || fail "Xvfb did not start: $(cat "$dir/err")"
+  export DISPLAY=":$n"
 }
 
 # find_window PATTERN PID ERRFILE: the first window whose name matches,

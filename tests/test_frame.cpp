@@ -1,9 +1,12 @@
-// The window's own scaler on the software path.
+// The window's own scaler on the software path, and what makes a refresh new.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "host/video/frame.h"
+#include "host/video/screen_change.h"
+#include "pc/core/core.h"
+#include "pc/devices/vga.h"
 
 namespace {
 
@@ -37,3 +40,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScaleNearest,
                                            ScaleCase{3, 2, 1, 1}, ScaleCase{1, 1, 5, 3}));
 
 }  // namespace
+
+// A refresh is new when any byte of the picture or the DAC differs from
+// the last one seen, the first and the last of each too, or the mode; the
+// same screen again is not.
+TEST(ScreenChange, AnyByteOfThePictureOrTheDacOrTheModeMakesARefreshNew) {
+  vpc::Core core;
+  vpc::Vga vga(core);
+  vga.mode = vpc::VideoMode::graphics;
+  vpc::ScreenChange change;
+  EXPECT_TRUE(change.changed(vga));  // the first
+  EXPECT_FALSE(change.changed(vga));
+  const std::size_t last_pixel = vpc::kScreenPixels - 1, last_dac = vga.dac.size() - 1;
+  for (const auto& [what, byte] : {std::pair{"the first pixel", &vga.window[0]}, {"a middle pixel", &vga.window[32007]},
+                                   {"the last pixel", &vga.window[last_pixel]}, {"the first DAC byte", &vga.dac[0]},
+                                   {"the last DAC byte", &vga.dac[last_dac]}}) {
+    SCOPED_TRACE(what);
+    ++*byte;
+    EXPECT_TRUE(change.changed(vga));
+    EXPECT_FALSE(change.changed(vga));
+  }
+  vga.mode = vpc::VideoMode::text;
+  EXPECT_TRUE(change.changed(vga));
+  EXPECT_FALSE(change.changed(vga));
+}

@@ -5,17 +5,13 @@
 set -euo pipefail
 ending="$1" data="$2"
 . "$(dirname "$0")/steps.sh"
-need Xvfb || exit
-work="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 800x600x24 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
-for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy
+XVFB_SCREEN=800x600x24 start_xvfb || exit
+make_work_dir
+export SDL_AUDIODRIVER=dummy
 "$ending" --data="$data" --clock=virtual --audio=wav:"$work/s.wav" --hash-log="$work/h.log" QZ 2>"$work/err" &
 program=$!
 for i in $(seq 100); do [ "$(wc -l <"$work/h.log" 2>/dev/null || echo 0)" -gt 200 ] && break; sleep 0.1; done
-kill $server
+kill $xvfb
 status=0
 wait $program || status=$?
 [ $status -eq 0 ] || fail "exit status $status: $(cat "$work/err")"

@@ -217,6 +217,7 @@ struct SdlWindowFrontend::Impl {
   bool display_paced = false;   // as last decided: the display's refreshes are known and coming
   std::int64_t next_refresh = 0;  // the count of the first refresh not yet handed its frame
   Time last_read = -kSecond;      // when the refreshes were last looked at
+  Time last_done = 0, frame_interval = 0;  // the latest frame's wall time, and the time since the one before
   std::function<bool()> events_waiting;  // on X11: whether the server sent anything
   Time last_pump = -kSecond;
   // The newest two stay while a third is made; the one on screen is drawn
@@ -733,7 +734,22 @@ struct SdlWindowFrontend::Impl {
       newest_picture = slot;
     }
     dirty = redraw;
-    picker.add({frame_number, machine.wall_time_of(t), newest_picture});
+    const Time done = machine.wall_time_of(t);
+    frame_interval = done - last_done;
+    last_done = done;
+    picker.add({frame_number, done, newest_picture});
+  }
+
+  // Whether the machine's next frame, due one frame after the last, is
+  // one no refresh shows (the frame after it is made in time for the same
+  // refresh: at 60 Hz ten of the machine's 70 a second). Such a frame is
+  // made at once after the one before, not at a wake-up of its own; what
+  // each refresh shows goes by the frames' own times, so it stays the same.
+  bool next_frame_unseen() const {
+    if (frame_interval <= 0 || frame_interval > kSecond / 24) return false;
+    const Time next = last_done + frame_interval;
+    const Time refresh = timeline.time_of(timeline.count_at_or_after(next + picker.latency()));
+    return next + frame_interval + picker.latency() <= refresh;
   }
 
   // The window's events: SDL asks the system once, then hands out what it
@@ -871,6 +887,7 @@ void SdlWindowFrontend::wait_until(Time t) {
       host_sleep_until(std::min(w.handover(*count), previous_passed));
     }
   }
+  if (w.display_paced && w.next_frame_unseen()) return;
   host_sleep_until(t);
 }
 
