@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "host/audio/device_feed.h"
 #include "host/audio/device_pace.h"
 #include "host/audio/rate_follower.h"
 
@@ -76,8 +77,9 @@ TEST(RateFollower, ATonesStretchedIsTheToneAtTheNewRate) {
 
 // A device taking its buffers at its own rate, a little late at times, as a
 // driver that sleeps whole milliseconds does (1024 frames each 21 ms:
-// 48762 a second, not 48000), fed at 70 refreshes a second with what the
-// ratio asks for; the queue is looked at as the device takes a buffer.
+// 48762 a second, not 48000), from the feed the machine fills at 70
+// refreshes a second with 48000 frames a second; the queue is looked at
+// as the device takes a buffer.
 struct Feed {
   double device_rate;
   Time lateness;  // each buffer's, at the most, varying
@@ -86,61 +88,64 @@ struct Feed {
 
 struct Kept {
   double least_after_start = 1e9, most_after_start = 0;  // left after a buffer, frames
+  std::uint64_t underruns_after_start = 0, drops_after_start = 0;
   double measured_rate = 0;
 };
 
 Kept run_feed(const Feed& f) {
   constexpr int kRate = 48000, kBuffer = 1024;
-  const std::size_t aim = 8 * kRate / 1000, least = 2 * kRate / 1000;
-  vpc::DevicePace pace(kRate, aim);
+  constexpr Time kStart = 3 * kSecond;
+  vpc::DeviceFeed feed(kRate);
   const Time buffer_time = static_cast<Time>(kBuffer * double(kSecond) / f.device_rate);
-  double queued = 0, made_fraction = 0;
-  Time next_refresh = 0, next_buffer = buffer_time, watch_start = 0;
-  double least_this_second = 1e9;
+  std::vector<std::int16_t> out(2 * kBuffer);
+  Time next_refresh = 0, next_buffer = buffer_time;
+  std::int64_t refresh = 0;
+  std::uint64_t underruns_at_start = 0, drops_at_start = 0;
   Kept kept;
   std::uint32_t jitter = 12345;
   for (Time now = 0; now < f.seconds * kSecond;) {
     if (next_refresh <= next_buffer) {
       now = next_refresh;
-      made_fraction += kRate / 70.0 * pace.ratio();
-      const double whole = std::floor(made_fraction);
-      queued += whole;
-      made_fraction -= whole;
-      next_refresh += kSecond / 70;
+      const auto frames = static_cast<std::size_t>((refresh + 1) * kRate / 70 - refresh * kRate / 70);
+      feed.give(std::vector<std::int16_t>(2 * frames, 1000));
+      ++refresh;
+      next_refresh = refresh * kSecond / 70;
     } else {
       now = next_buffer;
-      pace.took(now, kBuffer);
-      // As the device's thread does: silence where the queue runs low.
-      queued = std::max(queued - kBuffer, double(least));
-      least_this_second = std::min(least_this_second, queued);
-      if (now >= 3 * kSecond) {
+      feed.fill(out.data(), kBuffer, now);
+      const auto queued = static_cast<double>(feed.frames_queued());
+      if (now < kStart) {
+        underruns_at_start = feed.underruns();
+        drops_at_start = feed.drops();
+      } else {
         kept.least_after_start = std::min(kept.least_after_start, queued);
         kept.most_after_start = std::max(kept.most_after_start, queued);
-      }
-      if (now - watch_start >= kSecond) {
-        pace.kept_at_least(static_cast<std::size_t>(least_this_second));
-        least_this_second = 1e9;
-        watch_start = now;
       }
       jitter = jitter * 1103515245 + 12345;
       next_buffer = now + buffer_time + static_cast<Time>((jitter >> 16) % 1000) * f.lateness / 1000;
     }
   }
-  kept.measured_rate = pace.measured_rate();
+  kept.measured_rate = feed.measured_rate();
+  kept.underruns_after_start = feed.underruns() - underruns_at_start;
+  kept.drops_after_start = feed.drops() - drops_at_start;
   return kept;
 }
 
 TEST(DevicePace, TheQueueStaysNearItsAimOnDevicesFastAndSlowAndLate) {
   for (const Feed f : {Feed{48762, 0}, Feed{48762, kMillisecond / 2}, Feed{47990, kMillisecond / 4}, Feed{48000.0 * 1.067, 0},
                        Feed{48004.8, kMillisecond}}) {
+    SCOPED_TRACE(testing::Message() << f.device_rate << " late " << f.lateness);
     const Kept k = run_feed(f);
     // Lateness makes a device slower than its buffers say.
     const double real_rate = 1024 * double(kSecond) / (1024 * double(kSecond) / f.device_rate + f.lateness / 2.0);
-    EXPECT_NEAR(k.measured_rate, real_rate, real_rate * 2e-4) << f.device_rate;
-    // Never the silence of a dry queue (kept at 2 ms by it), nor a queue
-    // that grows: at most a refresh's sound and half a buffer over the aim.
-    EXPECT_GT(k.least_after_start, 2 * 48.0) << f.device_rate << " late " << f.lateness;
-    EXPECT_LT(k.most_after_start, 8 * 48.0 + 48000 / 70.0 + 512) << f.device_rate << " late " << f.lateness;
+    EXPECT_NEAR(k.measured_rate, real_rate, real_rate * 2e-4);
+    // Never a dry queue nor sound passed over once the stream has settled,
+    // and no queue that grows: at most a refresh's sound and half a buffer
+    // over the aim.
+    EXPECT_EQ(k.underruns_after_start, 0u);
+    EXPECT_EQ(k.drops_after_start, 0u);
+    EXPECT_GT(k.least_after_start, 2 * 48.0);
+    EXPECT_LT(k.most_after_start, 8 * 48.0 + 48000 / 70.0 + 512);
   }
 }
 
