@@ -156,4 +156,22 @@ TEST(DevicePace, BeforeAQuarterSecondTheOpenedRateStandsAndThePullIsBounded) {
   EXPECT_DOUBLE_EQ(pace.ratio(), 1 - vpc::DevicePace::kMostPull);
 }
 
+// A stop (the process suspended, the device held) is no slow device: the
+// rate measured before stands, and is measured anew from the first buffer
+// after it.
+TEST(DevicePace, AStopIsNoSlowDevice) {
+  constexpr Time kBuffer = kSecond * 1024 / 48000;
+  for (const Time stop : {Time{kSecond}, 10 * kSecond}) {
+    SCOPED_TRACE(stop / kSecond);
+    vpc::DevicePace pace(48000, 288);
+    Time at = 0;
+    for (; at < 20 * kSecond; at += kBuffer) pace.took(at, 1024);
+    at += stop;
+    for (int i = 0; i < 50; ++i, at += kBuffer) {
+      pace.took(at, 1024);
+      EXPECT_NEAR(pace.measured_rate(), 48000, 48) << "buffer " << i << " after the stop";
+    }
+  }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // is, outputs that cannot be written, and the configuration file.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +213,21 @@ TEST_F(FrontDoorTest, OutputsThatCannotBeWrittenFailBeforeTheStart) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(line_count(full.err), 1u) << full.err;
   EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+}
+
+// An answer on standard output that the output does not take (a full
+// disk) is no success: one line that says so, status 1.
+TEST(StandardOutput, AnAnswerThatCannotBeWrittenIsOneLineAndStatus1) {
+  const std::string qztool = QZ_QZTOOL_BIN;
+  for (const std::string& command : {kIntro + " --version", kIntro + " --help", kEnding + " --help", qztool + " --version",
+                                     qztool + " --help", qztool + " pcx --help"}) {
+    SCOPED_TRACE(command);
+    const ShellResult r = run_shell(command + " >/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(std::string("cannot write to standard output: ") + std::strerror(ENOSPC)), std::string::npos)
+        << r.err;
+  }
 }
 
 // A window or a sound device that cannot be had is asked for once, at the

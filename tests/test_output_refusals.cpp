@@ -93,6 +93,8 @@ TEST(OutputRefusals, OutputsOverInputsOrEachOtherAndInputsThatAreNoFileAreRefuse
       {fr + "folder", {"the caption table " + here + "/folder", "a folder"}},
       {fr + "big.tsv", {"the caption table " + here + "/big.tsv", "longer than 1 MiB"}},
       {"--keys=@fifo", {"the key script " + here + "/fifo", "not a file"}},
+      // A log of the window's refreshes on a run without one would be missing.
+      {"--present-log=p.log", {"--present-log", "needs the window"}},
   };
   const auto before = snapshot(dir.path());
   for (const Row& row : rows) {

@@ -196,5 +196,29 @@ TEST(RefreshTimeline, FitsASteadyPeriodThroughJitterAndLostReports) {
   EXPECT_FALSE(timeline.known());
 }
 
+// Presents that came back at refreshes, uncounted: a refresh with no
+// present in it still counts, a second present in one refresh is not
+// another, and the fit is the display's, from the nominal rate's guess
+// at the start to the fitted period after.
+TEST(RefreshTimeline, CountsPresentsThatCameBackAtTheRefreshes) {
+  RefreshTimeline timeline;
+  const double period = kSecond / 143.86;
+  const Time start = 40 * kSecond;
+  auto at = [&](std::int64_t n) {
+    return start + static_cast<Time>(n * period) + ((n * 7919) % 9 - 4) * 100 * kMicrosecond;
+  };
+  for (std::int64_t n = 0; n < 300; ++n) {
+    if (n % 5 == 2 || n == 1) continue;  // nothing new to show at these refreshes (the first of them early on)
+    timeline.add_uncounted(at(n), kSecond / 144);
+    if (n % 11 == 0) timeline.add_uncounted(at(n) + 2 * kMillisecond, kSecond / 144);  // the same refresh
+  }
+  ASSERT_TRUE(timeline.known());
+  EXPECT_NEAR(static_cast<double>(timeline.period()), period, 5 * kMicrosecond);
+  // The first present counts 1, so refresh n counts n + 1.
+  for (const std::int64_t n : {150, 299, 330}) {
+    EXPECT_NEAR(static_cast<double>(timeline.time_of(n + 1)), start + n * period, 500 * kMicrosecond) << n;
+  }
+}
+
 }  // namespace
 }  // namespace vpc

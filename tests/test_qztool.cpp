@@ -170,8 +170,10 @@ TEST_F(QztoolTest, RefusalsAreOneLineWithTheirExitCode) {
       {"song compile good.score /dev/full", 1, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC))},
       {"font render --font=QZ.FNT hi /dev/full", 1, "cannot write /dev/full: " + std::string(std::strerror(ENOSPC))},
       {"song render slow.mid full.wav", 1, "cannot write full.wav: " + std::string(std::strerror(ENOSPC))},
-      // A folder where a file is read is a failure in words (it was an uncaught exception).
-      {"pcx info .", 1, "cannot read .: " + std::string(std::strerror(EISDIR))},
+      // A folder where a file is read is a failure in words (it was an uncaught
+      // exception), and a device that never ends is not read into all of memory.
+      {"pcx info .", 1, "cannot read .: it is a folder, not a file"},
+      {"pcx info /dev/zero", 1, "cannot read /dev/zero: it is a device or a pipe, not a file"},
       {"song compile missing.score x.mid", 1, "cannot read missing.score: " + std::string(std::strerror(ENOENT))},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 namespace vpc {
 
 void DevicePace::took(Time at, std::size_t frames) {
+  if (count_ != 0 && at - last_at_ >= kStop) count_ = 0;  // the rate so far stands until measured anew
+  last_at_ = at;
   taken_ += frames;
   const std::size_t size = marks_.size();
   if (count_ == 0 || at - marks_[(first_ + count_ - 1) % size].at >= kFirstSpan) {

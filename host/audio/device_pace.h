@@ -23,6 +23,10 @@ class DevicePace {
   // pull is never more than kMostPull of the rate.
   static constexpr Time kSettle = 2 * kSecond;
   static constexpr double kMostPull = 0.005;
+  // A buffer that comes this long after the one before follows a stop (the
+  // process or the device held, a suspended machine): the time between is
+  // no measure of the device, so the measure starts again from it.
+  static constexpr Time kStop = kSecond / 4;
 
   // `rate`: the frames a second the device was opened at; `aim`: the
   // frames it should find left, at the least, after it took a buffer.
@@ -48,6 +52,7 @@ class DevicePace {
   double aim_;
   // The device's thread's: what it took, and marks of it a quarter second apart.
   std::uint64_t taken_ = 0;
+  Time last_at_ = 0;
   std::array<Mark, kSpan / kFirstSpan + 1> marks_{};
   std::size_t first_ = 0, count_ = 0;
   std::atomic<double> measured_;

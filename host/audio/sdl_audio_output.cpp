@@ -41,11 +41,12 @@ class QuietStderr {
 };
 
 // A device buffer of 1024 frames (some drivers take only powers of two):
-// 21.3 ms at 48 kHz, which the resampler's own holding back (up to 18 ms)
-// and the machine's way to its refresh add to: a note is taken by the
-// device within 40 ms of its time. A driver whose thread wakes once a
-// buffer wakes 47 times a second for it (the window's main thread wakes at
-// each of the machine's refreshes besides).
+// 21.3 ms at 48 kHz, which the resampler's own holding back (up to 18 ms),
+// the ring's aim and the machine's way to its refresh add to: a note is
+// taken by the device some 20 ms after its time (45 ms at the worst seen
+// beside four busy cores; 512 frames gave 7 and 23). A driver whose
+// thread wakes once a buffer wakes 47 times a second for it (the window's
+// main thread wakes at each of the machine's refreshes besides).
 constexpr int kBufferFrames = 1024;
 constexpr Time kLeastLeft = 2 * kMillisecond;  // kept in the ring after a buffer, at the least
 constexpr Time kAim = 8 * kMillisecond;        // what the pace aims to keep there
@@ -153,21 +154,23 @@ void SdlAudioOutput::fill(std::uint8_t* bytes, int length) {
 
 void SdlAudioOutput::play(const std::vector<std::int16_t>& stereo) {
   if (stereo.empty() || !device_) return;  // the mixer opens it at the first sound
+  const double ratio = pace_->ratio();
   paced_.clear();
-  follower_.process(stereo.data(), stereo.size() / 2, pace_->ratio(), paced_);
-  // (the given count first: frames going into the ring are counted as
-  // held for a moment, never as played)
-  given_.fetch_add(stereo.size() / 2, std::memory_order_relaxed);
-  held_.store(follower_.held(), std::memory_order_relaxed);
+  follower_.process(stereo.data(), stereo.size() / 2, ratio, paced_);
   // What finds no room (the device stopped taking) is passed over.
   const std::size_t frames = paced_.size() / 2;
   last_given_.store(frames, std::memory_order_relaxed);
   if (ring_.write(paced_.data(), frames) < frames) drops_.fetch_add(1, std::memory_order_relaxed);
+  // (the ring first: frames on their way are counted as not played yet
+  // for a moment, never as played)
+  ratio_.store(ratio, std::memory_order_relaxed);
+  given_.fetch_add(stereo.size() / 2, std::memory_order_relaxed);
+  held_.store(follower_.held(), std::memory_order_relaxed);
 }
 
 // In frames given: the ring's frames are at the device's pace.
 std::uint64_t SdlAudioOutput::frames_queued() const {
-  return pace_ ? static_cast<std::uint64_t>(double(ring_.queued()) / pace_->ratio()) : 0;
+  return static_cast<std::uint64_t>(double(ring_.queued()) / ratio_.load(std::memory_order_relaxed));
 }
 
 std::uint64_t SdlAudioOutput::frames_played() const {

@@ -66,6 +66,7 @@ class SdlAudioOutput : public SoundDevice {
   std::atomic<std::uint64_t> given_{0};
   std::atomic<std::size_t> last_given_{0};  // the ring's frames of the latest hand-over
   std::atomic<double> held_{0};
+  std::atomic<double> ratio_{1};  // the latest the pace asked for
   // The device's thread's: the least left in the ring after a buffer was
   // taken, since `watched_` frames ago; whether the stream has begun.
   std::size_t least_left_ = 0;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "host/session/outputs/output_kind.h"
 #include "host/session/outputs/output_overlap.h"
 #include "host/sinks/captions/caption_options.h"
+#include "host/util/file_io.h"
 #include "host/util/one_line.h"
 #include "host/util/paths.h"
 #include "host/util/port_console.h"
@@ -433,14 +433,19 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
   PortOptions given;
   std::string config_path = default_config_path();
   auto app = make_app(given, context, config_path);
+  const auto answer = [&say](const std::string& text) -> ParsedOptions {
+    if (auto problem = write_standard_output(text)) {
+      say("cannot write to standard output: " + *problem);
+      return {std::nullopt, 1};
+    }
+    return {std::nullopt, 0};
+  };
   try {
     parse(*app, program, line.args);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app->help();
-    return {std::nullopt, 0};
+    return answer(app->help());
   } catch (const CLI::CallForVersion&) {
-    std::cout << context.version << "\n";
-    return {std::nullopt, 0};
+    return answer(context.version + "\n");
   } catch (const CLI::ParseError& e) {
     return usage_error(plain_error(e));
   }
@@ -479,7 +484,7 @@ ParsedOptions parse_port_options(int argc, char** argv, const OptionContext& con
     say_problems("; left out");
     if (auto problem = write_config_file(*line.write_to, lasting_settings(*merged))) {
       say("cannot write " + *line.write_to + ": " + *problem);
-      return {std::nullopt, 1};
+      return {std::nullopt, 0};
     }
     std::printf("%s: settings written to %s\n", program, line.write_to->c_str());
     return {std::nullopt, 0};

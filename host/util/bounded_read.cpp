@@ -10,7 +10,7 @@
 
 namespace vpc {
 
-Result<std::string> read_bounded_file(const std::string& path) {
+Result<std::string> read_bounded_file(const std::string& path, std::size_t most) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path p = path_from_utf8(path);
@@ -20,10 +20,10 @@ Result<std::string> read_bounded_file(const std::string& path) {
   if (!fs::is_regular_file(st)) return Failure{"it is a device or a pipe, not a file"};
   const auto file = open_input_file(path);
   if (!file) return Failure{file.why()};
-  auto text = read_rest(*file, kMaxReadBytes + 1);
+  auto text = read_rest(*file, most + 1);
   std::fclose(*file);
   if (!text) return text;
-  if (text->size() > kMaxReadBytes) return Failure{"it is longer than 1 MiB"};
+  if (text->size() > most) return Failure{"it is longer than " + std::to_string(most >> 20) + " MiB"};
   return text;
 }
 

@@ -14,9 +14,10 @@ namespace vpc {
 
 constexpr std::size_t kMaxReadBytes = 1 << 20;
 
-// The file's bytes; or why not, in words that follow the path ("it is a
-// folder, not a file", "it is longer than 1 MiB", the system's reason).
-Result<std::string> read_bounded_file(const std::string& path);
+// The file's bytes, `most` at most (a whole number of MiB); or why not, in
+// words that follow the path ("it is a folder, not a file", "it is longer
+// than 1 MiB", the system's reason).
+Result<std::string> read_bounded_file(const std::string& path, std::size_t most = kMaxReadBytes);
 
 // The text without the byte order mark an editor may put before UTF-8.
 std::string_view without_byte_order_mark(std::string_view text);

@@ -54,6 +54,17 @@ Problem flush_file(std::FILE* f) {
   return std::nullopt;
 }
 
+Problem flush_standard_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return system_reason();
+  return std::nullopt;
+}
+
+Problem write_standard_output(const std::string& text) {
+  if (auto problem = write_bytes(stdout, text.data(), text.size())) return problem;
+  return flush_standard_output();
+}
+
 Problem close_file(std::FILE* f) {
   errno = 0;
   if (std::fclose(f) != 0) return system_reason();

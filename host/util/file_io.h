@@ -21,6 +21,12 @@ Problem write_bytes(std::FILE* f, const void* bytes, std::size_t n);
 Problem seek_to(std::FILE* f, long at);
 Problem seek_to_end(std::FILE* f);
 Problem flush_file(std::FILE* f);
+// Standard output flushed: what any write to it met (a full disk, a pipe
+// whose reader left), or nothing. A program that answers on standard
+// output asks this before it says it did.
+Problem flush_standard_output();
+// The text to standard output, flushed; what the writes met.
+Problem write_standard_output(const std::string& text);
 // Closed in any case; what its last writes met.
 Problem close_file(std::FILE* f);
 

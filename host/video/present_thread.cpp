@@ -1,12 +1,15 @@
 #include "host/video/present_thread.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "host/util/port_clock.h"
 #include "host/video/frame.h"
 
 namespace vpc {
+
+namespace {
+constexpr std::size_t kPresentsKept = 64;
+}  // namespace
 
 class PresentThread::Presents : public RefreshSource {
  public:
@@ -93,35 +96,20 @@ void PresentThread::run() {
       back = host_now();
     }
     lock.lock();
+    // Kept for a reader, if there is one: about a second's worth.
+    if (presented_.size() >= kPresentsKept) presented_.erase(presented_.begin());
     presented_.push_back(back);
   }
   called_.notify_all();
 }
 
-// Each present came back at a refresh: its count is the one the fitted
-// period puts nearest, or before that is known, as many nominal periods
-// on from the last as have gone by.
 void PresentThread::take_presents(RefreshTimeline& timeline) {
   std::vector<Time> times;
   {
     std::lock_guard<std::mutex> lock(jobs_);
     times.swap(presented_);
   }
-  for (const Time t : times) {
-    std::int64_t count = 0;
-    if (last_present_ == 0) {
-      count = 1;
-    } else if (timeline.known()) {
-      count = timeline.count_at_or_after(t - timeline.period() / 2);
-    } else {
-      const double periods = static_cast<double>(t - last_present_) / static_cast<double>(period_);
-      count = last_count_ + std::max<std::int64_t>(1, std::llround(periods));
-    }
-    if (count <= last_count_) continue;  // two presents in one refresh: the display took the later
-    timeline.add(count, t);
-    last_count_ = count;
-    last_present_ = t;
-  }
+  for (const Time t : times) timeline.add_uncounted(t, period_);
 }
 
 }  // namespace vpc

@@ -72,8 +72,6 @@ class PresentThread {
   const std::function<void()>* call_ = nullptr;
   bool stop_ = false;
   std::vector<Time> presented_;  // when presents came back, not yet read
-  std::int64_t last_count_ = 0;  // read side only
-  Time last_present_ = 0;
   std::atomic<Time> paint_time_{0};
   std::thread thread_;
 };

@@ -28,6 +28,20 @@ void RefreshTimeline::add(std::int64_t count, Time t) {
   fit();
 }
 
+void RefreshTimeline::add_uncounted(Time t, Time nominal) {
+  std::int64_t count = 1;
+  if (last_uncounted_ > 0 && known()) {
+    count = count_at_or_after(t - period() / 2);
+  } else if (last_uncounted_ > 0) {
+    const double periods = static_cast<double>(t - last_uncounted_t_) / static_cast<double>(nominal);
+    count = last_uncounted_ + std::llround(periods);
+  }
+  if (count <= last_uncounted_) return;
+  add(count, t);
+  last_uncounted_ = count;
+  last_uncounted_t_ = t;
+}
+
 void RefreshTimeline::fit() {
   period_ = 0;
   if (samples_.size() < 2) return;

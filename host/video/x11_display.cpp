@@ -49,7 +49,7 @@ Problem x11_display_problem() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   const char* name = std::getenv("DISPLAY");
   Display* d = XOpenDisplay(nullptr);
-  if (!d) return "cannot open the display " + std::string(name ? name : "");
+  if (!d) return name && *name ? "cannot open the display " + std::string(name) : std::string("DISPLAY is empty");
   XCloseDisplay(d);
 #endif
   return std::nullopt;

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "pc/devices/vga.h"
+#include "host/util/bounded_read.h"
 #include "host/util/file_io.h"
 #include "host/util/one_line.h"
 #include "host/util/port_console.h"
@@ -16,11 +18,12 @@
 
 namespace qz {
 
+// No file qztool reads comes near this; a device that never ends
+// (/dev/zero) or a wrong file of gigabytes is one line, not all of memory.
+constexpr std::size_t kMaxToolReadBytes = std::size_t{64} << 20;
+
 vpc::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  const auto file = vpc::open_input_file(path);
-  if (!file) return vpc::Failure{file.why()};
-  const auto bytes = vpc::read_rest(*file, SIZE_MAX);
-  std::fclose(*file);
+  const auto bytes = vpc::read_bounded_file(path, kMaxToolReadBytes);
   if (!bytes) return vpc::Failure{bytes.why()};
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
@@ -205,9 +208,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help or --version: its text, exit 0
+    std::ostringstream text;  // --help or --version: its text
+    app.exit(e, text, text);
+    if (auto problem = vpc::write_standard_output(text.str())) qz::fail("cannot write to standard output: " + *problem);
   } catch (const CLI::ParseError& e) {
     qz::usage_error(qz::plain_line(e.what()));
   }
+  // What a command printed (a listing, a check's table) reached its reader,
+  // or the command did not do its job.
+  if (auto problem = vpc::flush_standard_output()) qz::fail("cannot write to standard output: " + *problem);
   return 0;
 }

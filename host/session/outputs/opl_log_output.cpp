@@ -35,7 +35,7 @@ class OplLogOutput final : public OutputKind {
   std::optional<Refusal> make(RunOutputs& run) const override {
     const std::string& path = run.options.outputs.get<OplLogChoice>().path;
     if (path.empty()) return std::nullopt;
-    run.add(std::make_unique<VgmLog>(path, run.fails_the_run("--opl-log: ")));
+    run.add(std::make_unique<VgmLog>(path, run.fails_the_run()));
     return std::nullopt;
   }
 };

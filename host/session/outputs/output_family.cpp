@@ -34,6 +34,11 @@ std::vector<OutputPath> run_outputs(const PortOptions& o) {
 }
 
 std::optional<Refusal> refuse_outputs(const PortOptions& o, std::string_view data_files) {
+  // Without a window there are no refreshes to log: the file would be
+  // missing, unexplained.
+  if (!o.video.window.present_log.empty() && o.video.video != VideoChoice::window) {
+    return Refusal{"--present-log: a log of the window's refreshes needs the window (--video=window)"};
+  }
   std::vector<OutputPath> outputs = run_outputs(o);
   // The window's screenshots are no sink, but a folder written all the same.
   if (!o.video.window.screenshot_dir.empty()) outputs.push_back({"--screenshots", o.video.window.screenshot_dir, true});
@@ -61,9 +66,9 @@ void RunOutputs::add(std::unique_ptr<Sink> sink) {
   sinks_.push_back(std::move(sink));
 }
 
-OutputFailure RunOutputs::fails_the_run(std::string prefix) const {
+OutputFailure RunOutputs::fails_the_run() const {
   Machine* m = &machine;
-  return [m, prefix = std::move(prefix)](const std::string& why) { m->fail(prefix + why); };
+  return [m](const std::string& why) { m->fail(why); };
 }
 
 int RunOutputs::sound_rate() const {

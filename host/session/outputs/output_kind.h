@@ -39,8 +39,9 @@ class RunOutputs {
       : machine(machine), options(options), host_(host) {}
   void add(std::unique_ptr<Sink> sink);
   // Where a sink tells its failure: the run's (Machine::fail: the first
-  // one said in one line, the run ended, its status 1), after `prefix`.
-  OutputFailure fails_the_run(std::string prefix = {}) const;
+  // one said in one line, the run ended, its status 1), in the sink's
+  // words, which name its file.
+  OutputFailure fails_the_run() const;
   // The first sink of type T made so far; nothing when there is none.
   template <class T>
   T* find() const {

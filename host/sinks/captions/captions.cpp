@@ -1,5 +1,7 @@
 #include "host/sinks/captions/captions.h"
 
+#include <utility>
+
 #include "host/sinks/recording.h"
 
 namespace vpc {
@@ -70,7 +72,10 @@ Result<std::unique_ptr<Captions>> Captions::make(const CaptionOptions& options, 
   if (!options.table.empty()) {
     auto table = CaptionTable::load(options.table);
     if (!table) return Failure{table.why()};
-    c->own_table_ = std::move(*table);
+    // Swapped in rather than moved: MinGW's GCC 12 takes the destruction of
+    // a moved-from map for a free of memory it never allocated.
+    c->own_table_.emplace();
+    std::swap(*c->own_table_, *table);
   }
   c->language_ = options.language.empty() ? c->edition_.language : iso639_2(options.language);
   return c;
