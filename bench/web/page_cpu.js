@@ -28,7 +28,9 @@ const only = process.argv[4] ? process.argv[4].split(',') : kinds;  // e.g. clos
 const tick = 100;  // clock ticks a second (getconf CLK_TCK)
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function processes(browserPid) {
+// This browser's processes: those of its own profile (other browsers on
+// the machine, a test run's say, are not its cost).
+function processes(browserPid, profile) {
   const out = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -36,7 +38,7 @@ function processes(browserPid) {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const cmdline = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (!cmdline.includes(`--user-data-dir=`) && Number(entry) !== browserPid) continue;
+      if (!cmdline.includes(`--user-data-dir=${profile}`) && Number(entry) !== browserPid) continue;
       const type = /--type=([a-z-]+)/.exec(cmdline);
       const kind = !type ? 'browser' : type[1] === 'utility' && cmdline.includes('AudioService') ? 'audio' : type[1];
       out.push({ pid: Number(entry), kind, ticks: Number(fields[11]) + Number(fields[12]) });
@@ -61,7 +63,7 @@ async function withBrowser(fn) {
   if (process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   try {
-    return await fn(browser);
+    return await fn(browser, profile);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -69,7 +71,7 @@ async function withBrowser(fn) {
 }
 
 async function measure(base, which) {
-  return withBrowser(async (browser) => {
+  return withBrowser(async (browser, profile) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1100, height: 1000 });
     let frames = -1;  // the closing picture's, once it stays
@@ -102,9 +104,9 @@ async function measure(base, which) {
     }
     await sleep(2000);
     const pid = browser.process().pid;
-    const before = processes(pid);
+    const before = processes(pid, profile);
     await sleep(seconds * 1000);
-    const after = processes(pid);
+    const after = processes(pid, profile);
     const result = { renderer: cpu(before, after, 'renderer'), gpu: cpu(before, after, 'gpu-process'),
       audio: cpu(before, after, 'audio'), all: cpu(before, after, null) };
     if (which === 'closing') {
