@@ -44,6 +44,7 @@
 // The host of the second round: keys through a feed, the sound device
 // opened at the first sound, the mixer told the output's rate.
 #if __has_include("host/input/key_feed.h")
+#include "bench/older_trees.h"
 #include "host/input/key_feed.h"
 #define QZ_KEY_FEED 1
 #endif
@@ -160,21 +161,9 @@ struct Outcome {
 };
 
 #ifdef QZ_KEY_FEED
-// The window, or nothing when no display can be had; the WAV file likewise.
-// This file is built in older trees too, where open() gave nothing and its
-// reason, if any, through a string beside it.
-template <class W = vpc::SdlWindowFrontend>
-std::unique_ptr<W> open_window(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::WindowOptions& options) {
-  if constexpr (requires(std::string& error) { W::open(machine, keys, options, error); }) {
-    std::string error;
-    return W::open(machine, keys, options, error);
-  } else {
-    auto window = W::open(machine, keys, options);
-    if (!window) return nullptr;
-    return std::move(*window);
-  }
-}
+using bench::open_window;
 
+// The WAV file, or nothing; in older trees open() gave the file or nothing.
 template <class W = vpc::WavOutput>
 std::unique_ptr<W> open_wav(const std::string& path, int rate) {
   auto wav = W::open(path, rate);

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/older_trees.h"
 #include "bench/resampler_delay.h"
 #include "flow/common/startup.h"
 #include "flow/intro/intro_main.h"
@@ -206,19 +207,7 @@ double underruns_of(const D& device) {
 }
 
 
-// The window, or nothing when no display can be had. This file is built in
-// older trees too, where open() gave its reason through a string beside it.
-template <class W = vpc::SdlWindowFrontend>
-std::unique_ptr<W> open_window(vpc::Machine& machine, vpc::KeyFeed& keys, const vpc::WindowOptions& options) {
-  if constexpr (requires(std::string& error) { W::open(machine, keys, options, error); }) {
-    std::string error;
-    return W::open(machine, keys, options, error);
-  } else {
-    auto window = W::open(machine, keys, options);
-    if (!window) return nullptr;
-    return std::move(*window);
-  }
-}
+using bench::open_window;
 
 struct Figures {
   double all_wakeups = 0, main_wakeups = 0, first_late_ms = 0;

@@ -14,7 +14,7 @@ old="$(cd "$1" && pwd)"
 rounds="${2:-5}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-cp "$here/bench/bench_clock.cpp" "$here/bench/first_present_probe.cpp" "$old/bench/"
+cp "$here/bench/bench_clock.cpp" "$here/bench/first_present_probe.cpp" "$here/bench/older_trees.h" "$old/bench/"
 if ! grep -q qz_bench_clock "$old/bench/CMakeLists.txt"; then
   sed -n '/^# The real clock/,$p' "$here/bench/CMakeLists.txt" >>"$old/bench/CMakeLists.txt"
 fi

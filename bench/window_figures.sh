@@ -36,7 +36,7 @@ bench_in() {  # BUILD: its qz_bench_window, built
     sed -n '/^# The window.s wake-ups/,$p' "$here/bench/CMakeLists.txt" >>"$tree/bench/CMakeLists.txt"
   fi
   if ! cmp -s "$here/bench/bench_window.cpp" "$tree/bench/bench_window.cpp"; then
-    cp "$here/bench/bench_window.cpp" "$here/bench/resampler_delay.h" "$tree/bench/"
+    cp "$here/bench/bench_window.cpp" "$here/bench/resampler_delay.h" "$here/bench/older_trees.h" "$tree/bench/"
   fi
   cmake -S "$tree" -B "$1" >/dev/null
   cmake --build "$1" -j4 --target qz_bench_window >/dev/null
