@@ -17,6 +17,7 @@
 
 #include "host/video/caption_overlay.h"
 #include "host/video/frame.h"
+#include "host/video/picture_slots.h"
 #include "host/input/key_feed.h"
 #include "host/input/keys.h"
 #include "host/video/present_thread.h"
@@ -189,7 +190,7 @@ struct SdlWindowFrontend::Impl {
   Time draw_time = 0;         // what drawing a new picture takes, lately
   ScreenChange last_drawn;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kScreenPixels);
-  const std::uint32_t* on_screen = pixels.data();  // the picture drawn: `pixels`, or one of `pictures`
+  const std::uint32_t* on_screen = pixels.data();  // the picture drawn: `pixels`, or one of `slots`
 
   bool paused = false;
   bool muted = false;
@@ -220,10 +221,7 @@ struct SdlWindowFrontend::Impl {
   Time last_done = 0, frame_interval = 0;  // the latest frame's wall time, and the time since the one before
   std::function<bool()> events_waiting;  // on X11: whether the server sent anything
   Time last_pump = -kSecond;
-  // The newest two stay while a third is made; the one on screen is drawn
-  // from where it is.
-  std::array<std::vector<std::uint32_t>, 4> pictures;
-  int newest_picture = -1, previous_picture = -1, shown_picture = -1;
+  PictureSlots slots;
   std::int64_t frame_number = 0;  // of the next frame
   std::FILE* present_log = nullptr;
   Time log_origin = host_now();
@@ -671,11 +669,8 @@ struct SdlWindowFrontend::Impl {
       if (auto f = picker.pick(refresh)) shown = f;
       if (shown) log_present(refresh, shown->number);
     }
-    if (!shown || (shown->picture == shown_picture && !dirty)) return;
-    if (shown->picture != shown_picture) {
-      on_screen = pictures[static_cast<std::size_t>(shown->picture)].data();
-      shown_picture = shown->picture;
-    }
+    if (!shown || (shown->picture == slots.shown() && !dirty)) return;
+    if (const std::uint32_t* picture = slots.show(shown->picture)) on_screen = picture;
     dirty = false;
     const Time start = host_now();
     draw();
@@ -705,13 +700,7 @@ struct SdlWindowFrontend::Impl {
   // The next refresh that shows something new (a picture not on screen, or
   // a window to draw again); nothing while all shows the same.
   std::optional<std::int64_t> next_needed_refresh() const {
-    const MachineFrame* fresh = nullptr;
-    for (const MachineFrame& f : picker.waiting()) {
-      if (f.picture != shown_picture) {
-        fresh = &f;
-        break;
-      }
-    }
+    const MachineFrame* fresh = slots.first_new(picker);
     if (!fresh && !dirty) return std::nullopt;
     std::int64_t count = next_refresh;
     if (fresh) count = std::max(count, timeline.count_at_or_after(fresh->done + picker.latency()));
@@ -722,22 +711,17 @@ struct SdlWindowFrontend::Impl {
   // waits for its refresh.
   void frame_for_display(const Vga& vga, Time t) {
     const bool redraw = dirty;  // kept for the hand-over: changed() takes it
-    if (changed(vga) || newest_picture < 0) {
-      int slot = 0;
-      while (slot == newest_picture || slot == previous_picture || slot == shown_picture) ++slot;
-      auto& picture = pictures[static_cast<std::size_t>(slot)];
-      picture.resize(kScreenPixels);
-      convert_frame(vga, picture.data());
-      machine.mouse.draw_cursor(picture.data());
+    if (changed(vga) || slots.newest() < 0) {
+      std::uint32_t* picture = slots.make_newest();
+      convert_frame(vga, picture);
+      machine.mouse.draw_cursor(picture);
       SDL_ShowCursor(machine.mouse.cursor_shown() ? SDL_DISABLE : SDL_ENABLE);
-      previous_picture = newest_picture;
-      newest_picture = slot;
     }
     dirty = redraw;
     const Time done = machine.wall_time_of(t);
     frame_interval = done - last_done;
     last_done = done;
-    picker.add({frame_number, done, newest_picture});
+    picker.add({frame_number, done, slots.newest()});
   }
 
   // Whether the machine's next frame, due one frame after the last, is
@@ -844,7 +828,7 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
     w.hand_over_due(now);  // a machine behind its time may not wait at all
   } else if (w.shown) {
     // Back from the display's pace: the picture is made again here.
-    if (w.newest_picture >= 0) w.last_drawn.forget();
+    if (w.slots.newest() >= 0) w.last_drawn.forget();
     if (w.changed(vga)) {
       convert_frame(vga, w.pixels.data());
       w.machine.mouse.draw_cursor(w.pixels.data());
@@ -855,7 +839,7 @@ void SdlWindowFrontend::show_frame(const Vga& vga, Time t) {
     }
     // What the display pacing kept is not on screen now, and the next
     // frame it takes is converted afresh.
-    w.shown_picture = w.newest_picture = w.previous_picture = -1;
+    w.slots.forget();
     w.log_machine_paced(number);
   }
   w.poll();

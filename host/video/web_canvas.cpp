@@ -146,7 +146,6 @@ double page_ms(Time t) { return static_cast<double>(t) / kMillisecond; }
 
 WebCanvasFrontend::WebCanvasFrontend(Machine& machine, KeyFeed& keys, CaptionSource captions)
     : machine_(machine), keys_(keys), picker_(kPresentLatency), captions_(std::move(captions)) {
-  for (auto& picture : pictures_) picture.resize(kScreenPixels);
   presenting = this;
   emscripten_set_keydown_callback(kStage, this, EM_TRUE, on_key);
   emscripten_set_keyup_callback(kStage, this, EM_TRUE, on_key);
@@ -184,7 +183,7 @@ void WebCanvasFrontend::mode_changed(VideoMode mode) {
   change_.forget();  // the page draws the new mode's first picture whatever it holds
   // The page blanks its canvas: the pictures of the mode before are not drawn.
   picker_ = FramePicker(kPresentLatency);
-  newest_ = previous_ = shown_ = -1;
+  slots_.forget();
   touched_ = true;
   may_run_ahead_ = false;
   qz_page_mode(mode == VideoMode::graphics);
@@ -192,13 +191,11 @@ void WebCanvasFrontend::mode_changed(VideoMode mode) {
 
 // A changed picture is converted once, into a buffer no waiting frame needs.
 void WebCanvasFrontend::keep_picture(const Vga& vga) {
-  int slot = 0;
-  while (slot == newest_ || slot == previous_ || slot == shown_) ++slot;
-  std::vector<std::uint32_t>& picture = pictures_[static_cast<std::size_t>(slot)];
-  convert_frame(vga, picture.data());
-  for (std::uint32_t& p : picture) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // RGBA bytes
-  previous_ = newest_;
-  newest_ = slot;
+  std::uint32_t* picture = slots_.make_newest();
+  convert_frame(vga, picture);
+  for (std::uint32_t* p = picture; p != picture + kScreenPixels; ++p) {
+    *p = (*p & 0xFF00FF00u) | ((*p >> 16) & 0xFFu) | ((*p & 0xFFu) << 16);  // RGBA bytes
+  }
 }
 
 void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
@@ -209,7 +206,7 @@ void WebCanvasFrontend::show_frame(const Vga& vga, Time t) {
   // of the host's while the machine runs ahead: the page holds it till then.
   // The virtual clock has no wall time: now.
   const Time due = machine_.clock_mode() == ClockMode::real ? machine_.wall_time_of(t) : host_now();
-  if (newest_ >= 0) picker_.add({number, due, newest_});
+  if (slots_.newest() >= 0) picker_.add({number, due, slots_.newest()});
   if (captions_) {
     if (CaptionView view = captions_(); view != shown_captions_) {
       std::string original, text;
@@ -255,17 +252,10 @@ const std::uint8_t* WebCanvasFrontend::present(Time refresh) {
   const auto frame = picker_.pick(refresh);
   if (!frame) return nullptr;
   shown_frame_ = frame->number;
-  if (frame->picture == shown_) return nullptr;
-  shown_ = frame->picture;
-  return reinterpret_cast<const std::uint8_t*>(pictures_[static_cast<std::size_t>(shown_)].data());
+  return reinterpret_cast<const std::uint8_t*>(slots_.show(frame->picture));
 }
 
-bool WebCanvasFrontend::picture_waiting() const {
-  for (const MachineFrame& f : picker_.waiting()) {
-    if (f.picture != shown_) return true;
-  }
-  return false;
-}
+bool WebCanvasFrontend::picture_waiting() const { return slots_.first_new(picker_) != nullptr; }
 
 void WebCanvasFrontend::keep_page_alive() {
   const double now = emscripten_get_now();

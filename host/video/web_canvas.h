@@ -5,7 +5,6 @@
 // frame (the display's refresh) shows is the window's rule
 // (host/video/presenter.h): the page asks the module at each one.
 #pragma once
-#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "host/video/caption_lines.h"
 #include "host/video/frontend.h"
+#include "host/video/picture_slots.h"
 #include "host/video/presenter.h"
 #include "host/video/screen_change.h"
 #include "host/input/keys.h"
@@ -63,10 +63,7 @@ class WebCanvasFrontend : public Frontend {
   std::deque<KeyEvent> queued_;  // handed on one a refresh
   std::vector<std::string> held_;  // the keys down in the program, by name
   ScreenChange change_;  // the picture last handed to the page
-  // The pictures: the newest, the one before it, the one on the canvas,
-  // and one to convert the next into while those three stay.
-  std::array<std::vector<std::uint32_t>, 4> pictures_;
-  int newest_ = -1, previous_ = -1, shown_ = -1;
+  PictureSlots slots_;  // the pictures the waiting frames and the canvas show
   FramePicker picker_;
   std::int64_t shown_frame_ = -1;
   // While the picture stands and nothing sounds, the page lets the
